@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need, skipping those already present.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config make
+  qt6-base-dev libqt6opengl6-dev
+  libjpeg62-turbo-dev libgif-dev
+  libmpg123-dev libsdl2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
+  libx11-dev libxcb1-dev libcrypt-dev
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
+  xvfb xdotool x11-utils imagemagick xauth
+  makeself sox lame
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq || true
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace dorix::platform {
+
+// The real path of the running executable.
+std::string ExecutablePath();
+// The folder that stands in for the system folder: where the program's own
+// modules (mpegdll.dll, PASSWORD.CPL, MPR.DLL) lie. Ends in '/'.
+std::string SystemFolder();
+
+}  // namespace dorix::platform

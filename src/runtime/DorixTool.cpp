@@ -1,0 +1,39 @@
+// dorixtool: what a settings file or project really holds, and other looks inside.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "runtime/Settings.h"
+#include "runtime/SettingsJson.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: dorixtool check FILE\n"
+      "  check FILE   load FILE (settings or .dor project) as a saver named after it and\n"
+      "               print the loaded settings as JSON\n",
+      stderr);
+  return 2;
+}
+
+int Check(const std::string& file) {
+  dorix::SaverContext ctx;
+  // As the saver named after the file, lying in the file's folder, would see it.
+  const std::string folder = dorix::FolderPart(file);
+  dorix::ComputeLocation(ctx, (folder.empty() ? "./" : folder) + dorix::FileNamePart(file));
+  ctx.Location.SettingsFileName = file;
+  dorix::LoadSettingsFile(ctx);
+  std::fputs(dorix::SettingsToJson(ctx).c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "check") return Check(args[1]);
+  return Usage();
+}

@@ -1,0 +1,107 @@
+#include "runtime/RunMode.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace dorix {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+StartupValues& Startup() {
+  static StartupValues values;
+  return values;
+}
+
+WindowId ParseHostWindow(const std::string& text) {
+  if (text.empty()) return 0;
+  size_t i = 0;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    i = 2;
+  }
+  uint64_t v = 0;
+  for (; i < text.size(); ++i) {
+    const int c = std::tolower(static_cast<unsigned char>(text[i]));
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else return 0;
+    v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    if (v > 0xffffffffULL) return 0;  // X11 ids are 32-bit
+  }
+  return v;
+}
+
+StartupValues ParseCommandLine(const std::vector<std::string>& args) {
+  StartupValues v;
+  if (args.empty()) return v;
+
+  // XScreenSaver hands its preview window over as --window-id / -window-id.
+  const std::string first = Lower(args[0]);
+  if (first == "--window-id" || first == "-window-id") {
+    if (args.size() >= 2) {
+      v.RunMode = rmPreview;
+      v.HostWindow = ParseHostWindow(args[1]);
+    }
+    return v;
+  }
+
+  std::string sw = Upper(args[0]);
+  if (sw.size() == 1) {
+    // A lone letter is taken as the switch itself ("s" is /s); a lone "/" or "-" is no switch.
+    if (!std::isalpha(static_cast<unsigned char>(sw[0]))) return v;
+  } else {
+    sw.erase(0, 1);
+  }
+  switch (sw[0]) {
+    case 'A':
+      if (args.size() >= 2) {
+        v.RunMode = rmChangePassword;
+        v.HostWindow = ParseHostWindow(args[1]);
+      }
+      break;
+    case 'C':
+      v.RunMode = rmConfigure;
+      v.RememberForeground = true;
+      break;
+    case 'P':
+      if (args.size() >= 2) {
+        v.RunMode = rmPreview;
+        v.HostWindow = ParseHostWindow(args[1]);
+      }
+      break;
+    default:
+      v.RunMode = rmShow;
+      v.RememberForeground = true;
+      break;
+  }
+  return v;
+}
+
+Face ChooseFace(const StartupValues& values, const std::string& saverName) {
+  switch (values.RunMode) {
+    case rmChangePassword:
+      return values.HostWindow != 0 ? Face::ChangePassword : Face::None;
+    case rmShow:
+      return Face::Fullscreen;
+    case rmPreview:
+      return Face::Preview;
+    default:
+      return Lower(saverName) == "dorixsaver" ? Face::Builder : Face::DistributeDialog;
+  }
+}
+
+}  // namespace dorix

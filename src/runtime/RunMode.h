@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dorix {
+
+// X11 window ids stand where window handles were.
+using WindowId = uint64_t;
+
+enum TRunMode : int32_t {
+  rmNone = 1,
+  rmConfigure = 2,
+  rmShow = 3,
+  rmPreview = 4,
+  rmChangePassword = 5,
+};
+
+struct StartupValues {
+  int32_t RunMode = rmNone;
+  WindowId HostWindow = 0;
+  // Configure and show remember who had the foreground, to give it back at the end.
+  bool RememberForeground = false;
+  WindowId PreviousForegroundWindow = 0;
+};
+
+StartupValues& Startup();
+
+// args are the arguments after the program name.
+StartupValues ParseCommandLine(const std::vector<std::string>& args);
+// A window id in decimal or 0x-hexadecimal; 0 for anything else.
+WindowId ParseHostWindow(const std::string& text);
+
+enum class Face {
+  Builder,           // the builder's main window
+  DistributeDialog,  // a built saver's settings dialog
+  Fullscreen,        // the show
+  Preview,           // the small preview in a host window
+  ChangePassword,    // the password change, no window of ours
+  None,              // nothing at all
+};
+
+// saverName is the settled SaverName: only "dorixsaver" (any case) is the builder.
+Face ChooseFace(const StartupValues& values, const std::string& saverName);
+
+}  // namespace dorix

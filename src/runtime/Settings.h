@@ -1,0 +1,122 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IniFile.h"
+
+namespace dorix {
+
+enum TCaptionPosition : uint8_t {
+  cpOff = 0,
+  cpBelowImage = 1,
+  cpAboveImage = 2,
+  cpBottomOfScreen = 3,
+  cpTopOfScreen = 4,
+  cpFixed = 5,
+};
+
+// Effect numbers 0..127.
+using TransitionSet = std::bitset<128>;
+
+// Every option of a slide show. Colours are 0x00BBGGRR.
+struct TSaverSetting {
+  std::vector<std::string> PictureList;
+  bool Stretch = false;
+  bool RandomImage = true;
+  bool AllowReverseTransition = false;
+  bool ClearOldImage = false;
+  int32_t ImageInterval = 3;
+  uint32_t BackgroundColor = 0;
+  std::string PicturePath;
+  std::vector<std::string> MusicList;
+  bool PlayMusic = true;
+  bool RandomMusic = false;
+  bool LoopMusic = false;
+  std::string MusicPath;
+  int32_t EffectSpeed = 3;
+  TransitionSet EnabledTransitions = DefaultTransitions();
+  std::string Author;
+  std::string Website;
+  bool ForceHide = false;
+  TCaptionPosition CaptionPosition = cpOff;
+  int32_t CaptionX = 10;
+  int32_t CaptionY = 10;
+  bool IncludeFilename = true;
+  bool IncludePath = false;
+  bool IncludeExt = false;
+  bool IncludeAdditionalText = true;
+  std::string AdditionalText;
+  std::string FontName = "MS Sans Serif";
+  int32_t FontSize = 9;
+  uint32_t FontColor = 16777215;
+  bool FontBold = false;
+  bool FontItalic = false;
+  bool FontUnderline = false;
+  bool FontStrikeout = false;
+  bool MouseMove = true;
+  bool MousePress = true;
+  bool KeyboardPress = true;
+
+  // 1..118 and 123..127: the rotations 119..122 are never on by default.
+  static TransitionSet DefaultTransitions();
+};
+
+// Where the running saver lives. Folders end in '/'.
+struct SaverLocation {
+  std::string SaverName;
+  std::string ExeDir;
+  std::string InstallDir;
+  std::string SettingsFileName;
+};
+
+// The process-wide settings and the open settings file. The program has one
+// (Saver()); tools and tests may make their own.
+struct SaverContext {
+  TSaverSetting Setting;
+  SaverLocation Location;
+  std::unique_ptr<IniFile> Ini;
+  // Keys of Pictures and Music that did not resolve in the last load.
+  std::vector<std::string> MissingPictures;
+  std::vector<std::string> MissingMusic;
+};
+
+SaverContext& Saver();
+
+// Names of the run-time location for an executable at exePath: base name, folder,
+// the short-name rule, the settings file beside it, and the installation folder from
+// the registry (kept as it was when no key opens).
+void ComputeLocation(SaverContext& ctx, const std::string& exePath);
+// Reads ctx.Location.SettingsFileName into ctx.Setting (opening the file once).
+void LoadSettingsFile(SaverContext& ctx);
+// Both steps, for the running executable and the process-wide context.
+void LoadSettings();
+void LoadSettings(SaverContext& ctx, const std::string& exePath);
+
+// Writes the Set and Caption options. Throws IniWriteError ("Unable to write to %s")
+// at the first key that cannot be written; the keys before it stay written.
+void SaveSettings();
+void SaveSettings(SaverContext& ctx);
+
+// The stored path itself, else its file name beside the executable, else in the
+// installation's sample/ folder. On success path is replaced by the found one.
+bool FindMediaFile(const SaverContext& ctx, std::string& path);
+bool FindMediaFile(std::string& path);
+
+// File name without extension, cut before the first place the extension occurs in it.
+std::string FileBaseName(const std::string& path);
+// The text from the last dot of the file name, dot included; empty when it has none.
+std::string FileExtension(const std::string& path);
+std::string FileNamePart(const std::string& path);
+std::string FolderPart(const std::string& path);  // with its trailing '/'
+
+// Names of the entries of folder matching mask (wildcards * and ?, ignoring case)
+// that are not directories, in file-system order; without keepExtension each name
+// is cut before its last dot.
+void ListFilesByMask(std::string folder, const std::string& mask, std::vector<std::string>& list,
+                     bool keepExtension);
+
+}  // namespace dorix

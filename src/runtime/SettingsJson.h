@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "runtime/Settings.h"
+
+namespace dorix {
+
+// The loaded record as one JSON object: every field of TSaverSetting by its name,
+// the media lists as arrays of resolved paths, the enabled effects as a sorted array,
+// then MissingPictures and MissingMusic.
+std::string SettingsToJson(const SaverContext& ctx);
+
+std::string JsonQuote(const std::string& text);
+
+}  // namespace dorix

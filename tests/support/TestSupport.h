@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+namespace dorix::test {
+
+// A scratch folder that goes away with the test; paths come back as std::string.
+class Scratch {
+ public:
+  Scratch();
+  std::string Path(const std::string& name = {}) const;  // folder path ends in '/'
+  std::string Write(const std::string& name, const QByteArray& content) const;
+  QByteArray Read(const std::string& name) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QByteArray ReadFile(const std::string& path);
+
+// The program and tools as the build lays them out.
+std::string BuildDir();
+std::string SourceDir();
+
+// A virtual X server for end-to-end tests; Display() is ":N". Skips nothing: when
+// Xvfb cannot start, Start() returns false and the test fails with the reason.
+class Xvfb {
+ public:
+  Xvfb() = default;
+  ~Xvfb();
+  bool Start(int width = 1024, int height = 768);
+  QString Display() const { return display_; }
+  QString Error() const { return error_; }
+
+ private:
+  qint64 pid_ = 0;
+  QString display_;
+  QString error_;
+};
+
+}  // namespace dorix::test
