@@ -1,0 +1,65 @@
+#pragma once
+
+// Loading picture files into bitmaps, the decoder chosen by the file's extension.
+// Every failure throws PictureError with the message the user will see.
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "base/Bitmap.h"
+
+namespace dorix {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The picture holder: one graphic of any supported kind. Icons and metafiles keep
+// their transparency (ARGB32 premultiplied) until they are flattened onto a colour;
+// everything else is opaque.
+class TPicture {
+ public:
+  QImage Image;
+  bool IsEmpty() const { return Image.isNull(); }
+  int Width() const { return Image.width(); }
+  int Height() const { return Image.height(); }
+  void Clear() { Image = QImage(); }
+};
+
+// Box to fit into, or an empty size for none. A decoder may decode at a reduced
+// scale as long as the fitted size comes out as it would from the full picture.
+struct FitBox {
+  int width = 0;
+  int height = 0;
+  bool IsSet() const { return width > 0 && height > 0; }
+};
+
+void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
+void LoadGifToBitmap(Bitmap& target, const std::string& fileName);
+
+// ".JPG"/".JPEG" -> JPEG, ".GIF" -> GIF, else the holder's generic loader (.bmp, .ico,
+// .wmf, .emf), which fails with "Unknown picture file extension (.xyz)".
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
+
+// True for the extensions whose pictures are drawn onto the background colour after
+// loading: everything but .JPG, .JPEG, .GIF and .BMP.
+bool NeedsFlatten(const std::string& fileName);
+
+// Load, flatten onto color (0x00BBGGRR), and shrink to fit the box when one is given
+// and the picture is larger. An empty file name leaves target as it was.
+void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWidth, int boxHeight,
+                         uint32_t color);
+
+// The size a picture of w x h takes when fitted into a box by the rule above.
+QSize FittedSize(int width, int height, int boxWidth, int boxHeight);
+
+// Conversions between the engine's 24-bit bitmaps and Qt images.
+QImage BitmapToImage(const Bitmap& bitmap);
+Bitmap ImageToBitmap(const QImage& image);
+QColor ColorFromBGR(uint32_t color);
+
+}  // namespace dorix
