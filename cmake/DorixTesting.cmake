@@ -1,3 +1,5 @@
+add_custom_target(sanitize_tests)
+
 # dorix_add_test(NAME name SOURCES files... LIBS libs... [LABELS labels...] [ENV vars...])
 # One QtTest executable per class under test, run by ctest on Qt's offscreen platform.
 function(dorix_add_test)
@@ -11,5 +13,9 @@ function(dorix_add_test)
     TIMEOUT 300)
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  # The sanitizer pass builds only what it runs.
+  if("sanitize" IN_LIST T_LABELS)
+    add_dependencies(sanitize_tests ${T_NAME})
   endif()
 endfunction()

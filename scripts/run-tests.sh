@@ -10,5 +10,5 @@ export QT_QPA_PLATFORM=offscreen
 
 # Sanitizer pass: everything that parses files, built with ASan and UBSan.
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDORIX_SANITIZE=ON -DDORIX_BENCH=OFF >/dev/null
-cmake --build "$asan" -j "$jobs"
+cmake --build "$asan" -j "$jobs" --target sanitize_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -L sanitize)

@@ -1,0 +1,87 @@
+#include <QtTest>
+
+#include "runtime/RunMode.h"
+
+using namespace dorix;
+
+Q_DECLARE_METATYPE(dorix::Face)
+
+class RunModeTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void parse_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qulonglong>("host");
+    QTest::addColumn<bool>("remembers");
+
+    QTest::newRow("none") << QStringList{} << 1 << 0ull << false;
+    QTest::newRow("/c") << QStringList{"/c"} << 2 << 0ull << true;
+    QTest::newRow("-C") << QStringList{"-C"} << 2 << 0ull << true;
+    QTest::newRow("/c:1234 ignores the handle") << QStringList{"/c:1234"} << 2 << 0ull << true;
+    QTest::newRow("/s") << QStringList{"/s"} << 3 << 0ull << true;
+    QTest::newRow("/S") << QStringList{"/S"} << 3 << 0ull << true;
+    QTest::newRow("-s") << QStringList{"-s"} << 3 << 0ull << true;
+    QTest::newRow("/x is a show") << QStringList{"/x"} << 3 << 0ull << true;
+    QTest::newRow("-root is a show") << QStringList{"-root"} << 3 << 0ull << true;
+    QTest::newRow("/p alone is no switch") << QStringList{"/p"} << 1 << 0ull << false;
+    QTest::newRow("/a alone is no switch") << QStringList{"/a"} << 1 << 0ull << false;
+    QTest::newRow("/p 1234") << QStringList{"/p", "1234"} << 4 << 1234ull << false;
+    QTest::newRow("/P hex") << QStringList{"/P", "0x3a00007"} << 4 << 0x3a00007ull << false;
+    QTest::newRow("/p abc") << QStringList{"/p", "abc"} << 4 << 0ull << false;
+    QTest::newRow("/p negative") << QStringList{"/p", "-5"} << 4 << 0ull << false;
+    QTest::newRow("/p too large") << QStringList{"/p", "4294967296"} << 4 << 0ull << false;
+    QTest::newRow("/a 1234") << QStringList{"/a", "1234"} << 5 << 1234ull << false;
+    QTest::newRow("/a abc") << QStringList{"/a", "abc"} << 5 << 0ull << false;
+    QTest::newRow("lone s") << QStringList{"s"} << 3 << 0ull << true;
+    QTest::newRow("lone c") << QStringList{"c"} << 2 << 0ull << true;
+    QTest::newRow("lone slash") << QStringList{"/"} << 1 << 0ull << false;
+    QTest::newRow("lone dash") << QStringList{"-"} << 1 << 0ull << false;
+    QTest::newRow("--window-id") << QStringList{"--window-id", "0x400001"} << 4 << 0x400001ull << false;
+    QTest::newRow("-window-id") << QStringList{"-window-id", "77"} << 4 << 77ull << false;
+    QTest::newRow("--window-id alone") << QStringList{"--window-id"} << 1 << 0ull << false;
+  }
+
+  void parse() {
+    QFETCH(QStringList, args);
+    QFETCH(int, mode);
+    QFETCH(qulonglong, host);
+    QFETCH(bool, remembers);
+    std::vector<std::string> a;
+    for (const QString& s : args) a.push_back(s.toStdString());
+    const StartupValues v = ParseCommandLine(a);
+    QCOMPARE(v.RunMode, mode);
+    QCOMPARE(static_cast<qulonglong>(v.HostWindow), host);
+    QCOMPARE(v.RememberForeground, remembers);
+  }
+
+  void face_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qulonglong>("host");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Face>("face");
+    QTest::newRow("builder") << 1 << 0ull << "DorixSaver" << Face::Builder;
+    QTest::newRow("builder /c") << 2 << 0ull << "dorixsaver" << Face::Builder;
+    QTest::newRow("saver no switch") << 1 << 0ull << "MyPhotos" << Face::DistributeDialog;
+    QTest::newRow("saver /c") << 2 << 0ull << "MyPhotos" << Face::DistributeDialog;
+    QTest::newRow("show") << 3 << 0ull << "dorixsaver" << Face::Fullscreen;
+    QTest::newRow("preview") << 4 << 0ull << "MyPhotos" << Face::Preview;
+    QTest::newRow("password") << 5 << 1234ull << "MyPhotos" << Face::ChangePassword;
+    QTest::newRow("password without host") << 5 << 0ull << "MyPhotos" << Face::None;
+  }
+
+  void face() {
+    QFETCH(int, mode);
+    QFETCH(qulonglong, host);
+    QFETCH(QString, name);
+    QFETCH(Face, face);
+    StartupValues v;
+    v.RunMode = mode;
+    v.HostWindow = host;
+    QCOMPARE(ChooseFace(v, name.toStdString()), face);
+  }
+};
+
+QTEST_GUILESS_MAIN(RunModeTest)
+#include "RunModeTest.moc"
