@@ -1,0 +1,47 @@
+#pragma once
+
+// The choices a slide show makes, free of any window: which picture comes next,
+// which effect brings it in, how fast, and what its caption says.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Random.h"
+#include "runtime/Settings.h"
+
+namespace dorix {
+
+// True when no two entries differ (also for one entry or none).
+bool AllPicturesSame(const std::vector<std::string>& list);
+
+struct PictureCursor {
+  std::string CurrentPicture;
+  int PictureIndex = -1;
+};
+
+// Moves the cursor to the next picture of list: the first one when all are the same,
+// a random one other than the current when shuffling, else the next in order with
+// wrap-around. An empty list changes nothing.
+void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, PictureCursor& cursor,
+                       Random& random);
+
+// The demonstration picture that follows current: "t1.jpg", or "t2.jpg" after it.
+std::string DemoCandidate(const std::string& currentPicture);
+
+// A random effect of 1..127 that is enabled; 0 when none of them is.
+int ChooseEffect(const TransitionSet& enabled, Random& random);
+
+struct SpeedPreset {
+  int Step;
+  int Delay;
+};
+// The frame step and delay of a speed class 1..5; nothing for any other value.
+std::optional<SpeedPreset> SpeedFor(int effectSpeed);
+
+// The caption of picture by the caption options (empty when they give no text).
+std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);
+// Whether a show puts captions up at all.
+bool CaptionsShown(const TSaverSetting& setting, bool compact);
+
+}  // namespace dorix
