@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -397,17 +396,12 @@ void IniFile::Batch::Commit() {
   }
 }
 
-IniFile::Batch::~Batch() noexcept(false) {
+IniFile::Batch::~Batch() {
   if (done_) return;
-  if (std::uncaught_exceptions() > 0) {
-    done_ = true;
-    if (--file_.batchDepth_ == 0) {
-      file_.dirty_ = false;
-      file_.stamp_.reset();
-    }
-    return;
+  if (--file_.batchDepth_ == 0) {
+    file_.dirty_ = false;
+    file_.stamp_.reset();  // forget the unwritten changes: read the disk again
   }
-  Commit();
 }
 
 }  // namespace dorix

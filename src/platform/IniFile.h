@@ -54,12 +54,13 @@ class IniFile {
   void DeleteKey(const std::string& section, const std::string& key);
   void EraseSection(const std::string& section);
 
-  // Several changes reach the disk as one replacement: the batch is written when the
-  // outermost Batch ends (or by Commit), and a failure throws from there.
+  // Several changes reach the disk as one replacement when the outermost batch is
+  // committed (a failure throws from Commit); a batch left without Commit, as when an
+  // exception passes, drops its changes and the file stays as it was.
   class Batch {
    public:
     explicit Batch(IniFile& file);
-    ~Batch() noexcept(false);
+    ~Batch();
     void Commit();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;

@@ -69,7 +69,7 @@ std::string FileExtension(const std::string& path) {
 }
 
 std::string FileBaseName(const std::string& path) {
-  const std::string name = FileNamePart(path);
+  std::string name = FileNamePart(path);
   const std::string ext = FileExtension(path);
   if (ext.empty()) return name;
   return name.substr(0, name.find(ext));

@@ -248,8 +248,15 @@ void IniFileTest::batchWritesOnce() {
     stat(path.c_str(), &during);
     QCOMPARE(during.st_ino, before.st_ino);  // nothing replaced yet
     QCOMPARE(ini.ReadInteger("S", "K49", 0), 49);
+    batch.Commit();
   }
   QCOMPARE(IniFile(path).ReadInteger("S", "K49", 0), 49);
+  {
+    IniFile::Batch dropped(ini);
+    ini.WriteInteger("S", "K0", 100);
+  }
+  QCOMPARE(ini.ReadInteger("S", "K0", -1), 0);
+  QCOMPARE(IniFile(path).ReadInteger("S", "K0", -1), 0);
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)
