@@ -1,0 +1,233 @@
+#include "settingsdialog/DistributeConfigForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "platform/shell/Shell.h"
+#include "settingsdialog/DistributeOptions.h"
+#include "settingsdialog/Maker.h"
+#include "widgets/Centre.h"
+#include "widgets/ColorComboBox.h"
+#include "widgets/FlatPanel.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/Look.h"
+#include "widgets/SpinEdit.h"
+
+namespace dorix {
+
+namespace {
+
+// The dialog's client area; a larger desktop font may ask for more.
+constexpr QSize kClientSize(412, 304);
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QLabel* Heading(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty("role", "heading");
+  QFont bold = label->font();
+  bold.setBold(true);
+  label->setFont(bold);
+  return label;
+}
+
+QGroupBox* RadioPair(const QString& title, QRadioButton* first, QRadioButton* second, QWidget* parent) {
+  auto* group = new QGroupBox(title, parent);
+  auto* row = new QHBoxLayout(group);
+  row->addWidget(first);
+  row->addWidget(second);
+  row->addStretch(1);
+  first->setParent(group);
+  second->setParent(group);
+  return group;
+}
+
+}  // namespace
+
+TDistributeConfigForm::TDistributeConfigForm(SaverContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      context_(context) {
+  setObjectName(QStringLiteral("DistributeConfigForm"));
+  setWindowTitle(QStringLiteral("Setting"));
+
+  TitlePanel = Named(new widgets::TFlatPanel({}, this), "TitlePanel");
+  TitlePanel->setProperty("role", "title");
+  TitlePanel->setFont(widgets::TitleFont(font(), 1.5));
+  TitlePanel->setMinimumHeight(QFontMetrics(TitlePanel->font()).height() * 2);
+
+  PageControl1 = Named(new QTabWidget(this), "PageControl1");
+  PageControl1->addTab(BuildOptionsPage(), QStringLiteral("Options"));
+  PageControl1->addTab(BuildReadmePage(), QStringLiteral("Readme"));
+  PageControl1->addTab(BuildAboutPage(), QStringLiteral("About"));
+
+  _BtnOK = Named(new QPushButton(QStringLiteral("&OK"), this), "_BtnOK");
+  _BtnOK->setDefault(true);
+  Button1 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button1");
+  connect(_BtnOK, &QPushButton::clicked, this, &TDistributeConfigForm::_BtnOKClick);
+  connect(Button1, &QPushButton::clicked, this, &TDistributeConfigForm::Button1Click);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(_BtnOK);
+  buttons->addWidget(Button1);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(8, 6, 8, 8);
+  body->addWidget(PageControl1, 1);
+  body->addLayout(buttons);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  root->addWidget(TitlePanel);
+  root->addLayout(body, 1);
+
+  // The sheet changes sizes, so measure once it applies.
+  ensurePolished();
+  setFixedSize(kClientSize.expandedTo(minimumSizeHint()));
+  widgets::CentreOnDesktop(this);
+}
+
+QWidget* TDistributeConfigForm::BuildOptionsPage() {
+  auto* page = new QWidget;
+  OriginalRadio = Named(new QRadioButton(QStringLiteral("Original Size")), "OriginalRadio");
+  StretchRadio = Named(new QRadioButton(QStringLiteral("Stretch")), "StretchRadio");
+  NormalizeRadio = Named(new QRadioButton(QStringLiteral("Normalize")), "NormalizeRadio");
+  RandomizeRadio = Named(new QRadioButton(QStringLiteral("Shuffle")), "RandomizeRadio");
+
+  auto* transition = new QGroupBox(QStringLiteral("Transition Setting"), page);
+  BackcolorCb = Named(new widgets::TColorComboBox(transition), "BackcolorCb");
+  IntervalEdit = Named(new widgets::TSpinEdit(kIntervalMin, kIntervalMax, transition), "IntervalEdit");
+  SpeedEdit = Named(new widgets::TSpinEdit(kSpeedMin, kSpeedMax, transition), "SpeedEdit");
+  auto* form = new QFormLayout(transition);
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  form->addRow(QStringLiteral("Background Color: "), BackcolorCb);
+  form->addRow(QStringLiteral("Image Interval (secs):"), IntervalEdit);
+  form->addRow(QStringLiteral("Effect Speed:"), SpeedEdit);
+
+  PlayMusicCheck = Named(new QCheckBox(QStringLiteral("Play background music"), page), "PlayMusicCheck");
+  CaptionCheck = Named(new QCheckBox(QStringLiteral("Show Image Caption"), page), "CaptionCheck");
+
+  auto* grid = new QGridLayout(page);
+  grid->addWidget(RadioPair(QStringLiteral("Image Size"), OriginalRadio, StretchRadio, page), 0, 0);
+  grid->addWidget(RadioPair(QStringLiteral("Image Sequence"), NormalizeRadio, RandomizeRadio, page), 1, 0);
+  grid->addWidget(transition, 0, 1, 2, 1);
+  grid->addWidget(PlayMusicCheck, 2, 0);
+  grid->addWidget(CaptionCheck, 2, 1);
+  grid->setRowStretch(3, 1);
+  return page;
+}
+
+QWidget* TDistributeConfigForm::BuildReadmePage() {
+  auto* page = new QWidget;
+  Memo1 = Named(new QPlainTextEdit(page), "Memo1");
+  Memo1->setReadOnly(true);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->addWidget(Memo1);
+  return page;
+}
+
+QWidget* TDistributeConfigForm::BuildAboutPage() {
+  auto* page = new QWidget;
+  AuthorLabel = Named(new QLabel(page), "AuthorLabel");
+  AuthorLabel->setTextFormat(Qt::PlainText);
+  AuthorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  WebsiteLabel = Named(new widgets::TLinkLabel({}, page), "WebsiteLabel");
+  _TextWebsite = Named(new widgets::TLinkLabel(QString::fromLatin1(kMakerWebsite), page), "_TextWebsite");
+  connect(WebsiteLabel, &widgets::TLinkLabel::clicked, this,
+          [this] { _TextWebsiteClick(WebsiteLabel->text()); });
+  connect(_TextWebsite, &widgets::TLinkLabel::clicked, this,
+          [this] { _TextWebsiteClick(_TextWebsite->text()); });
+
+  auto* grid = new QGridLayout(page);
+  grid->setColumnStretch(1, 1);
+  grid->addWidget(Heading(QStringLiteral("Author: "), page), 0, 0);
+  grid->addWidget(AuthorLabel, 0, 1);
+  grid->addWidget(Heading(QStringLiteral("Website:"), page), 1, 0);
+  grid->addWidget(WebsiteLabel, 1, 1, Qt::AlignLeft);
+  grid->setRowStretch(2, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Powered by: ") + QString::fromLatin1(kProductTitle), page), 3, 0,
+                  1, 2);
+  grid->addWidget(_TextWebsite, 4, 0, 1, 2, Qt::AlignLeft);
+  return page;
+}
+
+void TDistributeConfigForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) FormShow();
+  QDialog::showEvent(event);
+}
+
+void TDistributeConfigForm::FormShow() {
+  const TSaverSetting& s = context_.Setting;
+  PageControl1->setCurrentIndex(0);
+  AuthorLabel->setText(QString::fromStdString(s.Author));
+  WebsiteLabel->setText(QString::fromStdString(s.Website));
+  TitlePanel->SetCaption(QString::fromStdString(context_.Location.SaverName));
+  Memo1->setPlainText(QString::fromStdString(ReadmeText(context_.Location)));
+
+  const DistributeOptions o = OptionsFromSettings(s);
+  StretchRadio->setChecked(o.Stretch);
+  OriginalRadio->setChecked(!o.Stretch);
+  BackcolorCb->SetValue(o.BackgroundColor);
+  IntervalEdit->SetValue(o.ImageInterval);
+  SpeedEdit->SetValue(o.EffectSpeed);
+  RandomizeRadio->setChecked(o.RandomImage);
+  NormalizeRadio->setChecked(!o.RandomImage);
+  PlayMusicCheck->setEnabled(o.PlayMusicEnabled);
+  CaptionCheck->setEnabled(o.CaptionEnabled);
+  PlayMusicCheck->setChecked(o.PlayMusicChecked);
+  CaptionCheck->setChecked(o.CaptionChecked);
+}
+
+void TDistributeConfigForm::_BtnOKClick() {
+  DistributeOptions o;
+  o.BackgroundColor = BackcolorCb->Value();
+  o.ImageInterval = IntervalEdit->Value();
+  o.Stretch = StretchRadio->isChecked();
+  o.RandomImage = RandomizeRadio->isChecked();
+  o.EffectSpeed = SpeedEdit->Value();
+  o.PlayMusicChecked = PlayMusicCheck->isChecked();
+  o.CaptionChecked = CaptionCheck->isChecked();
+  StoreOptions(o, context_.Setting);
+  try {
+    SaveSettings(context_);
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, QApplication::applicationName(), QString::fromUtf8(e.what()));
+    return;
+  }
+  accept();
+}
+
+void TDistributeConfigForm::Button1Click() {
+  reject();
+}
+
+void TDistributeConfigForm::_TextWebsiteClick(const QString& address) {
+  platform::ShellOpenWebAddress(address.toStdString());
+}
+
+QWidget* OpenDistributeConfigForm() {
+  widgets::UseLook(Saver().Location.ExeDir);
+  auto* form = new TDistributeConfigForm(Saver());
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
+  return form;
+}
+
+}  // namespace dorix

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace dorix {
+
+// Who makes the builder: shown in every saver's settings dialog and in the about box.
+inline constexpr char kProductTitle[] = "Mavro Screensaver Builder";
+inline constexpr char kMakerWebsite[] = "www.mavro-saver.example";
+
+}  // namespace dorix

@@ -1,0 +1,39 @@
+#include "widgets/CheckListBox.h"
+
+namespace dorix::widgets {
+
+TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+  setDragDropMode(QAbstractItemView::InternalMove);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(this, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { emit CheckChanged(row(item), item->checkState() == Qt::Checked); });
+}
+
+QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
+  auto* item = new QListWidgetItem(text);
+  item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  addItem(item);
+  return item;
+}
+
+bool TCheckListBox::IsChecked(int row) const {
+  const QListWidgetItem* it = item(row);
+  return it && it->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int row, bool checked) {
+  if (QListWidgetItem* it = item(row)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TCheckListBox::CheckAll(bool checked) {
+  for (int i = 0; i < count(); ++i) SetChecked(i, checked);
+}
+
+int TCheckListBox::CheckedCount() const {
+  int n = 0;
+  for (int i = 0; i < count(); ++i) n += IsChecked(i) ? 1 : 0;
+  return n;
+}
+
+}  // namespace dorix::widgets

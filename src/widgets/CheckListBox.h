@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace dorix::widgets {
+
+// A list whose entries each carry a check box; entries can be dragged into a new order.
+class TCheckListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit TCheckListBox(QWidget* parent = nullptr);
+
+  QListWidgetItem* AddItem(const QString& text, bool checked);
+  bool IsChecked(int row) const;
+  void SetChecked(int row, bool checked);
+  void CheckAll(bool checked);
+  int CheckedCount() const;
+
+ signals:
+  void CheckChanged(int row, bool checked);
+};
+
+}  // namespace dorix::widgets

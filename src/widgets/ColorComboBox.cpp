@@ -1,0 +1,102 @@
+#include "widgets/ColorComboBox.h"
+
+#include <QColorDialog>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+#include "widgets/ColorNames.h"
+
+namespace dorix::widgets {
+
+namespace {
+
+QColor ToQColor(uint32_t value) {
+  return QColor(RedOf(value), GreenOf(value), BlueOf(value));
+}
+
+QIcon Swatch(uint32_t value, QSize size, qreal dpr) {
+  QPixmap pixmap(size * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
+  p.setPen(QPen(QColor(0x60, 0x6a, 0x74), 1));
+  if (IsPlainColor(value)) {
+    p.setBrush(ToQColor(value));
+  } else {
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(box.bottomLeft(), box.topRight());
+  }
+  p.drawRoundedRect(box, 2, 2);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent) {
+  setIconSize(QSize(fontMetrics().height(), fontMetrics().height() * 3 / 4));
+  for (const NamedColor& c : StandardColors()) AddColorItem(count(), c.value);
+  addItem(tr("Custom..."));
+  pickIndex_ = count() - 1;
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (index == pickIndex_) PickCustom();
+  });
+  connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index == pickIndex_ || index < 0) return;
+    lastIndex_ = index;
+    emit ValueChanged(Value());
+  });
+}
+
+int TColorComboBox::AddColorItem(int index, uint32_t value) {
+  insertItem(index, Swatch(value, iconSize(), devicePixelRatioF()), QString::fromStdString(ColorLabel(value)),
+             QVariant::fromValue(value));
+  return index;
+}
+
+int TColorComboBox::IndexOf(uint32_t value) const {
+  for (int i = 0; i < count(); ++i)
+    if (i != pickIndex_ && itemData(i).value<uint32_t>() == value) return i;
+  return -1;
+}
+
+uint32_t TColorComboBox::Value() const {
+  const int i = currentIndex() == pickIndex_ ? lastIndex_ : currentIndex();
+  return i >= 0 ? itemData(i).value<uint32_t>() : 0;
+}
+
+void TColorComboBox::SetValue(uint32_t value) {
+  const uint32_t before = Value();
+  {
+    // The entries move while the list changes; only the final value is news.
+    const QSignalBlocker block(this);
+    int index = IndexOf(value);
+    if (index < 0) {
+      // One entry holds the value outside the list; a new one replaces it.
+      if (customIndex_ >= 0) {
+        removeItem(customIndex_);
+        --pickIndex_;
+      }
+      customIndex_ = AddColorItem(pickIndex_, value);
+      ++pickIndex_;
+      index = customIndex_;
+    }
+    setCurrentIndex(index);
+    lastIndex_ = index;
+  }
+  if (value != before) emit ValueChanged(value);
+}
+
+void TColorComboBox::PickCustom() {
+  const uint32_t old = itemData(lastIndex_).value<uint32_t>();
+  const QColor picked = QColorDialog::getColor(IsPlainColor(old) ? ToQColor(old) : QColor(Qt::black), this);
+  if (picked.isValid())
+    SetValue(ColorRef(static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
+                      static_cast<uint8_t>(picked.blue())));
+  else
+    setCurrentIndex(lastIndex_);
+}
+
+}  // namespace dorix::widgets

@@ -1,0 +1,94 @@
+#include "widgets/OutlookBar.h"
+
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dorix::widgets {
+
+TOutlookBar::TOutlookBar(QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), exclusive_(new QButtonGroup(this)) {
+  setProperty("role", "outlookbar");
+  setAttribute(Qt::WA_StyledBackground);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  exclusive_->setExclusive(true);
+}
+
+int TOutlookBar::AddGroup(const QString& caption) {
+  const int index = GroupCount();
+  Group g;
+  g.header = new QPushButton(caption, this);
+  g.header->setProperty("role", "outlook-header");
+  g.header->setFocusPolicy(Qt::NoFocus);
+  g.page = new QWidget(this);
+  g.page->setProperty("role", "outlook-page");
+  g.items = new QVBoxLayout(g.page);
+  g.items->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  g.page->setVisible(false);
+  layout_->addWidget(g.header);
+  layout_->addWidget(g.page, 1);
+  connect(g.header, &QPushButton::clicked, this, [this, index] { SetOpenGroup(index); });
+  groups_.push_back(g);
+  if (open_ < 0) SetOpenGroup(index);
+  return index;
+}
+
+int TOutlookBar::AddItem(int group, const QIcon& icon, const QString& caption) {
+  Group& g = groups_.at(static_cast<size_t>(group));
+  const int index = static_cast<int>(g.buttons.size());
+  auto* button = new QToolButton(g.page);
+  button->setProperty("role", "outlook-item");
+  button->setIcon(icon);
+  button->setText(caption);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(true);
+  button->setCheckable(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  const int side = fontMetrics().height() * 2;
+  button->setIconSize(QSize(side, side));
+  g.items->addWidget(button, 0, Qt::AlignHCenter);
+  exclusive_->addButton(button);
+  g.buttons.push_back(button);
+  connect(button, &QToolButton::clicked, this, [this, group, index] { emit ItemClicked(group, index); });
+  return index;
+}
+
+int TOutlookBar::ItemCount(int group) const {
+  return group >= 0 && group < GroupCount()
+             ? static_cast<int>(groups_[static_cast<size_t>(group)].buttons.size())
+             : 0;
+}
+
+void TOutlookBar::SetOpenGroup(int group) {
+  if (group < 0 || group >= GroupCount() || group == open_) return;
+  for (int i = 0; i < GroupCount(); ++i) {
+    const Group& g = groups_[static_cast<size_t>(i)];
+    g.page->setVisible(i == group);
+    g.header->setProperty("open", i == group);
+    // A changed property shows only once the sheet has been applied again.
+    g.header->style()->unpolish(g.header);
+    g.header->style()->polish(g.header);
+  }
+  open_ = group;
+  emit GroupOpened(group);
+}
+
+std::pair<int, int> TOutlookBar::CurrentItem() const {
+  for (int g = 0; g < GroupCount(); ++g) {
+    const auto& buttons = groups_[static_cast<size_t>(g)].buttons;
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->isChecked()) return {g, static_cast<int>(i)};
+  }
+  return {-1, -1};
+}
+
+void TOutlookBar::SetCurrentItem(int group, int item) {
+  if (item < 0 || item >= ItemCount(group)) return;
+  SetOpenGroup(group);
+  groups_[static_cast<size_t>(group)].buttons[static_cast<size_t>(item)]->setChecked(true);
+}
+
+}  // namespace dorix::widgets

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace dorix::widgets {
+
+// A flat tool-bar button that never takes the focus. Buttons of one parent that share a
+// group index above 0 stay down one at a time; with AllowAllUp the one that is down
+// comes up again when clicked, else it stays down.
+class TSpeedButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  explicit TSpeedButton(QWidget* parent = nullptr);
+  TSpeedButton(const QIcon& icon, const QString& hint, QWidget* parent = nullptr);
+
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int index);
+  void SetAllowAllUp(bool allow) { allowAllUp_ = allow; }
+
+ protected:
+  void nextCheckState() override;
+
+ private:
+  void ReleaseOthers();
+
+  int groupIndex_ = 0;
+  bool allowAllUp_ = false;
+};
+
+}  // namespace dorix::widgets
