@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include "settingsdialog/DistributeConfigForm.h"
+
 namespace dorix {
 
 QWidget* CreateFaceWindow(Face face) {
   switch (face) {
-    case Face::Builder:
     case Face::DistributeDialog:
+      return OpenDistributeConfigForm();
+    case Face::Builder:
     case Face::Fullscreen:
     case Face::Preview:
     case Face::ChangePassword:
