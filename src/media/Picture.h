@@ -6,17 +6,12 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "base/Bitmap.h"
+#include "media/Decoders.h"
 
 namespace dorix {
-
-class PictureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The picture holder: one graphic of any supported kind. Icons and metafiles keep
 // their transparency (ARGB32 premultiplied) until they are flattened onto a colour;
@@ -30,20 +25,14 @@ class TPicture {
   void Clear() { Image = QImage(); }
 };
 
-// Box to fit into, or an empty size for none. A decoder may decode at a reduced
-// scale as long as the fitted size comes out as it would from the full picture.
-struct FitBox {
-  int width = 0;
-  int height = 0;
-  bool IsSet() const { return width > 0 && height > 0; }
-};
-
-void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
-void LoadGifToBitmap(Bitmap& target, const std::string& fileName);
-
 // ".JPG"/".JPEG" -> JPEG, ".GIF" -> GIF, else the holder's generic loader (.bmp, .ico,
-// .wmf, .emf), which fails with "Unknown picture file extension (.xyz)".
+// .wmf, .emf), which fails with "Unknown picture file extension (.xyz)". With a box,
+// JPEGs come back already fitted and metafiles are drawn at their fitted size; other
+// kinds come back at full size. On failure the holder keeps what it had.
 void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
+
+// The extension of the file name, dot included, upper-cased: "/a/photo.jpeg" -> ".JPEG".
+std::string UpperExtension(const std::string& fileName);
 
 // True for the extensions whose pictures are drawn onto the background colour after
 // loading: everything but .JPG, .JPEG, .GIF and .BMP.
@@ -57,7 +46,8 @@ void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWid
 // The size a picture of w x h takes when fitted into a box by the rule above.
 QSize FittedSize(int width, int height, int boxWidth, int boxHeight);
 
-// Conversions between the engine's 24-bit bitmaps and Qt images.
+// Conversions between the engine's 24-bit bitmaps and Qt images (Format_BGR888, which
+// has the bitmap's very layout). Alpha is dropped, not composited.
 QImage BitmapToImage(const Bitmap& bitmap);
 Bitmap ImageToBitmap(const QImage& image);
 QColor ColorFromBGR(uint32_t color);

@@ -1,0 +1,66 @@
+#pragma once
+
+// The toolkit-free half of picture loading: JPEG and GIF decoding into 24-bit
+// bitmaps, the fitting arithmetic, and the bounds every decoder enforces.
+// Every failure throws PictureError with the message the user will see.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/Bitmap.h"
+
+namespace dorix {
+
+class PictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A declared picture larger than this is refused before anything is allocated:
+// 128 Mi pixels (384 MiB as a 24-bit bitmap) still takes 108-megapixel phone photos.
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 27;
+// Files are read whole; no picture within the pixel limit needs more.
+inline constexpr int64_t kMaxPictureFileBytes = int64_t{1} << 30;
+
+// Throws "Picture is too large (W x H pixels)" unless 0 < width, height and
+// width * height <= kMaxPicturePixels.
+void CheckPictureSize(int64_t width, int64_t height);
+
+// Box to fit into, or an empty size for none. A decoder may decode at a reduced
+// scale as long as the fitted size comes out as it would from the full picture.
+struct FitBox {
+  int width = 0;
+  int height = 0;
+  bool IsSet() const { return width > 0 && height > 0; }
+};
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  constexpr bool operator==(const PixelSize&) const = default;
+};
+
+// The size a picture of width x height takes in the box: unchanged when no box is
+// set or the picture fits; otherwise the dimension that overflows the box more
+// (relatively) becomes the box's, and the other is scaled by the same factor,
+// truncated toward zero (never below one pixel).
+PixelSize FitInBox(int width, int height, FitBox box);
+
+// The whole file, or "Cannot open file "<name>". <reason>".
+std::vector<uint8_t> ReadPictureFile(const std::string& fileName);
+
+// JPEG through libjpeg, upright by its EXIF orientation. With a box the result is
+// already fitted (FitInBox of the upright full size), decoded at a reduced DCT scale
+// when allowed and the picture is large enough. Failures: "JPEG error #N".
+Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box = {}, bool allowScaledDecode = true);
+void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
+
+// The first image of a GIF on a bitmap of its logical screen size, filled with the
+// screen's background colour where the image does not cover it.
+Bitmap DecodeGif(const uint8_t* data, size_t size);
+void LoadGifToBitmap(Bitmap& target, const std::string& fileName);
+
+}  // namespace dorix

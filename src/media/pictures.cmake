@@ -1,0 +1,17 @@
+# Picture decoding. dorix_media_core is toolkit-free (JPEG through libjpeg, GIF through
+# giflib, fitting); dorix_media_pictures adds the Qt picture holder: BMP and icons
+# through Qt's image reader, WMF and EMF through our own renderer on QPainter.
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+
+add_library(dorix_media_core STATIC
+  BitmapOrient.cpp
+  BitmapShrink.cpp
+  Exif.cpp
+  FitInBox.cpp
+  Gif.cpp
+  Jpeg.cpp
+  PictureFile.cpp)
+target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(dorix_media_core PUBLIC dorix_base PRIVATE JPEG::JPEG GIF::GIF)
+set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
