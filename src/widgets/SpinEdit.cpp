@@ -1,22 +1,10 @@
 #include "widgets/SpinEdit.h"
 
 #include <QLineEdit>
-#include <charconv>
 
 #include "widgets/SpinValue.h"
 
 namespace dorix::widgets {
-
-namespace {
-
-bool IsWholeNumberInRange(const QString& text, int min, int max) {
-  const std::string s = text.trimmed().toStdString();
-  int value = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  return !s.empty() && error == std::errc() && end == s.data() + s.size() && value >= min && value <= max;
-}
-
-}  // namespace
 
 TSpinEdit::TSpinEdit(int min, int max, QWidget* parent) : QSpinBox(parent) {
   setRange(min, max);
@@ -31,14 +19,9 @@ void TSpinEdit::SetValue(int value) {
   setValue(value);
 }
 
-QValidator::State TSpinEdit::validate(QString& input, int&) const {
-  // Anything may stand in the field while it is edited; it is read as a number only.
-  return IsWholeNumberInRange(input, minimum(), maximum()) ? QValidator::Acceptable
-                                                           : QValidator::Intermediate;
-}
-
-void TSpinEdit::fixup(QString& input) const {
-  input = QString::number(valueFromText(input));
+QValidator::State TSpinEdit::validate(QString&, int&) const {
+  // Every text stands for a number (SpinValue), so the field takes whatever is typed.
+  return QValidator::Acceptable;
 }
 
 int TSpinEdit::valueFromText(const QString& text) const {

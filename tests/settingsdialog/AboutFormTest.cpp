@@ -1,0 +1,64 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include "platform/shell/Shell.h"
+#include "settingsdialog/AboutForm.h"
+#include "widgets/LinkLabel.h"
+
+using namespace dorix;
+
+class AboutFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { platform::UseShell(&platform::RecordingShell()); }
+
+  void showsTitlePictureAndAddress() {
+    TAboutForm about;
+    about.show();
+    QCOMPARE(about.windowTitle(), QString("About"));
+    QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), QString("Mavro Screensaver Builder"));
+    QVERIFY(about.findChild<QLabel*>("TitleLabel")->font().bold());
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+
+    auto* link = about.findChild<widgets::TLinkLabel*>("WebLabel");
+    QCOMPARE(link->text(), QString("www.mavro-saver.example"));
+    QCOMPARE(link->toolTip(), link->text());
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+
+    // A picture of ours, drawn rather than blank: many colours, some of them see-through.
+    const QImage picture = about.findChild<QLabel*>("ImagePicture")->pixmap().toImage();
+    QVERIFY(!picture.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+      for (int x = 0; x < picture.width(); x += 2) colours.insert(picture.pixel(x, y));
+    QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));
+    QCOMPARE(qAlpha(picture.pixel(0, picture.height() - 1)), 0);
+  }
+
+  void addressInTheHintOpensWhenClicked() {
+    platform::ClearRecordedShellOpens();
+    TAboutForm about;
+    about.show();
+    auto* link = about.findChild<widgets::TLinkLabel*>("WebLabel");
+    link->setToolTip("https://elsewhere.example/about");
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(platform::RecordedShellOpens(), std::vector<QUrl>{QUrl("https://elsewhere.example/about")});
+  }
+
+  void okCloses() {
+    TAboutForm about;
+    about.show();
+    auto* ok = about.findChild<QPushButton*>("OKButton");
+    QCOMPARE(ok->text(), QString("&OK"));
+    QVERIFY(ok->isDefault());
+    ok->click();
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+  }
+};
+
+QTEST_MAIN(AboutFormTest)
+#include "AboutFormTest.moc"

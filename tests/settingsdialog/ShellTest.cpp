@@ -1,0 +1,89 @@
+#include <QtTest>
+
+#include "platform/shell/Shell.h"
+#include "support/TestSupport.h"
+
+using namespace dorix::platform;
+using dorix::test::Scratch;
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void targetsAreUnderstoodAsTheDesktopWould_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("web address") << "www.example.org"
+                                 << "http://www.example.org";
+    QTest::newRow("with scheme") << "https://example.org/a b"
+                                 << "https://example.org/a%20b";
+    QTest::newRow("mail address") << " me@mail.example "
+                                  << "mailto:me@mail.example";
+    QTest::newRow("mailto link") << "mailto:me@mail.example"
+                                 << "mailto:me@mail.example";
+    QTest::newRow("absolute file") << "/opt/help/index.html"
+                                   << "file:///opt/help/index.html";
+    QTest::newRow("blank") << "   "
+                           << "";
+  }
+  void targetsAreUnderstoodAsTheDesktopWould() {
+    QFETCH(QString, target);
+    QTEST(ShellUrl(target.toStdString()).toString(QUrl::FullyEncoded), "url");
+  }
+
+  void fileBesideTheCurrentFolderIsAFile() {
+    Scratch dir;
+    dir.Write("help.chm", "x");
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    const QUrl url = ShellUrl("help.chm");
+    QDir::setCurrent(old);
+    QCOMPARE(url, QUrl::fromLocalFile(QString::fromStdString(dir.Path("help.chm"))));
+  }
+
+  void webAddressesAreOnlyWebAndMail_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("www") << "www.example.org"
+                         << "http://www.example.org";
+    QTest::newRow("bare host") << "example.org"
+                               << "http://example.org";
+    QTest::newRow("https") << "HTTPS://Example.org/x"
+                           << "https://example.org/x";
+    QTest::newRow("ftp") << "ftp://files.example.org/"
+                         << "ftp://files.example.org/";
+    QTest::newRow("mail") << "me@mail.example"
+                          << "mailto:me@mail.example";
+    QTest::newRow("absolute path") << "/usr/bin/xterm"
+                                   << "";
+    QTest::newRow("file url") << "file:///etc/passwd"
+                              << "";
+    QTest::newRow("other scheme") << "javascript:alert(1)"
+                                  << "";
+    QTest::newRow("empty mailto") << "mailto:"
+                                  << "";
+    QTest::newRow("http without host") << "http://"
+                                       << "";
+    QTest::newRow("blank") << ""
+                           << "";
+  }
+  void webAddressesAreOnlyWebAndMail() {
+    QFETCH(QString, address);
+    QTEST(WebUrl(address.toStdString()).toString(QUrl::FullyEncoded), "url");
+  }
+
+  void openingGoesThroughTheChosenBackend() {
+    UseShell(nullptr);
+    QCOMPARE(QString(Shell().name), QString("recording"));  // nothing is launched off screen
+    ClearRecordedShellOpens();
+    QVERIFY(ShellOpen("www.example.org"));
+    QVERIFY(ShellOpenWebAddress("me@mail.example"));
+    QVERIFY(!ShellOpen(" "));
+    QVERIFY(!ShellOpenWebAddress("/bin/sh"));
+    QCOMPARE(RecordedShellOpens(),
+             (std::vector<QUrl>{QUrl("http://www.example.org"), QUrl("mailto:me@mail.example")}));
+  }
+};
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
