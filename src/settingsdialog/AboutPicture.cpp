@@ -9,23 +9,23 @@ namespace dorix {
 
 namespace {
 
+// A ridge across r from the left edge to the right one; heights are fractions of r.
+QPainterPath Ridge(const QRectF& r, qreal left, qreal bend1, qreal bend2, qreal right) {
+  const auto at = [&r](qreal fx, qreal fy) {
+    return QPointF(r.left() + r.width() * fx, r.top() + r.height() * fy);
+  };
+  QPainterPath ridge;
+  ridge.moveTo(at(0, left));
+  ridge.cubicTo(at(0.3, bend1), at(0.6, bend2), at(1, right));
+  ridge.lineTo(r.bottomRight());
+  ridge.lineTo(r.bottomLeft());
+  ridge.closeSubpath();
+  return ridge;
+}
+
 void DrawHills(QPainter& p, const QRectF& r, const QColor& near, const QColor& far) {
-  QPainterPath back;
-  back.moveTo(r.left(), r.top() + r.height() * 0.70);
-  back.cubicTo(r.left() + r.width() * 0.30, r.top() + r.height() * 0.50, r.left() + r.width() * 0.55,
-               r.top() + r.height() * 0.78, r.right(), r.top() + r.height() * 0.58);
-  back.lineTo(r.bottomRight());
-  back.lineTo(r.bottomLeft());
-  back.closeSubpath();
-  p.fillPath(back, far);
-  QPainterPath front;
-  front.moveTo(r.left(), r.top() + r.height() * 0.85);
-  front.cubicTo(r.left() + r.width() * 0.35, r.top() + r.height() * 0.68, r.left() + r.width() * 0.70,
-                r.top() + r.height() * 0.95, r.right(), r.top() + r.height() * 0.78);
-  front.lineTo(r.bottomRight());
-  front.lineTo(r.bottomLeft());
-  front.closeSubpath();
-  p.fillPath(front, near);
+  p.fillPath(Ridge(r, 0.70, 0.50, 0.78, 0.58), far);
+  p.fillPath(Ridge(r, 0.85, 0.68, 0.95, 0.78), near);
 }
 
 void DrawScene(QPainter& p, const QRectF& r, bool day) {
