@@ -53,8 +53,6 @@ QGroupBox* RadioPair(const QString& title, QRadioButton* first, QRadioButton* se
   row->addWidget(first);
   row->addWidget(second);
   row->addStretch(1);
-  first->setParent(group);
-  second->setParent(group);
   return group;
 }
 
@@ -148,6 +146,7 @@ QWidget* TDistributeConfigForm::BuildAboutPage() {
   AuthorLabel = Named(new QLabel(page), "AuthorLabel");
   AuthorLabel->setTextFormat(Qt::PlainText);
   AuthorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  AuthorLabel->setWordWrap(true);  // the dialog keeps its size whatever the author wrote
   WebsiteLabel = Named(new widgets::TLinkLabel({}, page), "WebsiteLabel");
   _TextWebsite = Named(new widgets::TLinkLabel(QString::fromLatin1(kMakerWebsite), page), "_TextWebsite");
   connect(WebsiteLabel, &widgets::TLinkLabel::clicked, this,
