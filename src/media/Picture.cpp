@@ -1,0 +1,89 @@
+#include "media/Picture.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cctype>
+
+#include "media/BitmapShrink.h"
+#include "media/Metafile.h"
+#include "media/RasterReader.h"
+
+namespace dorix {
+
+namespace {
+
+QByteArray FileBytes(const std::string& fileName) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// The generic loader: the graphic class is picked by the extension alone.
+QImage LoadByGraphicClass(const std::string& fileName, const std::string& ext, FitBox box) {
+  if (ext == ".BMP") return ReadBmp(FileBytes(fileName));
+  if (ext == ".ICO") return ReadIcon(FileBytes(fileName));
+  if (ext == ".WMF") return RenderWmf(FileBytes(fileName), box);
+  if (ext == ".EMF") return RenderEmf(FileBytes(fileName), box);
+  const std::string asWritten =
+      ext.empty() ? std::string() : fileName.substr(fileName.size() - ext.size() + 1);
+  throw PictureError("Unknown picture file extension (." + asWritten + ")");
+}
+
+}  // namespace
+
+std::string UpperExtension(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of('/');
+  const size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = fileName.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+  return ext;
+}
+
+bool NeedsFlatten(const std::string& fileName) {
+  const std::string ext = UpperExtension(fileName);
+  return ext != ".JPG" && ext != ".JPEG" && ext != ".GIF" && ext != ".BMP";
+}
+
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box) {
+  const std::string ext = UpperExtension(fileName);
+  if (ext == ".JPG" || ext == ".JPEG") {
+    Bitmap bitmap;
+    LoadJpegToBitmap(bitmap, fileName, box);
+    holder.Image = BitmapToImage(bitmap);
+  } else if (ext == ".GIF") {
+    Bitmap bitmap;
+    LoadGifToBitmap(bitmap, fileName);
+    holder.Image = BitmapToImage(bitmap);
+  } else {
+    holder.Image = LoadByGraphicClass(fileName, ext, box);
+  }
+}
+
+void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWidth, int boxHeight,
+                         uint32_t color) {
+  if (fileName.empty()) return;
+  const FitBox box{boxWidth, boxHeight};
+  TPicture holder;
+  LoadPictureByExtension(holder, fileName, box);
+  QImage picture = std::move(holder.Image);
+  if (NeedsFlatten(fileName)) {
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(ColorFromBGR(color));
+    QPainter(&flat).drawImage(0, 0, picture);
+    picture = std::move(flat);
+  }
+  // Everything is opaque by now, so the background under the shrunk picture would
+  // never show: shrinking alone gives the same pixels as fill-then-stretch-draw.
+  const PixelSize fitted = FitInBox(picture.width(), picture.height(), box);
+  if (fitted.width != picture.width() || fitted.height != picture.height())
+    picture = BitmapToImage(ShrinkBitmap(ImageToBitmap(picture), fitted.width, fitted.height));
+  target =
+      picture.format() == QImage::Format_BGR888 ? picture : picture.convertToFormat(QImage::Format_BGR888);
+}
+
+QSize FittedSize(int width, int height, int boxWidth, int boxHeight) {
+  const PixelSize s = FitInBox(width, height, {boxWidth, boxHeight});
+  return {s.width, s.height};
+}
+
+}  // namespace dorix
