@@ -15,3 +15,16 @@ add_library(dorix_media_core STATIC
 target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(dorix_media_core PUBLIC dorix_base PRIVATE JPEG::JPEG GIF::GIF)
 set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
+
+add_library(dorix_media_pictures STATIC
+  Dib.cpp
+  Emf.cpp
+  GdiPlayer.cpp
+  ImageConvert.cpp
+  MetafileText.cpp
+  Picture.cpp
+  RasterReader.cpp
+  Wmf.cpp)
+target_link_libraries(dorix_media_pictures PUBLIC dorix_media_core Qt6::Gui)
+set_target_properties(dorix_media_pictures PROPERTIES AUTOMOC OFF)
+set_property(GLOBAL APPEND PROPERTY DORIX_APP_LIBS dorix_media_pictures)
