@@ -1,0 +1,175 @@
+#include "effects/RegionBuilder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+namespace dorix {
+
+namespace {
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return -FloorDiv(-a, b);
+}
+
+int ClampInt(int64_t v, int lo, int hi) {
+  return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
+}
+
+}  // namespace
+
+void RegionBuilder::Reset(const Rect& clip) {
+  clip_ = clip;
+  pieces_.clear();
+  hasPending_ = false;
+}
+
+void RegionBuilder::AddRect(const Rect& r) {
+  const Rect c = Intersect(r, clip_);
+  if (!c.isEmpty()) pieces_.push_back({c.left, c.top, c.right, c.bottom});
+}
+
+void RegionBuilder::FlushRow() {
+  if (hasPending_) pieces_.push_back(pending_);
+  hasPending_ = false;
+}
+
+void RegionBuilder::AddRow(int y, int left, int right) {
+  left = std::max(left, clip_.left);
+  right = std::min(right, clip_.right);
+  if (left >= right) {
+    FlushRow();
+    return;
+  }
+  if (hasPending_ && pending_.bottom == y && pending_.left == left && pending_.right == right) {
+    pending_.bottom = y + 1;
+    return;
+  }
+  FlushRow();
+  pending_ = {left, y, right, y + 1};
+  hasPending_ = true;
+}
+
+void RegionBuilder::AddRoundRect(const Rect& r, int ellipseWidth, int ellipseHeight) {
+  if (r.isEmpty()) return;
+  const int ew = std::clamp(ellipseWidth, 0, r.width());
+  const int eh = std::clamp(ellipseHeight, 0, r.height());
+  if (ew < 2 || eh < 2) {
+    AddRect(r);
+    return;
+  }
+  const double a = ew / 2.0, b = eh / 2.0;
+  const double upperCentre = r.top + b, lowerCentre = r.bottom - b;
+  // Rows whose centre lies between the two corner zones run the full width.
+  const int fullBottom = static_cast<int>(std::floor(lowerCentre - 0.5)) + 1;
+  const int y0 = std::max(r.top, clip_.top), y1 = std::min(r.bottom, clip_.bottom);
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    double dy = 0;
+    if (yc < upperCentre) {
+      dy = upperCentre - yc;
+    } else if (yc > lowerCentre) {
+      dy = yc - lowerCentre;
+    } else {
+      FlushRow();
+      const int bottom = std::min(std::max(fullBottom, y + 1), y1);
+      AddRect({r.left, y, r.right, bottom});
+      y = bottom - 1;
+      continue;
+    }
+    const double t = dy / b;
+    const double half = t >= 1 ? 0 : a * std::sqrt(1 - t * t);
+    // Pixels whose centre x + 0.5 lies in [left edge, right edge).
+    const double leftEdge = r.left + a - half, rightEdge = r.right - a + half;
+    AddRow(y, static_cast<int>(std::ceil(leftEdge - 0.5)), static_cast<int>(std::ceil(rightEdge - 0.5)));
+  }
+  FlushRow();
+}
+
+void RegionBuilder::AddTriangle(Point a, Point b, Point c) {
+  const Point pts[3] = {a, b, c};
+  const int top = std::max(std::min({a.y, b.y, c.y}), clip_.top);
+  const int bottom = std::min(std::max({a.y, b.y, c.y}), clip_.bottom);
+  for (int y = top; y < bottom; ++y) {
+    // Crossings of the row's centre line with the edges; an edge counts for rows whose
+    // centre lies in [its upper end, its lower end).
+    int64_t xs[3];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+      Point p = pts[i], q = pts[(i + 1) % 3];
+      if (p.y == q.y) continue;
+      if (p.y > q.y) std::swap(p, q);
+      if (y < p.y || y >= q.y) continue;
+      // First pixel whose centre is at or right of the crossing: ceil(x(y + 0.5) - 0.5).
+      const int64_t dy = q.y - p.y;
+      const int64_t num = (2 * static_cast<int64_t>(y) + 1 - 2 * static_cast<int64_t>(p.y)) * (q.x - p.x) +
+                          2 * static_cast<int64_t>(p.x) * dy - dy;
+      xs[n++] = CeilDiv(num, 2 * dy);
+    }
+    if (n < 2) {
+      FlushRow();
+      continue;
+    }
+    const int64_t lo = std::min({xs[0], xs[1], n > 2 ? xs[2] : xs[0]});
+    const int64_t hi = std::max({xs[0], xs[1], n > 2 ? xs[2] : xs[0]});
+    AddRow(y, ClampInt(lo, INT_MIN / 2, INT_MAX / 2), ClampInt(hi, INT_MIN / 2, INT_MAX / 2));
+  }
+  FlushRow();
+}
+
+void RegionBuilder::Build(Region& out) {
+  FlushRow();
+  out.Clear();
+  if (pieces_.empty()) return;
+
+  // Counting sort by top row: linear, and the pieces' rows are bounded by the clip.
+  const int rows = clip_.height();
+  rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
+  for (const Piece& p : pieces_) ++rowStart_[p.top - clip_.top + 1];
+  for (int i = 0; i < rows; ++i) rowStart_[i + 1] += rowStart_[i];
+  sorted_.resize(pieces_.size());
+  for (const Piece& p : pieces_) sorted_[rowStart_[p.top - clip_.top]++] = p;
+  pieces_.clear();
+
+  active_.clear();
+  size_t next = 0;
+  int y = sorted_[0].top;
+  while (next < sorted_.size() || !active_.empty()) {
+    if (active_.empty() && sorted_[next].top > y) y = sorted_[next].top;
+    // Pieces starting on this row join the active list, which stays sorted by left.
+    incoming_.clear();
+    while (next < sorted_.size() && sorted_[next].top == y) {
+      const Piece& p = sorted_[next++];
+      incoming_.push_back({p.left, p.right, p.bottom});
+    }
+    if (!incoming_.empty()) {
+      auto byLeft = [](const Active& l, const Active& r) { return l.left < r.left; };
+      std::sort(incoming_.begin(), incoming_.end(), byLeft);
+      merged_.resize(active_.size() + incoming_.size());
+      std::merge(active_.begin(), active_.end(), incoming_.begin(), incoming_.end(), merged_.begin(), byLeft);
+      active_.swap(merged_);
+    }
+    // The band lasts until a piece ends or the next one starts.
+    int yEnd = next < sorted_.size() ? sorted_[next].top : INT_MAX;
+    spans_.clear();
+    for (const Active& a : active_) {
+      yEnd = std::min(yEnd, a.bottom);
+      if (!spans_.empty() && a.left <= spans_.back().right) {
+        spans_.back().right = std::max(spans_.back().right, a.right);
+      } else {
+        spans_.push_back({a.left, a.right});
+      }
+    }
+    out.AppendBand(y, yEnd, spans_.data(), spans_.size());
+    y = yEnd;
+    std::erase_if(active_, [y](const Active& a) { return a.bottom <= y; });
+  }
+}
+
+}  // namespace dorix

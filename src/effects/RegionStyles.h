@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/Random.h"
+#include "effects/Extents.h"
+#include "effects/Region.h"
+#include "effects/RegionBuilder.h"
+
+namespace dorix {
+
+constexpr bool IsRegionStyle(int style) {
+  return (style >= 58 && style <= 117) || (style >= 123 && style <= 127);
+}
+
+// The clip region through which a region style draws the new picture: arcs, blinds
+// and box lines, random waves, triangles, swarm and dissolve. The random styles draw
+// afresh from the show's generator on every frame.
+class RegionStyleBuilder {
+ public:
+  // out becomes the style's region, clipped to the picture.
+  void Build(int style, const FrameExtents& e, Random& random, Region& out);
+
+ private:
+  // Most styles are a horizontal and a vertical family; each is swept on its own and
+  // the two are united, which keeps every sweep narrow.
+  RegionBuilder horizontal_;
+  RegionBuilder vertical_;
+  Region partH_;
+  Region partV_;
+};
+
+}  // namespace dorix
