@@ -1,0 +1,67 @@
+#pragma once
+
+// The background-music playlist, free of any window and any player: which entry plays
+// next (in order or shuffled, once or looping), which player a file goes to by its
+// extension, and the rule that no player failure ever reaches the caller.
+
+#include <string>
+#include <vector>
+
+#include "base/Random.h"
+
+namespace dorix {
+
+struct TMyMusicSet {
+  std::vector<std::string> Files;
+  bool Shuffle = false;
+  bool Loop = false;
+  std::string CurrentFile;  // empty: none
+  int Index = -1;           // of CurrentFile in Files; -1: none
+  int Picks = -1;           // shuffled picks so far; -1: none yet
+};
+
+enum class TMusicRoute { None, MP3, MCI };
+
+// By the extension with its dot, upper-cased: ".MP3" to the MPEG player, ".WAV" and
+// ".MID" to the media player, anything else (".MIDI", ".MP2", none) nowhere.
+TMusicRoute MusicRouteFor(const std::string& path);
+
+// The two players a playlist hands its files to. Any of these may throw.
+class TMusicPlayers {
+ public:
+  virtual ~TMusicPlayers() = default;
+  virtual void PlayMP3File(const std::string& name) = 0;
+  virtual void PlayMCIFile(const std::string& name) = 0;
+  virtual void StopMP3() = 0;
+  virtual void StopMCI() = 0;
+};
+
+// The end of every track must come back as PlayMusicFile(""), which plays the next entry.
+class TMusicPlaylist {
+ public:
+  explicit TMusicPlaylist(TMusicPlayers& players) : players_(players) {}
+
+  // Takes the list and the flags, seeds the shuffle from the clock and rewinds. Plays nothing.
+  void SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop);
+  // Empties the list and rewinds; what plays goes on playing.
+  void ClearMusicList();
+  // A name: plays that file alone, the list emptied so that nothing follows it. Empty:
+  // plays the next entry. A missing file or one no player takes plays nothing, and as
+  // no end of track will come, the list stops there.
+  void PlayMusicFile(const std::string& name);
+  // Stops both players and forgets the current file; the list and its place stay.
+  void StopMusic();
+  // Moves CurrentFile, Index and Picks to the next entry; CurrentFile stays empty when
+  // the list has played out, and the next call starts it again.
+  void NextMusicFile();
+
+  const TMyMusicSet& MusicSet() const { return set_; }
+  Random& Shuffler() { return random_; }
+
+ private:
+  TMusicPlayers& players_;
+  TMyMusicSet set_;
+  Random random_;
+};
+
+}  // namespace dorix

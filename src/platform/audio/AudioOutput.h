@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/PcmFormat.h"
+
+namespace dorix::platform {
+
+// The sound output of the desktop. open gives a sink that plays the format it was
+// opened with, or null and a reason in *error.
+struct AudioOutputBackend {
+  const char* name;
+  std::unique_ptr<PcmSink> (*open)(const PcmFormat& format, std::string* error);
+};
+
+// Chosen once, on first use: SDL2 audio (SDL_AUDIODRIVER picks its driver) when its
+// audio subsystem starts, else the dummy backend, which refuses every open.
+const AudioOutputBackend& AudioOutput();
+const AudioOutputBackend& DummyAudioOutput();
+void UseAudioOutput(const AudioOutputBackend* backend);  // tests; nullptr chooses again
+
+}  // namespace dorix::platform

@@ -1,0 +1,91 @@
+#include "platform/audio/MediaPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MainThread.h"
+#include "platform/audio/WavSource.h"
+
+namespace dorix::platform {
+
+namespace {
+
+std::string UpperExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+  return ext;
+}
+
+}  // namespace
+
+TMediaPlayer::TMediaPlayer() : self_(std::make_shared<TMediaPlayer*>(this)) {}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+std::unique_ptr<PcmSource> TMediaPlayer::OpenSource() const {
+  const std::string ext = UpperExtension(FileName);
+  try {
+    if (ext == ".WAV") return OpenWaveFile(FileName);
+    if (ext == ".MID" || ext == ".MIDI") return OpenMidiFile(FileName, SoundFont, MidiTimeCapMs);
+  } catch (const std::runtime_error& e) {
+    throw TMediaPlayerError(e.what());
+  }
+  if (FileName.empty()) throw TMediaPlayerError("Cannot play: no file name was given");
+  throw TMediaPlayerError("Cannot play " + FileName + ": no media device plays files of type \"" + ext +
+                          "\"");
+}
+
+void TMediaPlayer::Open() {
+  Close();
+  source_ = OpenSource();
+}
+
+void TMediaPlayer::Play() {
+  if (!source_) throw TMediaPlayerError("Cannot play: no media file is open");
+  if (playback_ && !playback_->Finished()) return;
+  if (playback_) {
+    playback_.reset();
+    source_ = OpenSource();
+  }
+  std::string error;
+  std::unique_ptr<PcmSink> sink = AudioOutput().open(source_->Format(), &error);
+  if (!sink) throw TMediaPlayerError("Cannot play " + FileName + ": " + error);
+  notified_ = std::make_shared<std::atomic<bool>>(false);
+  PcmPlayback::Options options;
+  options.onEnd = [self = std::weak_ptr(self_), notified = notified_](bool) { PostNotify(self, notified); };
+  playback_ = std::make_unique<PcmPlayback>(*source_, std::move(sink), std::move(options));
+}
+
+void TMediaPlayer::Stop() {
+  if (!playback_ || playback_->Finished()) return;
+  playback_->Stop();
+  playback_.reset();
+  PostNotify(self_, notified_);
+}
+
+void TMediaPlayer::Close() {
+  Stop();
+  playback_.reset();
+  source_.reset();
+}
+
+TMPModes TMediaPlayer::Mode() const {
+  if (!source_) return TMPModes::mpNotReady;
+  return playback_ && !playback_->Finished() ? TMPModes::mpPlaying : TMPModes::mpStopped;
+}
+
+// Runs on the main thread or on the playing thread.
+void TMediaPlayer::PostNotify(std::weak_ptr<TMediaPlayer*> self,
+                              const std::shared_ptr<std::atomic<bool>>& notified) {
+  if (notified->exchange(true)) return;
+  MainThread().post([self = std::move(self)] {
+    if (auto player = self.lock())
+      if ((*player)->OnNotify) (*player)->OnNotify();
+  });
+}
+
+}  // namespace dorix::platform
