@@ -1,0 +1,203 @@
+#include "effects/EffectEngine.h"
+
+#include <algorithm>
+
+#include "effects/Stepping.h"
+#include "platform/Clock.h"
+
+namespace dorix {
+
+TEffectEngine::TEffectEngine(TEffectHost& host) : host_(host) {
+  ownRandom_.SeedFromClock();
+}
+
+TEffectEngine::~TEffectEngine() {
+  if (current_) {
+    current_->Terminate();
+    EndWorker(*current_);
+  }
+  for (auto& worker : retired_) {
+    worker->Terminate();
+    EndWorker(*worker);
+  }
+}
+
+void TEffectEngine::SetStep(int step) {
+  step_ = static_cast<uint16_t>(std::clamp(step, 1, 100));
+}
+
+void TEffectEngine::SetManual(bool manual) {
+  if (!running_) {
+    flags_.manual.store(manual);
+    flags_.progress.store(Reverse() ? 100 : 0);
+    return;
+  }
+  if (manual == Manual()) return;
+  if (manual) {
+    // The worker sees it before its next frame and ends; the run stays.
+    flags_.manual.store(true);
+    return;
+  }
+  if (current_) {
+    // A worker that has not noticed manual mode yet: end it while manual mode still
+    // tells its completion to keep the run, then start afresh.
+    current_->Terminate();
+    if (current_->InService()) {
+      RetireCurrent();
+    } else {
+      current_->WaitFor();
+    }
+  }
+  flags_.manual.store(false);
+  if (running_) Animate();
+}
+
+bool TEffectEngine::StartTransition(int width, int height,
+                                    const std::function<void(Bitmap& oldImage, Bitmap& newImage)>& prepare) {
+  if (running_) return false;
+  ReapFinished();
+  running_ = true;
+  try {
+    if (screen_.Width() != width || screen_.Height() != height) screen_.Resize(width, height);
+    oldImage_ = std::make_unique<Bitmap>(width, height);
+    newImage_ = std::make_unique<Bitmap>(width, height);
+    prepare(*oldImage_, *newImage_);
+    SetProgress(Reverse() ? 100 : 0);
+    if (!Manual()) Animate();
+  } catch (...) {
+    oldImage_.reset();
+    newImage_.reset();
+    running_ = false;
+    throw;
+  }
+  return true;
+}
+
+void TEffectEngine::StopTransition() {
+  if (!running_ || Stopping()) return;
+  flags_.stopping.store(true);
+  struct ClearStopping {
+    TAnimationFlags& flags;
+    ~ClearStopping() { flags.stopping.store(false); }
+  } clear{flags_};
+  if (!current_) {
+    Complete(nullptr);
+    return;
+  }
+  current_->Terminate();
+  if (current_->InService()) {
+    // Asked from inside the worker's own frame, which cannot be waited for here: let
+    // the worker go (whatever it still says is ignored) and finish the run now.
+    RetireCurrent();
+    Complete(nullptr);
+  } else {
+    current_->WaitFor();  // its completion ends the run
+  }
+}
+
+void TEffectEngine::SetProgress(int value) {
+  value = std::clamp(value, 0, 100);
+  if (!running_ || value == Progress()) return;
+  // Going backwards may uncover more than the new frame's own rectangle.
+  if (value < Progress() && !host_.Painting())
+    host_.InvalidateArea({0, 0, screen_.Width(), screen_.Height()});
+  flags_.progress.store(static_cast<uint8_t>(value));
+  RenderFrame();
+  if (!host_.Destroying()) host_.ProgressChanged();
+}
+
+bool TEffectEngine::ClearScreen() {
+  if (running_ || screen_.IsEmpty()) return false;
+  screen_.Clear();
+  return true;
+}
+
+void TEffectEngine::ServeWorkers() {
+  if (current_) current_->ServePending();
+  // By index: serving the current worker may retire it onto this list.
+  for (size_t i = 0; i < retired_.size(); ++i) retired_[i]->ServePending();
+  ReapFinished();
+}
+
+void TEffectEngine::RenderFrame() {
+  if (!oldImage_ || !newImage_) return;
+  FrameHooks hooks;
+  if (host_.HasBeforeNewFrame())
+    hooks.beforeNewFrame = [this](Bitmap& screen) { host_.BeforeNewFrame(*newImage_, screen); };
+  if (host_.HasCustomDraw())
+    hooks.customDraw = [this](const Bitmap& picture, Bitmap& screen) { host_.CustomDraw(picture, screen); };
+  hooks.invalidate = [this](const Rect& area) { host_.InvalidateArea(area); };
+
+  const FrameOutcome outcome =
+      renderer_.Render(style_, Progress(), step_, *oldImage_, *newImage_, screen_, *random_, hooks);
+  if (!outcome.composed) return;
+  if (outcome.jumpedToEnd) flags_.progress.store(100);
+  host_.InvalidateArea(outcome.changed);
+  host_.AfterNewFrame(*newImage_, screen_);
+  if (!host_.Painting()) host_.RepaintNow();
+  host_.DrawCaption();
+}
+
+void TEffectEngine::Animate() {
+  if (!threaded_) {
+    RunLoop();
+    return;
+  }
+  current_ = std::make_unique<TAnimateThread>(
+      flags_,
+      [this](const TAnimateThread& caller) {
+        if (&caller == current_.get()) StepOnce();
+      },
+      [this](const TAnimateThread& caller) { Complete(&caller); }, [this] { host_.WakeMainThread(); },
+      priority_);
+}
+
+void TEffectEngine::StepOnce() {
+  SetProgress(NextProgress(Progress(), step_, Reverse()));
+}
+
+void TEffectEngine::RunLoop() {
+  // Anything that ends or takes over the run from outside ends this loop too.
+  auto interrupted = [this] { return !running_ || Manual() || Stopping() || current_ != nullptr; };
+  for (;;) {
+    const uint32_t t0 = platform::TickCount();
+    StepOnce();
+    const bool done = RunIsDone(Progress(), Reverse());
+    if (done) {
+      Complete(nullptr);
+      return;
+    }
+    for (;;) {
+      const uint32_t elapsed = platform::TickCount() - t0;
+      if (elapsed > Delay() || interrupted()) break;
+      host_.PumpMessages(Delay() - elapsed + 1);
+    }
+    if (interrupted()) return;
+  }
+}
+
+void TEffectEngine::Complete(const TAnimateThread* worker) {
+  if (worker) {
+    if (worker != current_.get()) return;  // a worker let go of earlier
+    RetireCurrent();
+  }
+  if (Manual() && !Stopping()) return;
+  running_ = false;
+  oldImage_.reset();
+  newImage_.reset();
+  if (!Stopping() && !host_.Destroying()) host_.Completed();
+}
+
+void TEffectEngine::RetireCurrent() {
+  if (current_) retired_.push_back(std::move(current_));
+}
+
+void TEffectEngine::ReapFinished() {
+  std::erase_if(retired_, [](const std::unique_ptr<TAnimateThread>& w) { return w->Finished(); });
+}
+
+void TEffectEngine::EndWorker(TAnimateThread& worker) {
+  if (!worker.InService()) worker.WaitFor();
+}
+
+}  // namespace dorix

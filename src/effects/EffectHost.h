@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+#include "base/Bitmap.h"
+#include "base/Geometry.h"
+
+namespace dorix {
+
+// What the transition engine needs from the control it runs on: the window system's
+// part (invalidating, repainting, the caption, pumping messages, waking the main
+// thread) and the control's events.
+class TEffectHost {
+ public:
+  virtual ~TEffectHost() = default;
+
+  virtual bool Painting() const = 0;
+  virtual bool Destroying() const = 0;
+  // area in picture coordinates.
+  virtual void InvalidateArea(const Rect& area) = 0;
+  virtual void RepaintNow() = 0;
+  virtual void DrawCaption() = 0;
+  // Handles pending messages of the calling thread, waiting up to maxWaitMs for one
+  // to arrive when none is pending.
+  virtual void PumpMessages(uint32_t maxWaitMs) = 0;
+  // From any thread: have the main thread call TEffectEngine::ServeWorkers soon.
+  virtual void WakeMainThread() = 0;
+
+  virtual bool HasBeforeNewFrame() const { return false; }
+  virtual bool HasCustomDraw() const { return false; }
+  virtual void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {}
+  virtual void AfterNewFrame(const Bitmap& picture, Bitmap& screen) {}
+  virtual void CustomDraw(const Bitmap& picture, Bitmap& screen) {}
+  virtual void ProgressChanged() {}
+  virtual void Completed() {}
+};
+
+}  // namespace dorix
