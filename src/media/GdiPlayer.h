@@ -84,7 +84,7 @@ class GdiPlayer {
   // the reference device's resolution, for the metric and English mapping modes.
   GdiPlayer(QImage& image, const QTransform& deviceToOutput, QSizeF devicePerMm, int timeLimitMs);
 
-  bool OutOfTime() const { return clock_.hasExpired(timeLimitMs_); }
+  bool OutOfTime() const { return clock_.elapsed() >= timeLimitMs_; }
 
   // Modes and colours.
   void SetMapMode(int mode) { s_.mapMode = mode >= mmText && mode <= mmAnisotropic ? mode : mmText; }
