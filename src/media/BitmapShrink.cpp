@@ -12,66 +12,64 @@ namespace {
 constexpr int kShift = 14;
 constexpr uint32_t kOne = 1u << kShift;
 
-struct Span {
-  int first = 0;
-  std::vector<uint32_t> weights;
-};
-
 // For each of n target cells, the source cells it covers and how much of each:
-// target cell i spans [i * src / n, (i + 1) * src / n) in source units.
-std::vector<Span> Spans(int src, int n) {
-  std::vector<Span> spans(n);
-  for (int i = 0; i < n; ++i) {
-    const int64_t lo = int64_t{i} * src, hi = int64_t{i + 1} * src;  // in units of 1/n source cell
-    Span& s = spans[i];
-    s.first = static_cast<int>(lo / n);
-    const int last = static_cast<int>((hi - 1) / n);
-    const int64_t total = hi - lo;
-    uint32_t sum = 0;
-    size_t biggest = 0;
-    for (int j = s.first; j <= last; ++j) {
-      const int64_t covered =
-          std::min<int64_t>(hi, int64_t{j + 1} * n) - std::max<int64_t>(lo, int64_t{j} * n);
-      const auto w = static_cast<uint32_t>(covered * kOne / total);
-      s.weights.push_back(w);
-      sum += w;
-      if (w > s.weights[biggest]) biggest = s.weights.size() - 1;
+// target cell i spans [i * src / n, (i + 1) * src / n) in source units. The weights
+// of all cells lie back to back, cell i's from start[i] to start[i + 1].
+struct Spans {
+  std::vector<int> first;
+  std::vector<size_t> start;
+  std::vector<uint32_t> weights;
+
+  Spans(int src, int n) : first(n), start(n + 1) {
+    for (int i = 0; i < n; ++i) {
+      const int64_t lo = int64_t{i} * src, hi = int64_t{i + 1} * src;  // in units of 1/n source cell
+      first[i] = static_cast<int>(lo / n);
+      const int last = static_cast<int>((hi - 1) / n);
+      start[i] = weights.size();
+      uint32_t sum = 0;
+      size_t biggest = weights.size();
+      for (int j = first[i]; j <= last; ++j) {
+        const int64_t covered =
+            std::min<int64_t>(hi, int64_t{j + 1} * n) - std::max<int64_t>(lo, int64_t{j} * n);
+        const auto w = static_cast<uint32_t>(covered * kOne / (hi - lo));
+        if (biggest == weights.size() || w > weights[biggest]) biggest = weights.size();
+        weights.push_back(w);
+        sum += w;
+      }
+      weights[biggest] += kOne - sum;  // rounding remainder, so flat areas stay exact
     }
-    s.weights[biggest] += kOne - sum;  // rounding remainder, so flat areas stay exact
+    start[n] = weights.size();
   }
-  return spans;
-}
+};
 
 }  // namespace
 
 Bitmap ShrinkBitmap(const Bitmap& source, int width, int height) {
   if (source.IsEmpty() || width <= 0 || height <= 0) return {};
   if (width == source.Width() && height == source.Height()) return source;
-  const std::vector<Span> xs = Spans(source.Width(), width), ys = Spans(source.Height(), height);
+  const Spans xs(source.Width(), width), ys(source.Height(), height);
   Bitmap out(width, height);
   const size_t n = static_cast<size_t>(width) * 3;
   std::vector<uint16_t> row(n);  // one source row shrunk across, 8.8 fixed point
   std::vector<uint32_t> acc(n);
   for (int y = 0; y < height; ++y) {
     std::fill(acc.begin(), acc.end(), 0);
-    const Span& sy = ys[y];
-    for (size_t k = 0; k < sy.weights.size(); ++k) {
-      const uint8_t* src = source.Row(sy.first + static_cast<int>(k));
+    for (size_t k = ys.start[y]; k < ys.start[y + 1]; ++k) {
+      const uint8_t* src = source.Row(ys.first[y] + static_cast<int>(k - ys.start[y]));
+      const uint32_t* w = xs.weights.data();
       for (int x = 0; x < width; ++x) {
-        const Span& sx = xs[x];
-        const uint8_t* p = src + static_cast<size_t>(sx.first) * 3;
+        const uint8_t* p = src + static_cast<size_t>(xs.first[x]) * 3;
         uint32_t b = 0, g = 0, r = 0;
-        for (uint32_t w : sx.weights) {
-          b += p[0] * w;
-          g += p[1] * w;
-          r += p[2] * w;
-          p += 3;
+        for (const uint32_t* end = xs.weights.data() + xs.start[x + 1]; w < end; ++w, p += 3) {
+          b += p[0] * *w;
+          g += p[1] * *w;
+          r += p[2] * *w;
         }
         row[x * 3] = static_cast<uint16_t>(b >> (kShift - 8));
         row[x * 3 + 1] = static_cast<uint16_t>(g >> (kShift - 8));
         row[x * 3 + 2] = static_cast<uint16_t>(r >> (kShift - 8));
       }
-      const uint32_t wy = sy.weights[k];
+      const uint32_t wy = ys.weights[k];
       for (size_t i = 0; i < n; ++i) acc[i] += row[i] * wy;
     }
     uint8_t* dst = out.Row(y);

@@ -68,11 +68,13 @@ bool IsCmyk(const Decoder& d) {
   return d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
 }
 
-// Picks the smallest DCT scale M/8 whose output is at least need; 8/8 when none is.
+// Picks the smallest DCT scale of 1/8, 1/4 or 1/2 whose output is at least need,
+// else full size. libjpeg-turbo has SIMD code for these; the other eighths decode
+// no faster, being plain C.
 bool ChooseScale(Decoder& d, PixelSize need, bool allowScaled) {
   if (setjmp(d.jump)) return false;
   d.cinfo.out_color_space = IsCmyk(d) ? JCS_CMYK : JCS_EXT_BGR;
-  for (unsigned m = allowScaled ? 1 : 8; m <= 8; ++m) {
+  for (unsigned m = allowScaled ? 1 : 8; m <= 8; m *= 2) {
     d.cinfo.scale_num = m;
     d.cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&d.cinfo);
