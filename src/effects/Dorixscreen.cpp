@@ -1,0 +1,450 @@
+#include "effects/Dorixscreen.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
+#include "effects/CaptionPlacement.h"
+#include "effects/DisplayConvert.h"
+#include "effects/SurfaceGeometry.h"
+#include "media/BitmapShrink.h"
+
+namespace dorix {
+
+namespace {
+
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, r.width(), r.height());
+}
+Rect FromQRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+PixelPlane PlaneOf(QImage& image) {
+  return {image.bits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
+}
+ConstPixelPlane ConstPlaneOf(const QImage& image) {
+  return {image.constBits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
+}
+
+// A picture on the background colour, for anything that may be transparent.
+QImage Flattened(const QImage& picture, const QColor& color) {
+  QImage flat(picture.size(), QImage::Format_RGB32);
+  flat.fill(color);
+  QPainter(&flat).drawImage(0, 0, picture);
+  return flat;
+}
+
+}  // namespace
+
+TDorixscreen::TDorixscreen(QWidget* parent)
+    : QWidget(parent), engine_(std::make_unique<TEffectEngine>(static_cast<TEffectHost&>(*this))) {
+  // Every pixel is painted by the control itself: nothing to erase first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  resize(100, 100);
+  engine_->SetStyle(101);
+  engine_->SetStep(4);
+  engine_->SetDelay(30);
+}
+
+TDorixscreen::~TDorixscreen() {
+  destroying_ = true;
+  if (parentWidget()) parentWidget()->removeEventFilter(this);
+  // The engine waits for a running worker, answering its last calls, while the rest
+  // of the control is still whole.
+  engine_.reset();
+}
+
+void TDorixscreen::Notify(const TNotifyEvent& event) {
+  if (event) event(this);
+}
+
+void TDorixscreen::SetAutoSize(bool value) {
+  if (autoSize_ == value) return;
+  autoSize_ = value;
+  if (value) SizeToPicture();
+}
+
+void TDorixscreen::SetBgMode(TBackgroundMode value) {
+  if (bgMode_ == value) return;
+  bgMode_ = value;
+  if (!bgPicture_.IsEmpty() && !painting_) Repaint();
+}
+
+void TDorixscreen::SetBgPicture(const TPicture* value) {
+  if (value) {
+    bgPicture_ = *value;
+  } else {
+    bgPicture_.Clear();
+  }
+  if (bgMode_ != bmNone && !painting_) Repaint();
+}
+
+void TDorixscreen::SetCenter(bool value) {
+  if (center_ == value) return;
+  center_ = value;
+  if (!picture_.IsEmpty()) {
+    RecomputePicRect();
+    if (!Screen().IsEmpty() && !painting_) Repaint();
+  }
+}
+
+void TDorixscreen::SetPicture(const TPicture* value) {
+  if (value) {
+    picture_ = *value;
+  } else {
+    picture_.Clear();
+  }
+  PictureChanged();
+}
+
+void TDorixscreen::PictureChanged() {
+  if (destroying_) return;
+  if (autoSize_) SizeToPicture();
+  Notify(OnChange);
+}
+
+void TDorixscreen::SetStretch(bool value) {
+  if (stretch_ == value) return;
+  stretch_ = value;
+  if (!Screen().IsEmpty() && !painting_) Repaint();
+}
+
+void TDorixscreen::SetStretchFine(bool value) {
+  if (stretchFine_ == value) return;
+  stretchFine_ = value;
+  if (!Screen().IsEmpty() && !painting_) Repaint();
+}
+
+void TDorixscreen::SetColor(uint32_t value) {
+  if (color_ == value) return;
+  color_ = value;
+  if (!painting_) Repaint();
+}
+
+void TDorixscreen::SetAlign(TAlign value) {
+  if (align_ == value) return;
+  align_ = value;
+  if (QWidget* p = parentWidget()) {
+    p->removeEventFilter(this);
+    if (align_ != alNone) p->installEventFilter(this);
+  }
+  ApplyAlign();
+}
+
+void TDorixscreen::ApplyAlign() {
+  QWidget* p = parentWidget();
+  if (!p || align_ == alNone) return;
+  const QRect area = p->contentsRect();
+  switch (align_) {
+    case alTop:
+      setGeometry(area.left(), area.top(), area.width(), height());
+      break;
+    case alBottom:
+      setGeometry(area.left(), area.bottom() + 1 - height(), area.width(), height());
+      break;
+    case alLeft:
+      setGeometry(area.left(), area.top(), width(), area.height());
+      break;
+    case alRight:
+      setGeometry(area.right() + 1 - width(), area.top(), width(), area.height());
+      break;
+    case alClient:
+      setGeometry(area);
+      break;
+    case alNone:
+      break;
+  }
+}
+
+bool TDorixscreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) ApplyAlign();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TDorixscreen::SizeToPicture() {
+  if (picture_.IsEmpty() || align_ != alNone) return;
+  resize(picture_.Width(), picture_.Height());
+}
+
+void TDorixscreen::RecomputePicRect() {
+  const Bitmap& screen = Screen();
+  if (screen.IsEmpty()) return;
+  picRect_ = PictureRect(screen.Width(), screen.Height(), center_, width(), height());
+}
+
+void TDorixscreen::Repaint() {
+  if (painting_) return;
+  captionVisible_ = false;
+  update();
+}
+
+Rect TDorixscreen::ScreenPlace() const {
+  if (Screen().IsEmpty()) return {};
+  if (!stretch_) return picRect_;
+  const Rect client{0, 0, width(), height()};
+  return stretchFine_ ? FitRect(picRect_, client) : client;
+}
+
+void TDorixscreen::StartTransition() {
+  if (Running() || picture_.IsEmpty()) return;
+  // What the control shows right now, as an immediate repaint would have left it.
+  ComposeBuffer(rect());
+  engine_->StartTransition(picture_.Width(), picture_.Height(),
+                           [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
+}
+
+void TDorixscreen::Prepare(Bitmap& oldImage, Bitmap& newImage) {
+  RecomputePicRect();
+  // The part of the control the new picture will cover, scaled to the picture's size.
+  // Whatever of it lies outside the control is background.
+  const Rect source = ScreenPlace();
+  oldImage.Fill(color_);
+  copier_.Copy(dorix::PlaneOf(oldImage), {0, 0, oldImage.Width(), oldImage.Height()},
+               ConstPlaneOf(paintBuffer_), source);
+  newImage = ImageToBitmap(picture_.Image);
+}
+
+void TDorixscreen::StopTransition() {
+  engine_->StopTransition();
+}
+
+void TDorixscreen::ClearScreen() {
+  if (engine_->ClearScreen()) Repaint();
+}
+
+void TDorixscreen::LoadPictureFile(const std::string& fileName) {
+  try {
+    // Decoders may shrink while decoding when they know the box; only when the
+    // control will not first resize itself to the full picture.
+    const bool boxFirst = PrepareLoaded && ShrinkToFit && !(autoSize_ && align_ == alNone);
+    TPicture loaded;
+    LoadPictureByExtension(loaded, fileName, boxFirst ? FitBox{width(), height()} : FitBox{});
+    picture_ = std::move(loaded);
+    PictureChanged();
+    if (!PrepareLoaded) return;
+
+    QImage image = picture_.Image;
+    const QColor background = ColorFromBGR(color_);
+    if (NeedsFlatten(fileName) || image.hasAlphaChannel()) image = Flattened(image, background);
+    if (ShrinkToFit && (image.width() > width() || image.height() > height())) {
+      const PixelSize fitted = FitInBox(image.width(), image.height(), {width(), height()});
+      image = BitmapToImage(ShrinkBitmap(ImageToBitmap(image), fitted.width, fitted.height));
+    }
+    if (!loadedCopy_) loadedCopy_ = std::make_unique<TPicture>(TPicture{image});
+    // The previous picture's size, so that a smaller picture still covers all of it.
+    const int targetWidth = PadToClient ? width() : loadedCopy_->Width();
+    const int targetHeight = PadToClient ? height() : loadedCopy_->Height();
+    const BorderPlan border =
+        PlanBorder(image.width(), image.height(), targetWidth, targetHeight, PadToClient);
+    imageRect_ = border.image;
+    loadedCopy_->Image = image;
+    if (border.needed) {
+      QImage canvas(border.canvasWidth, border.canvasHeight, QImage::Format_BGR888);
+      canvas.fill(background);
+      QPainter(&canvas).drawImage(border.image.left, border.image.top, image);
+      image = std::move(canvas);
+    }
+    picture_.Image = std::move(image);
+    PictureChanged();
+  } catch (...) {
+    // A picture that cannot be shown leaves the show with what it had.
+  }
+}
+
+void TDorixscreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!picture_.IsEmpty()) {
+    RecomputePicRect();
+    if (!Screen().IsEmpty() && !painting_) Repaint();
+  }
+}
+
+void TDorixscreen::DrawBackground(const QRect& area) {
+  QPainter p(&paintBuffer_);
+  p.setClipRect(area);
+  p.fillRect(area, ColorFromBGR(color_));
+  if (bgPicture_.IsEmpty()) return;
+  const QImage& bg = bgPicture_.Image;
+  switch (bgMode_) {
+    case bmTiled:
+      for (int row = 0; row <= height() / bg.height(); ++row)
+        for (int col = 0; col <= width() / bg.width(); ++col)
+          p.drawImage(col * bg.width(), row * bg.height(), bg);
+      break;
+    case bmStretched:
+      p.drawImage(rect(), bg);
+      break;
+    case bmCentered:
+      p.drawImage((width() - bg.width()) / 2, (height() - bg.height()) / 2, bg);
+      break;
+    case bmNone:
+      break;
+  }
+}
+
+void TDorixscreen::ComposeBuffer(const QRect& requested) {
+  QRect area = requested & rect();
+  if (paintBuffer_.size() != size()) {
+    paintBuffer_ = QImage(size(), QImage::Format_RGB32);
+    area = rect();
+  }
+  if (area.isEmpty()) return;
+  const Rect place = ScreenPlace();
+  const Rect target = FromQRect(area);
+  // The picture is opaque: the background only shows where it does not reach.
+  if (place.isEmpty() || Intersect(place, target) != target) DrawBackground(area);
+  if (place.isEmpty()) return;
+  const Bitmap& screen = Screen();
+  if (!stretch_) {
+    const Rect part = Intersect(target, place).offset(-place.left, -place.top);
+    ConvertToDisplay(dorix::PlaneOf(screen), part, PlaneOf(paintBuffer_), part.left + place.left,
+                     part.top + place.top);
+  } else {
+    copier_.Copy(PlaneOf(paintBuffer_), place, dorix::PlaneOf(screen),
+                 {0, 0, screen.Width(), screen.Height()}, target);
+  }
+}
+
+void TDorixscreen::paintEvent(QPaintEvent* event) {
+  if (QThread::currentThread() != thread()) return;
+  painting_ = true;
+  const QRegion region = event->region();
+  if (paintBuffer_.size() != size()) ComposeBuffer(rect());
+  for (const QRect& r : region) ComposeBuffer(r);
+  {
+    QPainter p(this);
+    for (const QRect& r : region) p.drawImage(r.topLeft(), paintBuffer_, r);
+    if (captionVisible_ && CaptionShown()) {
+      const QRect at = CaptionRect();
+      p.setFont(CaptionFont.Font);
+      p.setPen(CaptionFont.Color);
+      p.drawText(at.left(), at.top() + QFontMetrics(CaptionFont.Font).ascent(),
+                 QString::fromStdString(CaptionText));
+      lastCaption_ = at;
+    }
+  }
+  painting_ = false;
+  // Frames made while painting wait for the next paint.
+  if (!pendingUpdate_.isEmpty()) {
+    update(pendingUpdate_);
+    pendingUpdate_ = QRegion();
+  }
+}
+
+bool TDorixscreen::CaptionShown() const {
+  return !CaptionText.empty() && CaptionPosition != cpOff;
+}
+
+QRect TDorixscreen::CaptionRect() const {
+  const QFontMetrics metrics(CaptionFont.Font);
+  const QString text = QString::fromStdString(CaptionText);
+  const int tw = metrics.horizontalAdvance(text), th = metrics.height();
+  const CaptionPoint at =
+      PlaceCaption(CaptionPosition, CaptionX, CaptionY, width(), height(), tw, th, imageRect_.height());
+  return QRect(at.x, at.y, tw, th);
+}
+
+void TDorixscreen::InvalidateArea(const Rect& area) {
+  if (destroying_) return;
+  const Rect inControl =
+      PictureAreaInControl(area, stretch_, stretchFine_, center_, picRect_, width(), height());
+  if (!inControl.isEmpty()) pendingUpdate_ += ToQRect(inControl);
+}
+
+void TDorixscreen::RepaintNow() {
+  if (destroying_) return;
+  QRegion region = pendingUpdate_;
+  pendingUpdate_ = QRegion();
+  if (CaptionShown()) {
+    // Text may reach a little beyond its advance (italics, overhangs).
+    region += CaptionRect().adjusted(-4, -2, 4, 2);
+    region += lastCaption_.adjusted(-4, -2, 4, 2);
+    captionVisible_ = true;
+  }
+  if (!region.isEmpty()) repaint(region);
+}
+
+void TDorixscreen::DrawCaption() {
+  if (destroying_ || !CaptionShown() || captionVisible_) return;
+  captionVisible_ = true;
+  update(CaptionRect().adjusted(-4, -2, 4, 2));
+}
+
+void TDorixscreen::PumpMessages(uint32_t maxWaitMs) {
+  // A timer bounds the wait for the next message.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(static_cast<int>(maxWaitMs));
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TDorixscreen::WakeMainThread() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (engine_) engine_->ServeWorkers();
+      },
+      Qt::QueuedConnection);
+}
+
+void TDorixscreen::BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {
+  if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
+}
+
+void TDorixscreen::AfterNewFrame(const Bitmap& picture, Bitmap& screen) {
+  if (OnAfterNewFrame) OnAfterNewFrame(this, picture, screen);
+}
+
+void TDorixscreen::CustomDraw(const Bitmap& picture, Bitmap& screen) {
+  if (OnCustomDraw) OnCustomDraw(this, picture, screen);
+}
+
+void TDorixscreen::ProgressChanged() {
+  Notify(OnProgress);
+}
+
+void TDorixscreen::Completed() {
+  Notify(OnComplete);
+}
+
+void TDorixscreen::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  Notify(OnMouseEnter);
+}
+
+void TDorixscreen::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  Notify(OnMouseLeave);
+}
+
+void TDorixscreen::mousePressEvent(QMouseEvent* event) {
+  pressed_ = true;
+  if (OnMouseDown) OnMouseDown(this, event);
+}
+
+void TDorixscreen::mouseMoveEvent(QMouseEvent* event) {
+  if (OnMouseMove) OnMouseMove(this, event);
+}
+
+void TDorixscreen::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (OnMouseUp) OnMouseUp(this, event);
+  if (click) Notify(OnClick);
+}
+
+void TDorixscreen::mouseDoubleClickEvent(QMouseEvent* event) {
+  pressed_ = true;
+  Notify(OnDblClick);
+  if (OnMouseDown) OnMouseDown(this, event);
+}
+
+}  // namespace dorix

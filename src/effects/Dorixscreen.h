@@ -1,0 +1,191 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/Bitmap.h"
+#include "base/Geometry.h"
+#include "base/Random.h"
+#include "effects/EffectEngine.h"
+#include "effects/EffectHost.h"
+#include "effects/StretchCopy.h"
+#include "effects/ThreadPriority.h"
+#include "media/Picture.h"
+#include "runtime/Settings.h"
+
+namespace dorix {
+
+enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
+enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// 0 is an instant change, 1..127 the transitions; larger numbers show the old picture.
+using TShowStyle = uint8_t;
+
+struct TCaptionFont {
+  QFont Font;
+  QColor Color{Qt::black};
+};
+
+// The effect surface: shows a picture on its background and brings the next one in
+// with one of the transition styles, frame by frame, on a worker thread or on the
+// calling thread. The frames themselves are made by TEffectEngine; this control
+// keeps the pictures, lays them out, paints, and turns the engine's requests into
+// repaints of just the changed rectangle.
+class TDorixscreen : public QWidget, private TEffectHost {
+  Q_OBJECT
+
+ public:
+  using TNotifyEvent = std::function<void(TDorixscreen* sender)>;
+  using TCustomDrawEvent = std::function<void(TDorixscreen* sender, const Bitmap& picture, Bitmap& screen)>;
+  using TMouseEvent = std::function<void(TDorixscreen* sender, QMouseEvent* event)>;
+
+  explicit TDorixscreen(QWidget* parent = nullptr);
+  ~TDorixscreen() override;
+
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  TBackgroundMode BgMode() const { return bgMode_; }
+  void SetBgMode(TBackgroundMode value);
+  const TPicture& BgPicture() const { return bgPicture_; }
+  void SetBgPicture(const TPicture* value);  // nullptr clears
+  bool Center() const { return center_; }
+  void SetCenter(bool value);
+  uint16_t Delay() const { return engine_->Delay(); }
+  void SetDelay(uint16_t value) { engine_->SetDelay(value); }
+  bool Manual() const { return engine_->Manual(); }
+  void SetManual(bool value) { engine_->SetManual(value); }
+  const TPicture& Picture() const { return picture_; }
+  void SetPicture(const TPicture* value);  // nullptr clears
+  // For changing the picture in place; call PictureChanged afterwards.
+  TPicture& EditPicture() { return picture_; }
+  void PictureChanged();
+  bool Reverse() const { return engine_->Reverse(); }
+  void SetReverse(bool value) { engine_->SetReverse(value); }
+  uint16_t Step() const { return engine_->Step(); }
+  void SetStep(int value) { engine_->SetStep(value); }  // kept within 1..100
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool value);
+  bool StretchFine() const { return stretchFine_; }
+  void SetStretchFine(bool value);
+  TShowStyle Style() const { return static_cast<TShowStyle>(engine_->Style()); }
+  void SetStyle(int value) { engine_->SetStyle(static_cast<TShowStyle>(value)); }
+  bool Threaded() const { return engine_->Threaded(); }
+  void SetThreaded(bool value) { engine_->SetThreaded(value); }
+  TThreadPriority ThreadPriority() const { return engine_->ThreadPriority(); }
+  void SetThreadPriority(TThreadPriority value) { engine_->SetThreadPriority(value); }
+  // The background colour, 0x00BBGGRR.
+  uint32_t Color() const { return color_; }
+  void SetColor(uint32_t value);
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign value);
+
+  TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
+  TCustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame, OnCustomDraw;
+  TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+
+  int Progress() const { return engine_->Progress(); }
+  bool Running() const { return engine_->Running(); }
+  const Bitmap& Screen() const { return engine_->Screen(); }
+  const Bitmap* OldImage() const { return engine_->OldImage(); }
+  const Bitmap* NewImage() const { return engine_->NewImage(); }
+  const QImage& PaintBuffer() const { return paintBuffer_; }
+  Rect PicRect() const { return picRect_; }
+  Rect ImageRect() const { return imageRect_; }
+  const TPicture* LoadedCopy() const { return loadedCopy_.get(); }
+  bool HasWorker() const { return engine_->HasWorker(); }
+
+  // Written directly by the slide-show driver.
+  bool PrepareLoaded = true;
+  bool ShrinkToFit = false;
+  bool PadToClient = false;
+  std::string CaptionText;  // UTF-8
+  TCaptionFont CaptionFont;
+  TCaptionPosition CaptionPosition = cpOff;
+  int32_t CaptionX = 0;
+  int32_t CaptionY = 0;
+
+  // Loads, flattens, shrinks and borders a picture file into Picture; never throws.
+  void LoadPictureFile(const std::string& fileName);
+  // From what the control shows to Picture, with the current style and timing.
+  void StartTransition();
+  void StopTransition();
+  void ClearScreen();
+  void SetProgress(int value) { engine_->SetProgress(value); }
+  // The show's generator for the random styles (the control has its own until then).
+  void UseRandom(Random* random) { engine_->UseRandom(random); }
+  // Repaints the whole control; like any full repaint it takes the caption away
+  // until the next frame draws it again.
+  void Repaint();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // TEffectHost
+  bool Painting() const override { return painting_; }
+  bool Destroying() const override { return destroying_; }
+  void InvalidateArea(const Rect& area) override;
+  void RepaintNow() override;
+  void DrawCaption() override;
+  void PumpMessages(uint32_t maxWaitMs) override;
+  void WakeMainThread() override;
+  bool HasBeforeNewFrame() const override { return static_cast<bool>(OnBeforeNewFrame); }
+  bool HasCustomDraw() const override { return static_cast<bool>(OnCustomDraw); }
+  void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) override;
+  void AfterNewFrame(const Bitmap& picture, Bitmap& screen) override;
+  void CustomDraw(const Bitmap& picture, Bitmap& screen) override;
+  void ProgressChanged() override;
+  void Completed() override;
+
+  void Notify(const TNotifyEvent& event);
+  void SizeToPicture();
+  void RecomputePicRect();
+  void ApplyAlign();
+  // Where Screen is drawn in the control; empty when there is no Screen.
+  Rect ScreenPlace() const;
+  // Brings PaintBuffer up to date inside area (control coordinates).
+  void ComposeBuffer(const QRect& area);
+  void DrawBackground(const QRect& area);
+  bool CaptionShown() const;
+  QRect CaptionRect() const;
+  void Prepare(Bitmap& oldImage, Bitmap& newImage);
+
+  std::unique_ptr<TEffectEngine> engine_;
+  TPicture picture_;
+  TPicture bgPicture_;
+  std::unique_ptr<TPicture> loadedCopy_;
+  TBackgroundMode bgMode_ = bmTiled;
+  bool autoSize_ = true;
+  bool center_ = false;
+  bool stretch_ = false;
+  bool stretchFine_ = false;
+  uint32_t color_ = 0;
+  TAlign align_ = alNone;
+  Rect picRect_;
+  Rect imageRect_;
+
+  QImage paintBuffer_;
+  StretchCopier copier_;
+  QRegion pendingUpdate_;
+  QRect lastCaption_;
+  bool captionVisible_ = false;
+  bool painting_ = false;
+  bool destroying_ = false;
+  bool pressed_ = false;
+};
+
+}  // namespace dorix
