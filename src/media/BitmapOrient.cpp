@@ -1,6 +1,6 @@
 #include "media/BitmapOrient.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace dorix {
 
@@ -9,39 +9,28 @@ Bitmap OrientBitmap(Bitmap source, int orientation) {
   const int w = source.Width(), h = source.Height();
   const bool swap = OrientationSwapsAxes(orientation);
   Bitmap out(swap ? h : w, swap ? w : h);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* src = source.Row(y);
-    for (int x = 0; x < w; ++x) {
-      int dx = x, dy = y;
-      switch (orientation) {
-        case 2:
-          dx = w - 1 - x;
-          break;
-        case 3:
-          dx = w - 1 - x;
-          dy = h - 1 - y;
-          break;
-        case 4:
-          dy = h - 1 - y;
-          break;
-        case 5:
-          dx = y;
-          dy = x;
-          break;
-        case 6:
-          dx = h - 1 - y;
-          dy = x;
-          break;
-        case 7:
-          dx = h - 1 - y;
-          dy = w - 1 - x;
-          break;
-        case 8:
-          dx = y;
-          dy = w - 1 - x;
-          break;
-      }
-      std::memcpy(out.Row(dy) + dx * 3, src + x * 3, 3);
+  // Walk the target row by row; the source pixel under each target pixel moves by a
+  // fixed step (a pixel or a row, either way), so each row is one strided copy.
+  const ptrdiff_t pixel = 3, row = static_cast<ptrdiff_t>(source.Stride());
+  const bool flipX = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+  const bool flipY = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+  // Target x runs along source x (or source y when the axes swap), target y along the other.
+  const ptrdiff_t alongX = swap ? row : pixel, alongY = swap ? pixel : row;
+  const int spanX = swap ? h : w, spanY = swap ? w : h;
+  const uint8_t* origin = source.Data();
+  // Orientations 6 and 7 turn the picture clockwise: target x walks source rows upwards.
+  const bool reverseX = swap ? (orientation == 6 || orientation == 7) : flipX;
+  const bool reverseY = swap ? (orientation == 7 || orientation == 8) : flipY;
+  const ptrdiff_t stepX = reverseX ? -alongX : alongX, stepY = reverseY ? -alongY : alongY;
+  if (reverseX) origin += alongX * (spanX - 1);
+  if (reverseY) origin += alongY * (spanY - 1);
+  for (int y = 0; y < out.Height(); ++y) {
+    const uint8_t* s = origin + stepY * y;
+    uint8_t* d = out.Row(y);
+    for (int x = 0; x < out.Width(); ++x, s += stepX, d += 3) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
     }
   }
   return out;

@@ -18,6 +18,9 @@ constexpr uint32_t kMinHeaderSize = 88;
 constexpr uint32_t kEtoOpaque = 2, kEtoClipped = 4, kEtoPdy = 0x2000;
 constexpr uint32_t kPsGeometric = 0x10000, kPsEndcapMask = 0xF00, kPsJoinMask = 0xF000;
 constexpr uint32_t kSrcCopy = 0x00CC0020;
+// One shape is drawn by one call that the time limit cannot interrupt; real
+// drawings stay far below this many points or rectangles in a record.
+constexpr uint64_t kMaxPoints = 1 << 20;
 
 enum RecordType : uint32_t {
   emrHeader = 1,
@@ -113,7 +116,7 @@ struct Record {
   QPolygonF Points(size_t at, uint64_t count, bool small) const {
     QPolygonF points;
     const uint64_t each = small ? 4 : 8;
-    if (count > bytes.Size() / each || !bytes.Has(at, count * each)) return points;
+    if (count > kMaxPoints || count > bytes.Size() / each || !bytes.Has(at, count * each)) return points;
     points.reserve(static_cast<qsizetype>(count));
     for (uint64_t i = 0; i < count; ++i) {
       const size_t p = at + i * each;
@@ -249,14 +252,16 @@ QRegion Region(ByteReader data) {
   // RGNDATAHEADER: size, type, count, region size, bounds; then the rectangles.
   const uint64_t count = data.U32(8);
   QRegion region;
-  if (data.U32(0) < 32 || count > data.Size() / 16 || !data.Has(32, count * 16)) return region;
+  if (data.U32(0) < 32 || count > kMaxPoints || count > data.Size() / 16 || !data.Has(32, count * 16))
+    return region;
   std::vector<QRect> rects;
   rects.reserve(count);
+  constexpr int32_t kFar = 1 << 28;
   for (uint64_t i = 0; i < count; ++i) {
     const size_t at = 32 + i * 16;
-    const QRect rect(QPoint(data.I32(at), data.I32(at + 4)),
-                     QPoint(data.I32(at + 8) - 1, data.I32(at + 12) - 1));
-    if (rect.isValid()) rects.push_back(rect);
+    const int32_t l = data.I32(at), t = data.I32(at + 4), r = data.I32(at + 8), b = data.I32(at + 12);
+    if (l < -kFar || t < -kFar || r > kFar || b > kFar || r <= l || b <= t) continue;
+    rects.emplace_back(QPoint(l, t), QPoint(r - 1, b - 1));
   }
   region.setRects(rects.data(), static_cast<int>(rects.size()));
   return region;

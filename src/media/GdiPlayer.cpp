@@ -14,6 +14,7 @@ namespace {
 constexpr double kMaxCoordinate = 1 << 24;
 constexpr size_t kMaxSavedStates = 4096;
 constexpr double kMaxFontPixels = 4096;
+constexpr qsizetype kMaxTextChars = 8192;
 // A cell height includes the font's internal leading; character height is about this much of it.
 constexpr double kCharPerCellHeight = 0.85;
 constexpr double kDefaultFontDevicePixels = 12;
@@ -428,6 +429,8 @@ void GdiPlayer::SetPixel(QPointF p, QColor c) {
 void GdiPlayer::Text(QPointF reference, const QString& text, const GdiTextOptions& options) {
   // Fonts need the toolkit's font database, which only an application provides.
   if (!QGuiApplication::instance() || text.isEmpty()) return;
+  // Each character is placed on its own; past this a record is hostile, not text.
+  if (text.size() > kMaxTextChars) return;
   const QTransform t = LogicalToOutput();
   const QPointF ref = (s_.textAlign & taUpdateCp) ? s_.current : reference;
   const QPointF origin = t.map(ref);
@@ -442,7 +445,7 @@ void GdiPlayer::Text(QPointF reference, const QString& text, const GdiTextOption
 
   QFont font(s_.font.face.isEmpty() ? QStringLiteral("Sans Serif") : s_.font.face);
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-  font.setWeight(static_cast<QFont::Weight>(std::clamp((s_.font.weight + 50) / 100 * 100, 100, 900)));
+  font.setWeight(static_cast<QFont::Weight>((std::clamp(s_.font.weight, 100, 900) + 50) / 100 * 100));
   font.setItalic(s_.font.italic);
   font.setUnderline(s_.font.underline);
   font.setStrikeOut(s_.font.strikeOut);

@@ -19,6 +19,9 @@ constexpr size_t kPlaceableSize = 22;
 constexpr int kHeaderWords = 9;
 constexpr double kDevicePerMm = 96 / 25.4;
 constexpr uint16_t kEtoOpaque = 2, kEtoClipped = 4;
+// One shape is drawn by one call that the time limit cannot interrupt; a million
+// points is far beyond real drawings.
+constexpr size_t kMaxPolyPolygonWords = 2 << 20;
 
 enum Function : uint16_t {
   metaEof = 0x0000,
@@ -234,7 +237,7 @@ void Play(GdiPlayer& p, const Record& r) {
       break;
     case metaPolyPolygon: {
       const size_t count = r.U(0);
-      if (1 + count > n) break;
+      if (1 + count > n || n > kMaxPolyPolygonWords) break;
       std::vector<QPolygonF> polygons;
       size_t word = 1 + count;
       for (size_t i = 0; i < count; ++i) {
