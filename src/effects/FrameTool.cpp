@@ -1,0 +1,161 @@
+#include "effects/FrameTool.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "base/Random.h"
+#include "effects/BmpWriter.h"
+#include "effects/FrameRenderer.h"
+#include "media/Picture.h"
+
+namespace dorix {
+
+namespace {
+
+struct FrameRequest {
+  int style = -1;
+  int progress = -1;
+  int step = 4;
+  bool reverse = false;
+  uint64_t seed = 1;
+  std::string oldFile, newFile, outFile;
+};
+
+template <typename T>
+std::optional<T> Number(const std::string& text, T lo, T hi) {
+  T v{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+int Fail(const std::string& message, int code) {
+  std::fprintf(stderr, "dorixtool frame: %s\n", message.c_str());
+  return code;
+}
+
+std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::string& error) {
+  FrameRequest r;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+    if (a == "--reverse") {
+      r.reverse = true;
+    } else if (a == "--style" || a == "--progress" || a == "--step" || a == "--seed") {
+      const std::string* v = value();
+      if (!v) {
+        error = a + " needs a value";
+        return std::nullopt;
+      }
+      bool ok = true;
+      if (a == "--style") {
+        const auto n = Number<int>(*v, 0, 255);
+        ok = n.has_value(), r.style = n.value_or(-1);
+      } else if (a == "--progress") {
+        const auto n = Number<int>(*v, 0, 100);
+        ok = n.has_value(), r.progress = n.value_or(-1);
+      } else if (a == "--step") {
+        const auto n = Number<int>(*v, 0, 65535);
+        ok = n.has_value(), r.step = std::clamp(n.value_or(4), 1, 100);  // as the surface keeps it
+      } else {
+        const auto n = Number<uint64_t>(*v, 0, UINT64_MAX);
+        ok = n.has_value(), r.seed = n.value_or(0);
+      }
+      if (!ok) {
+        error = "bad value for " + a + ": " + *v;
+        return std::nullopt;
+      }
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (r.style < 0 || r.progress < 0 || files.size() != 3) {
+    error = "needs --style, --progress and the files OLD NEW OUT";
+    return std::nullopt;
+  }
+  r.oldFile = files[0], r.newFile = files[1], r.outFile = files[2];
+  return r;
+}
+
+// Decoded as the show decodes it, transparent parts on black, at full size.
+Bitmap Decode(const std::string& fileName) {
+  TPicture picture;
+  LoadPictureByExtension(picture, fileName);
+  if (NeedsFlatten(fileName) || picture.Image.hasAlphaChannel()) {
+    QImage flat(picture.Image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::black);
+    QPainter(&flat).drawImage(0, 0, picture.Image);
+    picture.Image = flat;
+  }
+  return ImageToBitmap(picture.Image);
+}
+
+bool EndsWithPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
+}
+
+}  // namespace
+
+const char* FrameToolUsage() {
+  return "  frame --style N --progress P [--step S] [--reverse] [--seed K] OLD NEW OUT\n"
+         "               draw the frame of transition style N at P percent (step S, 4 by\n"
+         "               default; K seeds the random styles) from picture OLD to picture\n"
+         "               NEW, both of one size, into OUT (PNG by extension, else 24-bit\n"
+         "               BMP); a frame is the same going forwards or in --reverse\n";
+}
+
+int RunFrameTool(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<FrameRequest> r = Parse(args, error);
+  if (!r) return Fail(error + "\nusage: dorixtool " + std::string(FrameToolUsage()).substr(2), 2);
+
+  // Metafiles are drawn with Qt's painter, which wants an application; no display is
+  // needed for that.
+  std::unique_ptr<QGuiApplication> app;
+  if (!QGuiApplication::instance()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "dorixtool";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  }
+
+  Bitmap oldImage, newImage;
+  try {
+    oldImage = Decode(r->oldFile);
+    newImage = Decode(r->newFile);
+  } catch (const std::exception& e) {
+    return Fail(e.what(), 1);
+  }
+  if (oldImage.Width() != newImage.Width() || oldImage.Height() != newImage.Height())
+    return Fail("OLD is " + std::to_string(oldImage.Width()) + "x" + std::to_string(oldImage.Height()) +
+                    " but NEW is " + std::to_string(newImage.Width()) + "x" +
+                    std::to_string(newImage.Height()),
+                1);
+
+  FrameRenderer renderer;
+  Random random(r->seed);
+  Bitmap screen(newImage.Width(), newImage.Height());
+  renderer.Render(r->style, r->progress, r->step, oldImage, newImage, screen, random);
+
+  const bool written = EndsWithPng(r->outFile)
+                           ? BitmapToImage(screen).save(QString::fromStdString(r->outFile), "PNG")
+                           : WriteBmp24(screen, r->outFile);
+  if (!written) return Fail("cannot write " + r->outFile, 1);
+  return 0;
+}
+
+}  // namespace dorix
