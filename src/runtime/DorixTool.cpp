@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/FrameTool.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
 #include "runtime/SettingsJson.h"
@@ -13,9 +14,11 @@ namespace {
 int Usage() {
   std::fputs(
       "usage: dorixtool check FILE\n"
+      "       dorixtool frame --style N --progress P [options] OLD NEW OUT\n"
       "  check FILE   load FILE (settings or .dor project) as a saver named after it and\n"
       "               print the loaded settings as JSON\n",
       stderr);
+  std::fputs(dorix::FrameToolUsage(), stderr);
   return 2;
 }
 
@@ -35,5 +38,6 @@ int Check(const std::string& file) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "check") return Check(args[1]);
+  if (!args.empty() && args[0] == "frame") return dorix::RunFrameTool({args.begin() + 1, args.end()});
   return Usage();
 }
