@@ -13,7 +13,7 @@ namespace dorix::platform {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr uint64_t kFadeFrames = kRate / 4;
+constexpr uint64_t kFadeFrames = 2 * kRate;
 constexpr std::streamsize kMaxFileBytes = 16 << 20;
 
 void SilenceFluidSynth() {
@@ -41,8 +41,9 @@ class MidiSource final : public PcmSource {
 
   long Read(int16_t* out, size_t frames) override {
     if (!player_ && !Start()) return -1;
-    if (fluid_player_get_status(player_) == FLUID_PLAYER_DONE) {
-      if (fadeLeft_ == 0) return 0;
+    if (SongOver()) {
+      // Released notes ring on for a moment; held ones are cut after the fade limit.
+      if (fadeLeft_ == 0 || fluid_synth_get_active_voice_count(synth_) == 0) return 0;
       frames = static_cast<size_t>(std::min<uint64_t>(frames, fadeLeft_));
       fadeLeft_ -= frames;
     }
@@ -66,6 +67,12 @@ class MidiSource final : public PcmSource {
     player_ = new_fluid_player(synth_);
     return player_ && fluid_player_add_mem(player_, song_.data(), song_.size()) == FLUID_OK &&
            fluid_player_play(player_) == FLUID_OK;
+  }
+
+  // Every event has been sent. The player itself says so only seconds later.
+  bool SongOver() const {
+    return rendered_ > 0 && (fluid_player_get_status(player_) == FLUID_PLAYER_DONE ||
+                             fluid_player_get_current_tick(player_) >= fluid_player_get_total_ticks(player_));
   }
 
   const std::vector<char> song_;

@@ -32,17 +32,22 @@ PcmPlayback::~PcmPlayback() {
 }
 
 void PcmPlayback::Pause(bool paused) {
-  sink_->Pause(paused);
+  std::lock_guard lock(sinkLock_);
+  if (sink_) sink_->Pause(paused);
 }
 
 void PcmPlayback::Stop() {
   stopping_ = true;
-  sink_->Abort();
+  {
+    std::lock_guard lock(sinkLock_);
+    if (sink_) sink_->Abort();
+  }
   if (thread_.joinable()) thread_.join();
 }
 
 uint64_t PcmPlayback::FramesPlayed() const {
-  return sink_->FramesPlayed();
+  std::lock_guard lock(sinkLock_);
+  return sink_ ? sink_->FramesPlayed() : framesAtEnd_.load();
 }
 
 void PcmPlayback::Run() {
@@ -66,6 +71,11 @@ void PcmPlayback::Run() {
     done += static_cast<uint64_t>(got);
   }
   if (ok && !stopping_) ok = sink_->Drain();
+  framesAtEnd_ = sink_->FramesPlayed();
+  {
+    std::lock_guard lock(sinkLock_);
+    sink_.reset();
+  }
   finished_ = true;
   if (!stopping_ && options_.onEnd) options_.onEnd(ok);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/audio/PcmFormat.h"
@@ -11,9 +12,11 @@
 namespace dorix::platform {
 
 // Plays a source into a sink on a thread of its own, from the source's current place
-// until its end or frameLimit frames. When the sound has been played out
-// (played_out true) or the source or the sink failed (false), onEnd runs once on the
-// playing thread; a play ended by Stop or the destructor reports nothing.
+// until its end or frameLimit frames. The sink is closed as soon as the play ends, as
+// some audio drivers allow one open device only. When the sound has been played out
+// (playedOut true) or the source or the sink failed (false), onEnd runs once on the
+// playing thread, after the sink has closed; a play ended by Stop or the destructor
+// reports nothing.
 class PcmPlayback {
  public:
   static constexpr uint64_t kNoLimit = UINT64_MAX;
@@ -39,7 +42,10 @@ class PcmPlayback {
   void Run();
 
   PcmSource& source_;
+  // Written only by the playing thread; others take the lock to reach it.
   std::unique_ptr<PcmSink> sink_;
+  mutable std::mutex sinkLock_;
+  std::atomic<uint64_t> framesAtEnd_{0};
   Options options_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> finished_{false};

@@ -7,9 +7,14 @@
 
 namespace {
 
+// The engine outlives every caller, so that a player destroyed during the process's
+// exit can still close its stream; its sound stops with the library's static objects.
 dorix::mpeg::MpegEngine& Engine() {
-  static dorix::mpeg::MpegEngine engine;
-  return engine;
+  static dorix::mpeg::MpegEngine* const engine = new dorix::mpeg::MpegEngine;
+  static const struct StopAtExit {
+    ~StopAtExit() { engine->Close(); }
+  } stopAtExit;
+  return *engine;
 }
 
 }  // namespace

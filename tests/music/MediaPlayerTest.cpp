@@ -1,0 +1,187 @@
+// The media player against SDL's disk driver, which writes what the device plays to
+// SDL_DISKAUDIOFILE in real time.
+#include <QElapsedTimer>
+#include <QtTest>
+#include <thread>
+
+#include "music/MusicMedia.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MainThread.h"
+#include "platform/audio/MediaPlayer.h"
+
+using namespace dorix;
+using namespace dorix::test;
+using platform::TMediaPlayer;
+using platform::TMPModes;
+
+namespace {
+
+void Pump() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  platform::RunManualMainThread();
+}
+
+std::vector<int16_t> DeviceOutput() {
+  return ReadPcm(qEnvironmentVariable("SDL_DISKAUDIOFILE").toStdString());
+}
+
+// Frames between the first and the last sample that is not silence.
+long SoundingFrames(const std::vector<int16_t>& stereo) {
+  const auto loud = [](int16_t v) { return v != 0; };
+  const auto first = std::find_if(stereo.begin(), stereo.end(), loud);
+  if (first == stereo.end()) return 0;
+  const auto last = std::find_if(stereo.rbegin(), stereo.rend(), loud).base();
+  return static_cast<long>(last - first) / 2;
+}
+
+QString Raised(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const platform::TMediaPlayerError& e) {
+    return QString::fromStdString(e.what());
+  }
+  return "nothing";
+}
+
+}  // namespace
+
+class MediaPlayerTest : public QObject {
+  Q_OBJECT
+
+  Scratch dir_;
+  int notices_ = 0;
+  std::unique_ptr<TMediaPlayer> player_;
+
+  bool PlayToTheEnd(const std::string& file, int timeoutMs = 3000) {
+    player_->FileName = file;
+    player_->Open();
+    player_->Play();
+    const bool ended = WaitUntil([&] { return notices_ > 0; }, timeoutMs, Pump);
+    player_->Close();  // the device's file is complete once it is closed
+    return ended;
+  }
+
+ private slots:
+  void init() {
+    platform::RunManualMainThread();
+    notices_ = 0;
+    player_ = std::make_unique<TMediaPlayer>();
+    player_->OnNotify = [this] { ++notices_; };
+  }
+  void cleanup() { player_.reset(); }
+
+  void waveReachesTheDeviceUnchanged_data() {
+    QTest::addColumn<int>("claimedBytes");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("honest header") << -1 << 8820;
+    QTest::newRow("header claims far more") << 0x7ffffff0 << 8820;
+    QTest::newRow("header claims half") << 8820 * 2 << 4410;
+  }
+  void waveReachesTheDeviceUnchanged() {
+    QFETCH(int, claimedBytes);
+    QFETCH(int, frames);
+    const std::vector<int16_t> tone = Sine(8820, 44100, 2);
+    QVERIFY(PlayToTheEnd(dir_.Write("tone.wav", WaveFile(tone, 44100, 2, claimedBytes))));
+    QCOMPARE(notices_, 1);
+    const std::vector<int16_t> heard = DeviceOutput();
+    const long at = FindSamples(heard, std::vector<int16_t>(tone.begin(), tone.begin() + 200));
+    QVERIFY(at >= 0);
+    QCOMPARE(SoundingFrames(heard), long(frames - 1));
+    QVERIFY(std::equal(tone.begin(), tone.begin() + frames * 2, heard.begin() + at));
+  }
+
+  void midiSongPlaysAndEnds() {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong())));
+    QCOMPARE(notices_, 1);
+    // A quarter-second note, then its release fades (about a second on this piano).
+    const long sounding = SoundingFrames(DeviceOutput());
+    QVERIFY2(sounding > 44100 / 4 && sounding < 44100 * 2, qPrintable(QString::number(sounding)));
+    QVERIFY(clock.elapsed() < 2500);
+  }
+
+  void endlessMidiStopsAtTheCap() {
+    player_->MidiTimeCapMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(PlayToTheEnd(dir_.Write("endless.mid", EndlessSong()), 3000));
+    QCOMPARE(notices_, 1);
+    QVERIFY(clock.elapsed() >= 300);
+  }
+
+  // Like MCI's notify, a play cut short is reported too, once.
+  void stopAndCloseReportTheEndOnce() {
+    player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
+    player_->Open();
+    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    player_->Play();
+    QCOMPARE(player_->Mode(), TMPModes::mpPlaying);
+    QTest::qSleep(100);
+    player_->Stop();
+    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    player_->Stop();
+    for (int i = 0; i < 20; ++i) Pump();
+    QCOMPARE(notices_, 1);
+    player_->Play();
+    QCOMPARE(player_->Mode(), TMPModes::mpPlaying);
+    player_->Close();
+    QCOMPARE(player_->Mode(), TMPModes::mpNotReady);
+    for (int i = 0; i < 20; ++i) Pump();
+    QCOMPARE(notices_, 2);
+  }
+
+  void goneWhilePlaying() {
+    player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
+    player_->Open();
+    player_->Play();
+    player_.reset();
+    for (int i = 0; i < 20; ++i) Pump();
+    QCOMPARE(notices_, 0);
+  }
+
+  void openFailures_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("soundFont");
+    QTest::addColumn<QString>("reason");
+    const QString gm = platform::kDefaultSoundFont;
+    QTest::newRow("missing file") << "" << QByteArray() << gm << "none.wav";
+    QTest::newRow("mp2") << "song.mp2" << QByteArray(100, 'x') << gm
+                         << "no media device plays files of type \".MP2\"";
+    QTest::newRow("no extension") << "song" << QByteArray(100, 'x') << gm << "no media device plays files";
+    QTest::newRow("text as wave") << "text.wav" << QByteArray(5000, 'x') << gm << "Cannot play";
+    QTest::newRow("rate too low") << "low.wav" << WaveFile(Sine(100, 500, 1), 500, 1) << gm
+                                  << "unsupported sample rate";
+    QTest::newRow("text as midi") << "text.mid" << QByteArray(5000, 'x') << gm << "not a standard MIDI file";
+    QTest::newRow("no soundfont") << "song.mid" << ShortSong() << dir_.Path("none.sf2").c_str()
+                                  << "the MIDI SoundFont";
+  }
+  void openFailures() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, soundFont);
+    QFETCH(QString, reason);
+    player_->FileName = name.isEmpty() ? dir_.Path("none.wav") : dir_.Write(name.toStdString(), content);
+    player_->SoundFont = soundFont.toStdString();
+    const QString raised = Raised([&] { player_->Open(); });
+    QVERIFY2(raised.contains(reason), qPrintable(raised));
+    QCOMPARE(player_->Mode(), TMPModes::mpNotReady);
+    QVERIFY(Raised([&] { player_->Play(); }) != "nothing");
+  }
+
+  void noAudioDevice() {
+    platform::UseAudioOutput(&platform::DummyAudioOutput());
+    player_->FileName = dir_.Write("tone.wav", WaveFile(Sine(2205, 22050, 1), 22050, 1));
+    player_->Open();
+    const QString raised = Raised([&] { player_->Play(); });
+    platform::UseAudioOutput(nullptr);
+    QVERIFY2(raised.contains("no audio output"), qPrintable(raised));
+    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    for (int i = 0; i < 10; ++i) Pump();
+    QCOMPARE(notices_, 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(MediaPlayerTest)
+#include "MediaPlayerTest.moc"
