@@ -22,9 +22,11 @@ namespace {
 // Real encoders write a dozen scans at most; thousands of tiny scans make each pass
 // over the whole coefficient buffer again and can keep the decoder busy for minutes.
 constexpr int kMaxScans = 100;
-// Progressive and multi-scan pictures keep all their coefficients in memory (about
-// three bytes a pixel for colour 4:2:0 pictures); past this libjpeg gives up.
-constexpr long kMaxDecoderMemory = 768L << 20;
+// Progressive and multi-scan pictures keep all their coefficients in memory, 128
+// bytes an 8x8 block of each component (three bytes a pixel for colour 4:2:0). The
+// libjpeg in use does not enforce max_memory_to_use, so we refuse such pictures
+// ourselves before decoding starts.
+constexpr uint64_t kMaxCoefficientBytes = uint64_t{768} << 20;
 
 struct Decoder {
   jpeg_decompress_struct cinfo{};
@@ -55,13 +57,23 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
   if (setjmp(d.jump)) return false;
   jpeg_create_decompress(&d.cinfo);
   d.created = true;
-  d.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
   d.progress.progress_monitor = &LimitScans;
   d.cinfo.progress = &d.progress;
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xffff);
   jpeg_read_header(&d.cinfo, TRUE);
   return true;
+}
+
+uint64_t CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+  if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) return 0;
+  uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    const jpeg_component_info& comp = cinfo.comp_info[c];
+    const uint64_t h = comp.h_samp_factor, v = comp.v_samp_factor;
+    blocks += (comp.width_in_blocks + h - 1) / h * h * ((comp.height_in_blocks + v - 1) / v * v);
+  }
+  return blocks * sizeof(JBLOCK);
 }
 
 bool IsCmyk(const Decoder& d) {
@@ -128,6 +140,10 @@ Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box, bool allowScaled
   d.cinfo.client_data = &d;
   if (!ReadHeader(d, data, size)) d.Fail();
   CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+  if (CoefficientBytes(d.cinfo) > kMaxCoefficientBytes) {
+    d.err.msg_code = JERR_OUT_OF_MEMORY;
+    d.Fail();
+  }
 
   const int orientation = Orientation(d.cinfo);
   const bool swap = OrientationSwapsAxes(orientation);

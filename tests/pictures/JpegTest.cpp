@@ -174,6 +174,16 @@ class JpegTest : public QObject {
     QByteArray zero = good;
     zero[FrameMarker(zero) + 7] = zero[FrameMarker(zero) + 8] = 0;
     QTest::newRow("no width") << zero << JpegError(JERR_EMPTY_IMAGE);
+    // A progressive picture keeps every coefficient: four components of 11000 x 11000
+    // would need close to a gigabyte before the first pixel comes out.
+    test::JpegOptions inks;
+    inks.cmyk = true;
+    inks.progressive = true;
+    QByteArray wide = test::MakeJpeg(test::Blocks(16, 16), inks);
+    const qsizetype frame = FrameMarker(wide);
+    wide[frame + 5] = wide[frame + 7] = char(11000 >> 8);
+    wide[frame + 6] = wide[frame + 8] = char(11000 & 0xff);
+    QTest::newRow("progressive CMYK, 11000 x 11000") << wide << JpegError(JERR_OUT_OF_MEMORY);
     test::JpegOptions flood;
     flood.grayscale = true;
     flood.scansPerBand = 2;  // 127 scans
