@@ -1,5 +1,6 @@
 #include "media/BitmapOrient.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace dorix {
@@ -24,15 +25,19 @@ Bitmap OrientBitmap(Bitmap source, int orientation) {
   const ptrdiff_t stepX = reverseX ? -alongX : alongX, stepY = reverseY ? -alongY : alongY;
   if (reverseX) origin += alongX * (spanX - 1);
   if (reverseY) origin += alongY * (spanY - 1);
-  for (int y = 0; y < out.Height(); ++y) {
-    const uint8_t* s = origin + stepY * y;
-    uint8_t* d = out.Row(y);
-    for (int x = 0; x < out.Width(); ++x, s += stepX, d += 3) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
-  }
+  // In tiles, so that a quarter turn reads each source cache line while it is loaded.
+  constexpr int kTile = 64;
+  for (int ty = 0; ty < out.Height(); ty += kTile)
+    for (int tx = 0; tx < out.Width(); tx += kTile)
+      for (int y = ty; y < std::min(ty + kTile, out.Height()); ++y) {
+        const uint8_t* s = origin + stepY * y + stepX * tx;
+        uint8_t* d = out.Row(y) + static_cast<ptrdiff_t>(tx) * 3;
+        for (int x = tx; x < std::min(tx + kTile, out.Width()); ++x, s += stepX, d += 3) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
+        }
+      }
   return out;
 }
 
