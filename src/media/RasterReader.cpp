@@ -20,7 +20,17 @@ QImage ReadImageAs(const QByteArray& bytes, const char* format, int imageIndex) 
   if (imageIndex > 0 && !reader.jumpToImage(imageIndex)) return {};
   const QSize size = reader.size();
   if (size.isValid()) CheckPictureSize(size.width(), size.height());
-  return reader.read();
+  // Qt's readers leave the rows of a file cut short as whatever memory held. Given a
+  // cleared image of the size and format they produce, they fill that one instead,
+  // and the rows they never got stay black.
+  QImage image;
+  const QImage::Format produced = reader.imageFormat();
+  if (size.isValid() && produced != QImage::Format_Invalid) {
+    image = QImage(size, produced);
+    image.fill(0);
+  }
+  if (!reader.read(&image)) return {};
+  return image;
 }
 
 QImage ReadBmp(const QByteArray& bytes) {

@@ -208,17 +208,34 @@ class PictureTest : public QObject {
     QCOMPARE(holder.Image.pixelColor(2, 2), QColor(Qt::green));
   }
 
-  // Qt's bitmap reader keeps the rows it read (the file stores the bottom row first);
-  // the rows it never got are black.
+  // Qt's bitmap reader keeps the rows it read (a bitmap stores the bottom row first);
+  // the rows it never got are black, not whatever memory held (the sanitizer build
+  // fills fresh memory with a pattern, so this fails there if they are not cleared).
+  void truncatedBitmapShowsWhatWasRead_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("32-bit") << int(QImage::Format_RGB32);
+    QTest::newRow("24-bit") << int(QImage::Format_RGB888);
+    QTest::newRow("8-bit") << int(QImage::Format_Grayscale8);
+  }
   void truncatedBitmapShowsWhatWasRead() {
+    QFETCH(int, format);
     QImage img(64, 64, QImage::Format_RGB32);
-    img.fill(Qt::magenta);
-    const QByteArray bmp = test::MakeBmp(img);
+    img.fill(Qt::white);
+    const QByteArray bytes = test::MakeBmp(img.convertToFormat(QImage::Format(format)));
     TPicture holder;
-    LoadPictureByExtension(holder, scratch_.Write("cut.bmp", bmp.left(bmp.size() / 2)));
+    LoadPictureByExtension(holder, scratch_.Write("cut.bmp", bytes.left(bytes.size() / 2)));
     QCOMPARE(holder.Image.size(), QSize(64, 64));
-    QCOMPARE(holder.Image.pixelColor(5, 60), QColor(Qt::magenta));
+    QCOMPARE(holder.Image.pixelColor(5, 60), QColor(Qt::white));
     QCOMPARE(holder.Image.pixelColor(5, 5), QColor(Qt::black));
+  }
+
+  // Qt's icon reader takes an image whole or not at all.
+  void truncatedIconIsRefused() {
+    QImage img(64, 64, QImage::Format_ARGB32);
+    img.fill(Qt::magenta);
+    const QByteArray ico = test::MakeIcon({img});
+    QCOMPARE(LoadError(scratch_.Write("cut.ico", ico.left(ico.size() / 2))),
+             QString("Icon image is not valid"));
   }
 };
 
