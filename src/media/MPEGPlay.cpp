@@ -156,8 +156,8 @@ void TMPEGPlayer::Check() {
   if (lastError_ > 0) Raise(lastError_);
 }
 
-bool TMPEGPlayer::EndOfStream() const {
-  return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(endOfStream_)).load() != 0;
+bool TMPEGPlayer::EndOfStream() {
+  return std::atomic_ref<uint8_t>(endOfStream_).load() != 0;
 }
 
 void TMPEGPlayer::ClearEndOfStream() {

@@ -104,7 +104,7 @@ class TMPEGPlayer {
   void RequireLibrary() const;
   void Check();
   void StartTimer();
-  bool EndOfStream() const;
+  bool EndOfStream();
   void ClearEndOfStream();
 
   platform::Module module_;

@@ -107,6 +107,7 @@ class MpegDllTest : public QObject {
     QVERIFY2(lib_.module.IsLoaded(), lib_.module.Error().c_str());
     QVERIFY(lib_.init && lib_.Seek && lib_.LastError);
     QCOMPARE(lib_.init() & 0xff, 1);
+    lib_.module.Leak();  // as in the program: the library stays for the life of the process
     const std::string wav = dir_.Write("tone.wav", WaveFile(Sine(13230, 44100, 2), 44100, 2));
     mp3_ = EncodeMp3(dir_, wav, "tone.mp3", 128);
     QVERIFY(!mp3_.empty());
@@ -167,7 +168,7 @@ class MpegDllTest : public QObject {
         {"open garbage", [&] { lib_.OpenFile(garbage); }, mpeg::kInputError},
         {"open a real stream", [&] { lib_.OpenFile(mp3_); }, mpeg::kNoError},
         {"stop before play", [&] { lib_.Stop(); }, mpeg::kIncorrectMode},
-        {"continue before pause", [&] { lib_.Pause(1); }, mpeg::kIncorrectMode},
+        {"continue before play", [&] { lib_.Pause(1); }, mpeg::kIncorrectMode},
         {"seek before play", [&] { lib_.Seek(100); }, mpeg::kIncorrectMode},
         {"pcm file without a name", [&] { lib_.SetOutputDevice(mpeg::kPcmFile, ""); }, mpeg::kOutputError},
         {"unknown device", [&] { lib_.SetOutputDevice(7, "x"); }, mpeg::kOutputError},

@@ -164,13 +164,12 @@ void MpegEngine::EndPlayback() {
 
 void MpegEngine::Pause(int32_t resume) {
   error_ = kNoError;
-  const bool pausing = resume == 0;
-  if (!Active() || paused_ == pausing) {
+  if (!Active()) {
     Fail(kIncorrectMode);
     return;
   }
-  playback_->Pause(pausing);
-  paused_ = pausing;
+  paused_ = resume == 0;
+  playback_->Pause(paused_);
 }
 
 void MpegEngine::Stop() {
