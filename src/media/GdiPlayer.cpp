@@ -9,9 +9,14 @@ namespace dorix {
 
 namespace {
 
-// Qt's rasteriser works in fixed point; shapes reaching further out than this are
+// Qt's rasteriser works in fixed point, and flattens curves and dashes into pieces
+// by their length even where they lie far off the picture. Shapes reaching further
+// out than this many picture sizes (or this many pixels for small pictures) are
 // hostile or broken and are not drawn at all.
-constexpr double kMaxCoordinate = 1 << 24;
+constexpr double kFarFactor = 64;
+constexpr double kMinFar = 1 << 16;
+// Text advances past this are damage, not layout.
+constexpr double kMaxAdvance = 1 << 24;
 constexpr size_t kMaxSavedStates = 4096;
 constexpr double kMaxFontPixels = 4096;
 constexpr qsizetype kMaxTextChars = 8192;
@@ -238,12 +243,11 @@ void GdiPlayer::DeleteObject(uint32_t index) {
 // ---- drawing ----
 
 bool GdiPlayer::Drawable(const QRectF& r) const {
+  const double far = std::max(kMinFar, kFarFactor * std::max(image_.width(), image_.height()));
   return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.right()) &&
-         std::isfinite(r.bottom()) && std::abs(r.left()) < kMaxCoordinate &&
-         std::abs(r.right()) < kMaxCoordinate && std::abs(r.top()) < kMaxCoordinate &&
-         std::abs(r.bottom()) < kMaxCoordinate;
+         std::isfinite(r.bottom()) && std::abs(r.left()) < far && std::abs(r.right()) < far &&
+         std::abs(r.top()) < far && std::abs(r.bottom()) < far;
 }
-
 QPen GdiPlayer::OutputPen() const {
   const GdiPen& p = s_.pen;
   if (p.style == GdiPen::Null) return Qt::NoPen;
@@ -456,7 +460,7 @@ void GdiPlayer::Text(QPointF reference, const QString& text, const GdiTextOption
   for (qsizetype i = 0; i < text.size(); ++i) {
     advances[i] = i < static_cast<qsizetype>(options.dx.size()) ? options.dx[i] * scaleX
                                                                 : metrics.horizontalAdvance(text[i]);
-    if (!std::isfinite(advances[i]) || std::abs(advances[i]) > kMaxCoordinate) advances[i] = 0;
+    if (!std::isfinite(advances[i]) || std::abs(advances[i]) > kMaxAdvance) advances[i] = 0;
     total += advances[i];
   }
   double x0 = 0;
