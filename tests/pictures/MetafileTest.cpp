@@ -122,6 +122,54 @@ QByteArray Float(float f) {
   return b;
 }
 
+// A 2 x 2 bitmap stretched onto 40 x 40 at (10, 10), then blue text at (10, 80).
+QByteArray WmfBitmapAndText() {
+  QByteArray stretch;  // copy, all 2 x 2 of the bitmap onto 40 x 40 at (10, 10)
+  for (int w : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 40, 40, 10, 10}) Put16(stretch, w);
+  QByteArray text;
+  for (int w : {80, 10, 5, 0}) Put16(text, w);  // y, x, length, options
+  text += "Hello";
+  text.append('\0');
+  return WmfWriter()
+      .AddBytes(wStretchDib, stretch + test::PackedDib(Quad()))
+      .Add(wSetBkMode, {kTransparent})
+      .Add(wSetTextColor, {0x0000, 0x00ff})  // blue
+      .AddBytes(wCreateFont,
+                [] {
+                  QByteArray f;
+                  for (int w : {-14, 0, 0, 0, 700}) Put16(f, w);
+                  f += QByteArray(8, '\0');
+                  f += "DejaVu Sans";
+                  f.append('\0');
+                  return f;
+                }())
+      .Add(wSelectObject, {0})
+      .AddBytes(wExtTextOut, text)
+      .Finish(true, 0, 0, 100, 100, 96);
+}
+
+// The same in EMF records: bounds, destination, source, bitmap offsets and sizes,
+// usage, raster operation, destination size; text at its reference point.
+QByteArray EmfBitmapAndText() {
+  const QByteArray dib = test::PackedDib(Quad());
+  const QByteArray stretch =
+      Ints({0, 0, 0, 0, 10, 10, 0, 0, 2, 2, 80, 40, 120, int(dib.size() - 40), 0, 0x00CC0020, 40, 40}) + dib;
+  QByteArray font = Ints({1, -14, 0, 0, 0, 400, 0, 0});  // slot, height ... weight, flag bytes
+  font += Utf16Text("DejaVu Sans");
+  font += QByteArray(64 - 22, '\0');
+  const QString hello = "Hello";
+  QByteArray text = Ints({0, 0, 0, 0, 1, 0, 0, 10, 80, int(hello.size()), 76, 0, 0, 0, 0, 0, 0});
+  text += Utf16Text(hello);
+  return EmfWriter()
+      .AddBytes(eStretchDiBits, stretch)
+      .Add(eSetBkMode, {kTransparent})
+      .Add(eSetTextColor, {0xff0000})
+      .AddBytes(eCreateFont, font)
+      .Add(eSelectObject, {1})
+      .AddBytes(eExtTextOutW, text)
+      .Finish(0, 0, 2646, 2646);
+}
+
 }  // namespace
 
 class MetafileTest : public QObject {
@@ -153,38 +201,21 @@ class MetafileTest : public QObject {
     QCOMPARE(image.pixelColor(62, 62), QColor(Qt::transparent));  // outside the ellipse's curve
   }
 
-  void wmfBitmapAndText() {
-    QByteArray stretch;
-    for (int w : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 40, 40, 10, 10})
-      Put16(stretch, w);  // SRCCOPY, 2x2 onto 40x40 at 10,10
-    QByteArray text;
-    for (int w : {80, 10, 5, 0}) Put16(text, w);  // y, x, length, options
-    text += "Hello";
-    text.append('\0');
-    const QByteArray wmf = WmfWriter()
-                               .AddBytes(wStretchDib, stretch + test::PackedDib(Quad()))
-                               .Add(wSetBkMode, {kTransparent})
-                               .Add(wSetTextColor, {0x0000, 0x00ff})  // blue
-                               .AddBytes(wCreateFont,
-                                         [] {
-                                           QByteArray f;
-                                           for (int w : {-14, 0, 0, 0, 700}) Put16(f, w);
-                                           f += QByteArray(8, '\0');
-                                           f += "DejaVu Sans";
-                                           f.append('\0');
-                                           return f;
-                                         }())
-                               .Add(wSelectObject, {0})
-                               .AddBytes(wExtTextOut, text)
-                               .Finish(true, 0, 0, 100, 100, 96);
-    const QImage image = Wmf(wmf);
+  void bitmapAndText_data() {
+    QTest::addColumn<bool>("enhanced");
+    QTest::newRow("wmf") << false;
+    QTest::newRow("emf") << true;
+  }
+  void bitmapAndText() {
+    QFETCH(bool, enhanced);
+    const QImage image = enhanced ? Emf(EmfBitmapAndText()) : Wmf(WmfBitmapAndText());
     QCOMPARE(image.size(), QSize(100, 100));
     QCOMPARE(image.pixelColor(14, 14), QColor(Qt::red));
     QCOMPARE(image.pixelColor(45, 14), QColor(Qt::green));
     QCOMPARE(image.pixelColor(14, 45), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(45, 45), QColor(Qt::white));
     QVERIFY(CountNear(image, Qt::blue, QRect(10, 80, 60, 20)) > 20);
-    QCOMPARE(CountNear(image, Qt::blue, QRect(70, 60, 30, 40)), 0);
+    QCOMPARE(CountNear(image, Qt::blue, QRect(70, 55, 30, 45)), 0);
   }
 
   void emfMappingPathsAndClipping() {
@@ -229,35 +260,6 @@ class MetafileTest : public QObject {
     QCOMPARE(image.pixelColor(70, 70), QColor(Qt::red));
     QCOMPARE(image.pixelColor(55, 55), QColor(Qt::transparent));  // clipped away
     QCOMPARE(image.pixelColor(90, 90), QColor(Qt::transparent));
-  }
-
-  void emfBitmapAndText() {
-    const QByteArray dib = test::PackedDib(Quad());
-    const QByteArray stretch =
-        Ints({0, 0, 0, 0, 10, 10, 0, 0, 2, 2, 80, 40, 120, int(dib.size() - 40), 0, 0x00CC0020, 40, 40}) +
-        dib;
-    QByteArray font = Ints({1, -14, 0, 0, 0, 400, 0, 0});
-    font.truncate(4 + 20 + 8);
-    font += Utf16Text("DejaVu Sans");
-    font += QByteArray(64 - 22, '\0');
-    const QString hello = "Hello";
-    QByteArray text = Ints({0, 0, 0, 0, 1, 0, 0, 10, 80, int(hello.size()), 76, 0, 0, 0, 0, 0, 0});
-    text += Utf16Text(hello);
-    const QByteArray emf = EmfWriter()
-                               .AddBytes(eStretchDiBits, stretch)
-                               .Add(eSetBkMode, {kTransparent})
-                               .Add(eSetTextColor, {0xff0000})
-                               .AddBytes(eCreateFont, font)
-                               .Add(eSelectObject, {1})
-                               .AddBytes(eExtTextOutW, text)
-                               .Finish(0, 0, 2646, 2646);
-    const QImage image = Emf(emf);
-    QCOMPARE(image.pixelColor(14, 14), QColor(Qt::red));
-    QCOMPARE(image.pixelColor(45, 14), QColor(Qt::green));
-    QCOMPARE(image.pixelColor(14, 45), QColor(Qt::blue));
-    QCOMPARE(image.pixelColor(45, 45), QColor(Qt::white));
-    QVERIFY(CountNear(image, Qt::blue, QRect(10, 80, 60, 20)) > 20);
-    QCOMPARE(CountNear(image, Qt::blue, QRect(70, 55, 30, 45)), 0);
   }
 
   void drawnAtTheFittedSize() {
