@@ -45,7 +45,7 @@ RowFn PickRow() {
 }  // namespace
 
 void ConvertToDisplay(const ConstPixelPlane& src, const Rect& area, const PixelPlane& dst, int atX, int atY) {
-  static const RowFn convertRow = PickRow();
+  const RowFn convertRow = PickRow();
   // Clip the area to the source, then its image to the destination.
   Rect a = Intersect(area, {0, 0, src.width, src.height});
   if (a.isEmpty()) return;

@@ -124,12 +124,12 @@ int RunFrameTool(const std::vector<std::string>& args) {
 
   // Metafiles are drawn with Qt's painter, which wants an application; no display is
   // needed for that.
+  int argc = 1;
+  char name[] = "dorixtool";
+  char* argv[] = {name, nullptr};
   std::unique_ptr<QGuiApplication> app;
   if (!QGuiApplication::instance()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "dorixtool";
-    static char* argv[] = {name, nullptr};
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace dorix {
 
@@ -47,37 +48,70 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
   const size_t total = newImage.SizeInBytes();
   const size_t rowBytes = static_cast<size_t>(W) * 3;
 
+  // First every row's run of pixels that land inside the picture, with the old
+  // picture copied around it.
+  struct RowRun {
+    int from, to;
+    int64_t u0, v0;  // u and v at x = 0, the rounding half already added
+  };
+  std::vector<RowRun> runs(static_cast<size_t>(H));
   for (int y = 0; y < H; ++y) {
     const int64_t dy = y - py;
-    // u and v at x = 0, with the half for rounding already added.
-    const int64_t u0 = int64_t{px} * kOne - int64_t{px} * C - dy * S + kHalf;
-    const int64_t v0 = int64_t{py} * kOne - int64_t{px} * S + dy * C + kHalf;
+    RowRun& run = runs[static_cast<size_t>(y)];
+    run.u0 = int64_t{px} * kOne - int64_t{px} * C - dy * S + kHalf;
+    run.v0 = int64_t{py} * kOne - int64_t{px} * S + dy * C + kHalf;
     // Both grow with x, so the pixels that land inside the picture form one run.
-    const int64_t from = std::max({FirstReaching(u0, C, 0), FirstReaching(v0, S, 0), int64_t{0}});
-    const int64_t to = std::min({FirstReaching(u0, C, W), FirstReaching(v0, S, H), int64_t{W}});
-    uint8_t* out = screen.Row(y);
-    const int xa = static_cast<int>(std::clamp<int64_t>(from, 0, W));
-    const int xb = std::max(xa, static_cast<int>(std::clamp<int64_t>(to, 0, W)));
+    const int64_t from = std::max({FirstReaching(run.u0, C, 0), FirstReaching(run.v0, S, 0), int64_t{0}});
+    const int64_t to = std::min({FirstReaching(run.u0, C, W), FirstReaching(run.v0, S, H), int64_t{W}});
+    run.from = static_cast<int>(std::clamp<int64_t>(from, 0, W));
+    run.to = std::max(run.from, static_cast<int>(std::clamp<int64_t>(to, 0, W)));
     if (oldImage) {
+      uint8_t* out = screen.Row(y);
       const uint8_t* old = oldImage->Row(y);
-      std::memcpy(out, old, static_cast<size_t>(xa) * 3);
-      std::memcpy(out + static_cast<size_t>(xb) * 3, old + static_cast<size_t>(xb) * 3,
-                  rowBytes - static_cast<size_t>(xb) * 3);
+      const size_t a = static_cast<size_t>(run.from) * 3, b = static_cast<size_t>(run.to) * 3;
+      std::memcpy(out, old, a);
+      std::memcpy(out + b, old + b, rowBytes - b);
     }
-    if (xa >= xb) continue;
-    int64_t u = u0 + int64_t{xa} * C, v = v0 + int64_t{xa} * S;
-    uint8_t* q = out + static_cast<size_t>(xa) * 3;
-    for (int x = xa; x < xb; ++x, q += 3, u += C, v += S) {
-      const size_t at = static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3;
-      if (x + 1 < xb && at + 4 <= total) {
-        // A word move spills into the next pixel, which the next step overwrites.
-        uint32_t word;
-        std::memcpy(&word, src + at, 4);
-        std::memcpy(q, &word, 4);
-      } else {
-        q[0] = src[at];
-        q[1] = src[at + 1];
-        q[2] = src[at + 2];
+  }
+
+  // Then the turned picture. Steeply turned, a row of it sweeps a diagonal through the
+  // source and touches a new source row at nearly every pixel, so it goes in small
+  // tiles whose source patch stays in the cache; nearly upright, whole rows read the
+  // source almost in order and are faster left whole.
+  const bool steep = std::abs(std::sin(theta)) >= 0.25;
+  const int tileRows = steep ? 64 : H, tileColumns = steep ? 64 : W;
+  for (int y0 = 0; y0 < H; y0 += tileRows) {
+    const int y1 = std::min(H, y0 + tileRows);
+    for (int x0 = 0; x0 < W; x0 += tileColumns) {
+      const int x1 = std::min(W, x0 + tileColumns);
+      for (int y = y0; y < y1; ++y) {
+        const RowRun& run = runs[static_cast<size_t>(y)];
+        const int xa = std::max(run.from, x0), xb = std::min(run.to, x1);
+        if (xa >= xb) continue;
+        int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
+        uint8_t* q = screen.Row(y) + static_cast<size_t>(xa) * 3;
+        auto offset = [&] {
+          return static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3;
+        };
+        // Word moves read a byte beyond the pixel and spill one into the next: fine
+        // for all but the run's last pixel, and for sources short of the buffer's end
+        // (the source offset only grows along the row).
+        const int64_t lastU = run.u0 + int64_t{xb - 1} * C, lastV = run.v0 + int64_t{xb - 1} * S;
+        const size_t lastAt =
+            static_cast<size_t>(lastV >> kFrac) * stride + static_cast<size_t>(lastU >> kFrac) * 3;
+        const int wordEnd = lastAt + 4 <= total ? (xb < run.to ? xb : xb - 1) : xa;
+        int x = xa;
+        for (; x < wordEnd; ++x, q += 3, u += C, v += S) {
+          uint32_t word;
+          std::memcpy(&word, src + offset(), 4);
+          std::memcpy(q, &word, 4);
+        }
+        for (; x < xb; ++x, q += 3, u += C, v += S) {
+          const size_t at = offset();
+          q[0] = src[at];
+          q[1] = src[at + 1];
+          q[2] = src[at + 2];
+        }
       }
     }
   }

@@ -229,6 +229,16 @@ class FrameRendererTest : public QObject {
     }
   }
 
+  void randomStylesRepeatTheirFrameForASeed() {
+    const Bitmap oldImage = NoiseBitmap(90, 70, 1), newImage = NoiseBitmap(90, 70, 2);
+    for (int style : {65, 66, 67, 68, 76, 77, 78, 79, 100, 103, 106, 109, 123, 124, 125, 126, 127}) {
+      QCOMPARE(Render(style, 45, oldImage, newImage, 31).screen,
+               Render(style, 45, oldImage, newImage, 31).screen);
+      QVERIFY(!(Render(style, 45, oldImage, newImage, 31).screen ==
+                Render(style, 45, oldImage, newImage, 32).screen));
+    }
+  }
+
   void mismatchedSizesDrawNothing() {
     const Bitmap oldImage = NoiseBitmap(30, 20, 1), newImage = NoiseBitmap(31, 20, 2);
     Bitmap screen(31, 20);
