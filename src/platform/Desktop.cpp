@@ -12,8 +12,9 @@ namespace {
 WindowId NoWindow() { return 0; }
 void NoActivation(WindowId) {}
 bool NoSize(WindowId, int*, int*) { return false; }
+void NoReset() {}
 
-const DesktopBackend kDummy{"dummy", NoWindow, NoActivation, NoSize};
+const DesktopBackend kDummy{"dummy", NoWindow, NoActivation, NoSize, NoReset};
 std::atomic<const DesktopBackend*> chosen{nullptr};
 std::atomic<bool> saverRunning{false};
 

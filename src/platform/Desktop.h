@@ -14,6 +14,9 @@ struct DesktopBackend {
   void (*activateWindow)(WindowId id);
   // Size of any window on the display; false when it does not exist.
   bool (*windowSize)(WindowId id, int* width, int* height);
+  // Tells the display's own screen saver and power saving that the user is busy, so
+  // they do not blank the screen over a running show.
+  void (*resetScreenSaver)();
 };
 
 // Chosen once, on first use: X11 when a display can be reached, else the dummy backend

@@ -27,7 +27,9 @@ WindowId ActiveWindow() {
   const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
   if (active == XCB_ATOM_NONE) return 0;
   auto cookie = xcb_get_property(connection, 0, root, active, XCB_ATOM_WINDOW, 0, 1);
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
+  std::free(error);
   if (!reply) return 0;
   WindowId id = 0;
   if (xcb_get_property_value_length(reply) >= 4)
@@ -53,7 +55,9 @@ void Activate(WindowId id) {
 
 bool Size(WindowId id, int* width, int* height) {
   auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(id));
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr);
+  xcb_generic_error_t* error = nullptr;  // a window that is gone answers with an error
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, &error);
+  std::free(error);
   if (!reply) return false;
   *width = reply->width;
   *height = reply->height;
@@ -61,7 +65,12 @@ bool Size(WindowId id, int* width, int* height) {
   return true;
 }
 
-const DesktopBackend kX11{"x11", ActiveWindow, Activate, Size};
+void ResetScreenSaver() {
+  xcb_force_screen_saver(connection, XCB_SCREEN_SAVER_RESET);
+  xcb_flush(connection);
+}
+
+const DesktopBackend kX11{"x11", ActiveWindow, Activate, Size, ResetScreenSaver};
 
 }  // namespace
 

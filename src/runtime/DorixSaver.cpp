@@ -1,8 +1,14 @@
 // One program, five faces: the builder, a built saver's settings dialog, the show,
 // the preview inside a host window, and the password change.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,9 +20,41 @@
 
 using namespace dorix;
 
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void OnTermination(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(terminationPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the windows the normal way, so music stops and the saver
+// flag is cleared, as XScreenSaver expects when it ends a display mode.
+void QuitOnTermination() {
+  if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char byte;
+    while (read(terminationPipe[0], &byte, 1) > 0) {
+    }
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = OnTermination;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   StartupValues& start = Startup();
   start = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  ApplyXScreenSaverWindow(start, std::getenv("XSCREENSAVER_WINDOW"));
   if (start.RememberForeground) start.PreviousForegroundWindow = platform::Desktop().foregroundWindow();
   try {
     LoadSettings();
@@ -32,6 +70,7 @@ int main(int argc, char** argv) {
   if (face == Face::None) return 0;
 
   QApplication app(argc, argv);
+  QuitOnTermination();
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
   QWidget* window = CreateFaceWindow(face);
   if (!window) {

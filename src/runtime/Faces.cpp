@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "runtime/FullscreenForm.h"
+#include "runtime/PreviewForm.h"
+#include "runtime/Settings.h"
 #include "settingsdialog/DistributeConfigForm.h"
 
 namespace dorix {
@@ -10,9 +13,19 @@ QWidget* CreateFaceWindow(Face face) {
   switch (face) {
     case Face::DistributeDialog:
       return OpenDistributeConfigForm();
+    case Face::Fullscreen: {
+      auto* form = new TFullscreenForm(Saver(), Startup().HostWindow);
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      form->show();
+      return form;
+    }
+    case Face::Preview: {
+      auto* form = new TPreviewForm(Saver(), Startup().HostWindow);
+      form->setAttribute(Qt::WA_DeleteOnClose);
+      form->show();
+      return form;
+    }
     case Face::Builder:
-    case Face::Fullscreen:
-    case Face::Preview:
     case Face::ChangePassword:
     case Face::None:
       break;

@@ -91,6 +91,13 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
   return v;
 }
 
+void ApplyXScreenSaverWindow(StartupValues& values, const char* xscreensaverWindow) {
+  if (values.RunMode != rmShow || values.HostWindow != 0 || !xscreensaverWindow) return;
+  values.HostWindow = ParseHostWindow(xscreensaverWindow);
+  // XScreenSaver owns the screen and the input; there is no foreground to give back.
+  if (values.HostWindow != 0) values.RememberForeground = false;
+}
+
 Face ChooseFace(const StartupValues& values, const std::string& saverName) {
   switch (values.RunMode) {
     case rmChangePassword:

@@ -29,6 +29,9 @@ StartupValues& Startup();
 
 // args are the arguments after the program name.
 StartupValues ParseCommandLine(const std::vector<std::string>& args);
+// XScreenSaver runs its display modes with the window to draw in named by
+// $XSCREENSAVER_WINDOW: a show then draws into that window as its host.
+void ApplyXScreenSaverWindow(StartupValues& values, const char* xscreensaverWindow);
 // A window id in decimal or 0x-hexadecimal; 0 for anything else.
 WindowId ParseHostWindow(const std::string& text);
 

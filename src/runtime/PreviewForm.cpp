@@ -1,0 +1,34 @@
+#include "runtime/PreviewForm.h"
+
+#include "runtime/HostEmbedding.h"
+#include "runtime/RunDorixscreen.h"
+
+namespace dorix {
+
+TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent)
+    : QWidget(parent), context_(context), host_(host) {
+  setWindowTitle("PreviewForm");
+  setObjectName("PreviewForm");
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::black);
+  setPalette(p);
+  resize(517, 392);
+  if (host_ != 0) {
+    embedding_ = new HostEmbedding(this, host_);
+    connect(embedding_, &HostEmbedding::HostGone, this, &QWidget::close);
+  }
+}
+
+TPreviewForm::~TPreviewForm() = default;
+
+bool TPreviewForm::IsEmbedded() const { return embedding_ && embedding_->IsEmbedded(); }
+
+void TPreviewForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!Runner_)
+    Runner_ = std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, /*compact=*/true,
+                                                /*demo=*/false, /*demoEffect=*/1);
+}
+
+}  // namespace dorix

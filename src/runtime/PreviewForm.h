@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "runtime/RunMode.h"
+
+namespace dorix {
+
+class HostEmbedding;
+class TRunDorixscreen;
+struct SaverContext;
+
+// The small preview: a compact show without caption or music, inside the host window
+// given on the command line, or an ordinary window of its own without one. It ends
+// when its host window goes away.
+class TPreviewForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
+  ~TPreviewForm() override;
+
+  TRunDorixscreen* Runner() const { return Runner_.get(); }
+  bool IsEmbedded() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  SaverContext& context_;
+  WindowId host_;
+  HostEmbedding* embedding_ = nullptr;
+  std::unique_ptr<TRunDorixscreen> Runner_;
+};
+
+}  // namespace dorix

@@ -1,0 +1,159 @@
+#include "runtime/RunDorixscreen.h"
+
+#include <sys/stat.h>
+
+#include <QWidget>
+
+#include "effects/Dorixscreen.h"
+#include "media/MusicPlayback.h"
+#include "runtime/Settings.h"
+
+namespace dorix {
+
+namespace {
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
+                                 Handler mouseUp, bool compact, bool demo, int demoEffect)
+    : context_(context) {
+  try {
+    random_.SeedFromClock();
+    Surface_ = new TDorixscreen(parent);
+    Surface_->UseRandom(&random_);
+    Surface_->SetColor(0);
+    Surface_->SetAlign(alClient);
+    Surface_->SetAutoSize(false);
+    Surface_->SetBgMode(bmNone);
+    Surface_->SetCenter(true);
+    Surface_->SetStretchFine(false);
+    Surface_->show();
+    ApplySettings();
+    Compact_ = compact;
+    Demo_ = demo;
+    Surface_->ShrinkToFit = true;
+    if (compact) Surface_->PadToClient = true;
+    Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
+    if (mouseMove) Surface_->OnMouseMove = [mouseMove](TDorixscreen*, QMouseEvent*) { mouseMove(); };
+    if (mouseDown) Surface_->OnMouseDown = [mouseDown](TDorixscreen*, QMouseEvent*) { mouseDown(); };
+    if (mouseUp) Surface_->OnMouseUp = [mouseUp](TDorixscreen*, QMouseEvent*) { mouseUp(); };
+    cursor_ = {};
+    DemoEffect = demoEffect;
+    SlideTimer.setSingleShot(false);
+    SlideTimer.setInterval(100);
+    connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
+    SlideTimer.start();
+    PlayMusicFile("");
+  } catch (...) {
+    // A driver that could not be built completely shows what it has.
+  }
+}
+
+TRunDorixscreen::~TRunDorixscreen() {
+  // The surface belongs to the window, but the show's generator belongs to us.
+  if (Surface_) Surface_->UseRandom(nullptr);
+}
+
+void TRunDorixscreen::ApplySettings() {
+  const TSaverSetting& s = context_.Setting;
+  Surface_->SetStretch(s.Stretch);
+  Surface_->SetColor(s.BackgroundColor);
+  if (const auto speed = SpeedFor(s.EffectSpeed)) {
+    Surface_->SetStep(speed->Step);
+    Surface_->SetDelay(static_cast<uint16_t>(speed->Delay));
+  }
+  Surface_->CaptionPosition = s.CaptionPosition;
+  Surface_->CaptionX = s.CaptionX;
+  Surface_->CaptionY = s.CaptionY;
+  QFont font(QString::fromStdString(s.FontName));
+  font.setPointSize(s.FontSize > 0 ? s.FontSize : 9);
+  font.setBold(s.FontBold);
+  font.setItalic(s.FontItalic);
+  font.setUnderline(s.FontUnderline);
+  font.setStrikeOut(s.FontStrikeout);
+  Surface_->CaptionFont.Font = font;
+  Surface_->CaptionFont.Color = QColor(s.FontColor & 0xff, (s.FontColor >> 8) & 0xff, (s.FontColor >> 16) & 0xff);
+}
+
+void TRunDorixscreen::SlideTick() {
+  SlideTimer.stop();
+  SlideTimer.setInterval(context_.Setting.ImageInterval * 1000);
+  NextPicture();
+  BeginSlide();
+}
+
+void TRunDorixscreen::TransitionDone() {
+  // An interval of 0 arms nothing: the show stays on its first picture.
+  if (SlideTimer.interval() > 0) SlideTimer.start();
+}
+
+void TRunDorixscreen::NextPicture() {
+  try {
+    if (Demo_) {
+      std::string candidate = DemoCandidate(cursor_.CurrentPicture);
+      if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
+    } else {
+      ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
+    }
+    if (IsFile(cursor_.CurrentPicture)) {
+      Surface_->LoadPictureFile(cursor_.CurrentPicture);
+      BuildCaption();
+    }
+  } catch (...) {
+  }
+}
+
+void TRunDorixscreen::BeginSlide() {
+  try {
+    const TSaverSetting& s = context_.Setting;
+    if (s.PictureList.empty()) return;
+    if (Surface_->Running()) {
+      Surface_->StopTransition();
+      NextPicture();
+    }
+    Surface_->SetStyle(Demo_ ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
+    if (s.AllowReverseTransition) Surface_->SetReverse(random_(3) == 0);
+    if (s.ClearOldImage) {
+      Surface_->ClearScreen();
+      Surface_->Repaint();
+    }
+    Surface_->StartTransition();
+  } catch (...) {
+  }
+}
+
+void TRunDorixscreen::BuildCaption() {
+  Surface_->CaptionText.clear();
+  if (!CaptionsShown(context_.Setting, Compact_)) return;
+  const std::string text = BuildCaptionText(context_.Setting, cursor_.CurrentPicture);
+  if (text.empty()) return;
+  Surface_->CaptionText = text;
+  Surface_->Repaint();
+}
+
+void TRunDorixscreen::StartMusic() {
+  const TSaverSetting& s = context_.Setting;
+  if (!s.PlayMusic || s.MusicList.empty() || Compact_) return;
+  StopMusic();
+  SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);
+  PlayMusicFile("");
+}
+
+void TRunDorixscreen::StartTransitionOnSurface() {
+  if (Surface_) Surface_->StartTransition();
+}
+
+void TRunDorixscreen::StopSurfaceTransition() {
+  if (Surface_) Surface_->StopTransition();
+}
+
+void TRunDorixscreen::RepaintSurface() {
+  if (Surface_) Surface_->Repaint();
+}
+
+}  // namespace dorix

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "base/Random.h"
+#include "runtime/SlideRules.h"
+
+class QWidget;
+
+namespace dorix {
+
+class TDorixscreen;
+struct SaverContext;
+
+// Turns the settings into a running slide show on one effect surface: picks the next
+// picture and its effect, captions it, starts the transition, and waits the interval
+// after each one. One per show window and per builder preview.
+class TRunDorixscreen : public QObject {
+  Q_OBJECT
+
+ public:
+  using Handler = std::function<void()>;
+
+  // The surface is created inside parent and belongs to it. The handlers are the
+  // window's mouse handlers (the surface covers the window), or empty.
+  TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown, Handler mouseUp,
+                  bool compact, bool demo, int demoEffect);
+  ~TRunDorixscreen() override;
+
+  void ApplySettings();
+  void StartMusic();
+  void NextPicture();
+  void BeginSlide();
+  void BuildCaption();
+
+  TDorixscreen* Surface() const { return Surface_; }
+  void StartTransitionOnSurface();
+  void StopSurfaceTransition();
+  void RepaintSurface();
+
+  const std::string& CurrentPicture() const { return cursor_.CurrentPicture; }
+  int PictureIndex() const { return cursor_.PictureIndex; }
+  bool Compact() const { return Compact_; }
+  bool Demo() const { return Demo_; }
+  int DemoEffect = 1;
+  Random& Rng() { return random_; }
+
+  // The one-shot timer that starts each slide.
+  QTimer SlideTimer;
+
+ private:
+  void SlideTick();
+  void TransitionDone();
+
+  SaverContext& context_;
+  TDorixscreen* Surface_ = nullptr;
+  PictureCursor cursor_;
+  bool Compact_ = false;
+  bool Demo_ = false;
+  Random random_;
+};
+
+}  // namespace dorix
