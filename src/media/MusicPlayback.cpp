@@ -6,8 +6,11 @@
 
 namespace dorix {
 
+// The players' timers and end-of-track notices run in the application's event loop.
 TSystemMusicPlayers::TSystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder)
-    : onTrackEnd_(std::move(onTrackEnd)), mpegLibraryFolder_(std::move(mpegLibraryFolder)) {}
+    : onTrackEnd_(std::move(onTrackEnd)), mpegLibraryFolder_(std::move(mpegLibraryFolder)) {
+  platform::UseMainThread(&platform::QtMainThread());
+}
 
 TSystemMusicPlayers::~TSystemMusicPlayers() = default;
 
@@ -62,14 +65,7 @@ void TSystemMusicPlayers::StopMCI() {
 
 namespace {
 
-// The players' timers and end-of-track notices run in the application's event loop.
-bool ChooseQtEventLoop() {
-  platform::UseMainThread(&platform::QtMainThread());
-  return true;
-}
-
 struct Music {
-  const bool eventLoopChosen = ChooseQtEventLoop();
   TSystemMusicPlayers players{[] { PlayMusicFile({}); }};
   TMusicPlaylist playlist{players};
 };

@@ -39,8 +39,8 @@ void StopMusic();
 const TMyMusicSet& MusicSet();
 
 // The players behind the process's playlist: MP3 files through TMPEGPlayer and
-// mpegdll.dll, WAV and MIDI through the media player. onTrackEnd runs on the main
-// thread whenever a track has ended.
+// mpegdll.dll, WAV and MIDI through the media player, their timers and notices in the
+// Qt event loop. onTrackEnd runs on the main thread whenever a track has ended.
 class TSystemMusicPlayers final : public TMusicPlayers {
  public:
   // mpegLibraryFolder: where mpegdll.dll lies; empty for the program's folder, then the

@@ -5,7 +5,6 @@
 
 #include "media/MusicPlayback.h"
 #include "music/MusicMedia.h"
-#include "platform/audio/QtMainThread.h"
 
 using namespace dorix;
 using namespace dorix::test;
