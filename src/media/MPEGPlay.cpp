@@ -356,25 +356,21 @@ void TMPEGPlayer::Close() {
   Check();
 }
 
+int TMPEGPlayer::Ask(MpegIntProc Entries::*entry) {
+  RequireLibrary();
+  const int v = (lib_.get()->*entry)();
+  Check();
+  return v;
+}
+
 int TMPEGPlayer::GetPlayerMode() {
-  RequireLibrary();
-  const int v = lib_->GetPlayerMode();
-  Check();
-  return v;
+  return Ask(&Entries::GetPlayerMode);
 }
-
 int TMPEGPlayer::GetCurrentPos() {
-  RequireLibrary();
-  const int v = lib_->GetCurrentPos();
-  Check();
-  return v;
+  return Ask(&Entries::GetCurrentPos);
 }
-
 int TMPEGPlayer::GetLength() {
-  RequireLibrary();
-  const int v = lib_->GetLength();
-  Check();
-  return v;
+  return Ask(&Entries::GetLength);
 }
 
 void TMPEGPlayer::StartTimer() {

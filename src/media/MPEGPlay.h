@@ -103,6 +103,7 @@ class TMPEGPlayer {
   struct Entries;
   void RequireLibrary() const;
   void Check();
+  int Ask(MpegIntProc Entries::*entry);
   void StartTimer();
   bool EndOfStream();
   void ClearEndOfStream();

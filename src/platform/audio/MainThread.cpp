@@ -11,13 +11,6 @@ namespace dorix::platform {
 
 namespace {
 
-void RunGuarded(const MainThreadTask& task) {
-  try {
-    task();
-  } catch (...) {
-  }
-}
-
 struct ManualTimer {
   MainThreadTask tick;
   uint32_t interval = 0;
@@ -59,6 +52,13 @@ std::atomic<const MainThreadBackend*> chosen{&kManual};
 
 }  // namespace
 
+void RunMainThreadTask(const MainThreadTask& task) {
+  try {
+    task();
+  } catch (...) {
+  }
+}
+
 const MainThreadBackend& MainThread() {
   return *chosen.load();
 }
@@ -78,7 +78,7 @@ void RunManualMainThread(uint32_t elapsedMs) {
       task = std::move(manualTasks.front());
       manualTasks.pop_front();
     }
-    RunGuarded(task);
+    RunMainThreadTask(task);
   }
   std::vector<uint64_t> due;
   {
@@ -101,7 +101,7 @@ void RunManualMainThread(uint32_t elapsedMs) {
       if (it == manualTimers.end() || it->second->interval == 0) continue;
       timer = it->second;
     }
-    RunGuarded(timer->tick);
+    RunMainThreadTask(timer->tick);
   }
 }
 

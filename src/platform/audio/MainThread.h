@@ -26,6 +26,9 @@ const MainThreadBackend& MainThread();
 const MainThreadBackend& ManualMainThread();
 void UseMainThread(const MainThreadBackend* backend);  // nullptr: the manual backend
 
+// How a backend runs a task or a tick: an exception that escapes it is dropped.
+void RunMainThreadTask(const MainThreadTask& task);
+
 // On the manual backend: runs the posted tasks (also those they post), then lets
 // elapsedMs pass, ticking once every running timer whose interval has gone by.
 void RunManualMainThread(uint32_t elapsedMs = 0);

@@ -8,18 +8,11 @@ namespace dorix::platform {
 
 namespace {
 
-void RunGuarded(const MainThreadTask& task) {
-  try {
-    task();
-  } catch (...) {
-  }
-}
-
 void Post(MainThreadTask task) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
-      app, [task = std::move(task)] { RunGuarded(task); }, Qt::QueuedConnection);
+      app, [task = std::move(task)] { RunMainThreadTask(task); }, Qt::QueuedConnection);
 }
 
 // The application deletes its timers when it goes; the pointer notices.
@@ -29,7 +22,7 @@ struct TimerHandle {
 
 void* CreateTimer(MainThreadTask tick) {
   auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, timer, [tick = std::move(tick)] { RunGuarded(tick); });
+  QObject::connect(timer, &QTimer::timeout, timer, [tick = std::move(tick)] { RunMainThreadTask(tick); });
   return new TimerHandle{timer};
 }
 
