@@ -39,12 +39,6 @@ std::array<char, N> Truncated(const std::string& s) {
   return buffer;
 }
 
-// The stream callbacks reach the player through the context; exceptions stop here,
-// short of the library's frames.
-TMPEGPlayer* Player(void* context) {
-  return static_cast<TMPEGPlayer*>(context);
-}
-
 }  // namespace
 
 std::string MPEGErrorText(int code) {
@@ -193,6 +187,12 @@ void TMPEGPlayer::LoadMPEGLibrary() {
 }
 
 namespace {
+
+// The stream callbacks reach the player through the context; exceptions stop here,
+// short of the library's frames.
+TMPEGPlayer* Player(void* context) {
+  return static_cast<TMPEGPlayer*>(context);
+}
 
 void OpenStreamCallback(void* context, uint8_t* nonseekable, void** stream) {
   TMPEGPlayer* p = Player(context);
