@@ -14,6 +14,14 @@ PictureCopy Fold(const Rect& d, const Rect& s, bool horizontal, int W, int H) {
   return c;
 }
 
+// How far a fold reaches beyond the edge at extent x of size: half the uncovered
+// part near either end, a tenth of the picture in between.
+int FoldWidth(int x, int size) {
+  if (x < size / 5) return x / 2;
+  if (size < x + size / 5) return (size - x) / 2;
+  return size / 10;
+}
+
 }  // namespace
 
 RectStylePlan PlanRectStyle(int style, const FrameExtents& e) {
@@ -74,13 +82,13 @@ RectStylePlan PlanRectStyle(int style, const FrameExtents& e) {
       S = {O, 0, W, H};
       break;
     case 14: {
-      const int E = X + (X < W / 5 ? V : (W < X + W / 5 ? M : W / 10));
+      const int E = X + FoldWidth(X, W);
       plan.extra[plan.extraCount++] = Fold({X, 0, E, H}, {E, 0, 2 * E - X, H}, true, W, H);
       D.right = S.right = X;
       break;
     }
     case 15: {
-      const int G = X < W / 5 ? K - V : (W - X < W / 5 ? K - K / 2 : K - W / 10);
+      const int G = K - FoldWidth(X, W);
       plan.extra[plan.extraCount++] = Fold({G, 0, K, H}, {2 * G - K, 0, G, H}, true, W, H);
       D.left = S.left = K;
       break;
@@ -138,14 +146,14 @@ RectStylePlan PlanRectStyle(int style, const FrameExtents& e) {
       S = {0, P, W, H};
       break;
     case 31: {
-      const int F = Y + (Y < H / 5 ? Hh : (H < Y + H / 5 ? Hm : H / 10));
+      const int F = Y + FoldWidth(Y, H);
       plan.extra[plan.extraCount++] = Fold({0, Y, W, F}, {0, F, W, 2 * F - Y}, false, W, H);
       D.bottom = S.bottom = Y;
       break;
     }
     case 32: {
       const int L = H - Y;
-      const int G = Y < H / 5 ? L - Hh : (H - Y < H / 5 ? L - L / 2 : L - H / 10);
+      const int G = L - FoldWidth(Y, H);
       plan.extra[plan.extraCount++] = Fold({0, G, W, L}, {0, 2 * G - L, W, G}, false, W, H);
       D.top = S.top = L;
       break;

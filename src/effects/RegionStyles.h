@@ -20,12 +20,13 @@ class RegionStyleBuilder {
   void Build(int style, const FrameExtents& e, Random& random, Region& out);
 
  private:
-  // Most styles are a horizontal and a vertical family; each is swept on its own and
-  // the two are united, which keeps every sweep narrow.
-  RegionBuilder horizontal_;
-  RegionBuilder vertical_;
-  Region partH_;
-  Region partV_;
+  // Most styles are two families of shapes (horizontal and vertical, or two to be
+  // intersected); each is swept on its own and the two are combined after, which
+  // keeps every sweep narrow.
+  RegionBuilder first_;
+  RegionBuilder second_;
+  Region firstPart_;
+  Region secondPart_;
 };
 
 }  // namespace dorix

@@ -6,24 +6,20 @@
 #include <cstring>
 #include <vector>
 
+#include "effects/IntDivision.h"
+
 namespace dorix {
 
 namespace {
 
 // Fixed point with 40 fraction bits: the step along a row is added exactly, and the
-// quantised sine and cosine are off by less than 2^-40 per pixel of distance, far
-// closer than any whole-percent angle brings a coordinate to a rounding boundary.
-// (At whole percents no coordinate is ever exactly halfway, so rounding halves up
-// or to even gives the same pixels.)
+// quantised sine and cosine are off by less than 2^-40 per pixel of distance, so a
+// pixel can only differ from exact arithmetic when its coordinate lies within about
+// 10^-8 of a rounding boundary. (At whole percents no coordinate is ever exactly
+// halfway, so rounding halves up or to even gives the same pixels.)
 constexpr int kFrac = 40;
 constexpr int64_t kOne = int64_t{1} << kFrac;
 constexpr int64_t kHalf = kOne >> 1;
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 
 // The first x at which (start + x * step) >> kFrac reaches target; step >= 0.
 int64_t FirstReaching(int64_t start, int64_t step, int64_t target) {
