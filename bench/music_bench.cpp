@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,12 +19,20 @@
 
 namespace {
 
+// A scratch folder that goes when the program ends.
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const struct Scratch {
+    std::string path;
+    ~Scratch() { std::filesystem::remove_all(path); }
+  } scratch{[] {
     char dir[] = "/tmp/dorix-music-bench-XXXXXX";
-    return std::string(mkdtemp(dir) ? dir : "/tmp") + "/";
-  }();
-  return folder;
+    if (!mkdtemp(dir)) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    return std::string(dir) + "/";
+  }()};
+  return scratch.path;
 }
 
 // seconds of a 44.1 kHz stereo tone, made once by sox (and lame for the MP3).
