@@ -1,7 +1,7 @@
+#include <unistd.h>
 #include <QGuiApplication>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "media/Picture.h"
 
