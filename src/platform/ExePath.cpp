@@ -11,7 +11,19 @@ std::string ExecutablePath() {
   return {};
 }
 
+namespace {
+std::string& SystemFolderOverride() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+void UseSystemFolder(const std::string& folder) {
+  SystemFolderOverride() = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+}
+
 std::string SystemFolder() {
+  if (!SystemFolderOverride().empty()) return SystemFolderOverride();
   std::string exe = ExecutablePath();
   const size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
@@ -31,15 +32,16 @@ void OnTermination(int) {
 
 // SIGTERM and SIGINT close the windows the normal way, so music stops and the saver
 // flag is cleared, as XScreenSaver expects when it ends a display mode.
-void QuitOnTermination() {
+void QuitOnTermination(QWidget* window) {
   if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+  QPointer<QWidget> guarded(window);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [guarded] {
     char byte;
     while (read(terminationPipe[0], &byte, 1) > 0) {
     }
-    QApplication::closeAllWindows();
-    QApplication::quit();
+    if (guarded) guarded->close();
+    QCoreApplication::exit(0);
   });
   struct sigaction sa {};
   sa.sa_handler = OnTermination;
@@ -70,13 +72,16 @@ int main(int argc, char** argv) {
   if (face == Face::None) return 0;
 
   QApplication app(argc, argv);
-  QuitOnTermination();
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
   QWidget* window = CreateFaceWindow(face);
   if (!window) {
     std::fprintf(stderr, "%s: this face of the program is not part of this build\n", argv[0]);
     return 2;
   }
+  QuitOnTermination(window);
+  // A window inside a foreign host is no top-level window to Qt, so its closing would
+  // not end the program by itself.
+  QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
   const int rc = QApplication::exec();
   if (start.RunMode == rmShow && start.PreviousForegroundWindow != 0)
     platform::Desktop().activateWindow(start.PreviousForegroundWindow);

@@ -1,0 +1,127 @@
+#include <QImage>
+#include <QProcess>
+#include <QtTest>
+
+#include "support/TestSupport.h"
+
+using dorix::test::BuildDir;
+using dorix::test::Scratch;
+using dorix::test::Xvfb;
+
+// The real program under a virtual X server, looked at through screenshots.
+class ShowEndToEndTest : public QObject {
+  Q_OBJECT
+
+  Xvfb x_;
+  std::unique_ptr<Scratch> dir_;
+  QProcessEnvironment env_;
+
+  // A saver named Show beside its settings, showing a red then a blue picture.
+  QString MakeSaver() {
+    const QString exe = QString::fromStdString(dir_->Path("Show"));
+    QFile::remove(exe);
+    QFile::copy(QString::fromStdString(BuildDir() + "/dorixsaver"), exe);
+    QByteArray settings = "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\n[Pictures]\n";
+    for (const auto& [name, color] : {std::pair{"red.bmp", Qt::red}, std::pair{"blue.bmp", Qt::blue}}) {
+      QImage image(400, 300, QImage::Format_RGB32);
+      image.fill(color);
+      image.save(QString::fromStdString(dir_->Path(name)));
+      settings += QByteArray::fromStdString(dir_->Path(name)) + "=1\n";
+    }
+    dir_->Write("Show.002", settings);
+    return exe;
+  }
+
+  QImage Shot(const QString& window = "root") {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.start("import", {"-window", window, "png:-"});
+    p.waitForFinished(10000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+  }
+
+  // Waits until the pixel at (x, y) of the screenshot has the colour.
+  bool WaitForColor(QColor color, int x, int y, int ms, const QString& window = "root") {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      const QImage shot = Shot(window);
+      if (!shot.isNull() && shot.valid(x, y)) {
+        const QColor c = shot.pixelColor(x, y);
+        if (std::abs(c.red() - color.red()) < 40 && std::abs(c.green() - color.green()) < 40 &&
+            std::abs(c.blue() - color.blue()) < 40)
+          return true;
+      }
+      QTest::qWait(100);
+    }
+    return false;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(x_.Start(640, 480), qPrintable(x_.Error()));
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("DISPLAY", x_.Display());
+    env_.insert("QT_QPA_PLATFORM", "xcb");
+    env_.insert("SDL_AUDIODRIVER", "dummy");
+  }
+
+  void init() {
+    dir_ = std::make_unique<Scratch>();
+    env_.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_->Path("config")));
+  }
+
+  void showRunsItsPicturesAndAKeyEndsIt() {
+    QProcess show;
+    show.setProcessEnvironment(env_);
+    show.start(MakeSaver(), {"/s"});
+    QVERIFY(WaitForColor(Qt::red, 320, 240, 8000));
+    QVERIFY(WaitForColor(Qt::blue, 320, 240, 8000));
+    QVERIFY(WaitForColor(Qt::red, 320, 240, 8000));
+    QProcess key;
+    key.setProcessEnvironment(env_);
+    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync", "key", "space"});
+    key.waitForFinished(5000);
+    QVERIFY(show.waitForFinished(5000));
+    QCOMPARE(show.exitCode(), 0);
+  }
+
+  void previewFillsItsHostAndEndsWithIt() {
+    QProcess host;
+    host.setProcessEnvironment(env_);
+    host.start(HOST_WINDOW, {"200", "150"});
+    QVERIFY(host.waitForReadyRead(5000));
+    const QString id = QString::fromLatin1(host.readLine()).trimmed();
+    QProcess preview;
+    preview.setProcessEnvironment(env_);
+    preview.start(MakeSaver(), {"/p", id});
+    QVERIFY(WaitForColor(Qt::red, 100, 75, 8000, id));
+    QVERIFY(WaitForColor(Qt::red, 3, 3, 2000, id));  // padded to the host, so its corner is ours too
+    host.closeWriteChannel();  // the host goes away
+    QVERIFY(host.waitForFinished(5000));
+    QVERIFY(preview.waitForFinished(5000));
+  }
+
+  void xscreensaverWindowGetsTheShow() {
+    QProcess host;
+    host.setProcessEnvironment(env_);
+    host.start(HOST_WINDOW, {"300", "200"});
+    QVERIFY(host.waitForReadyRead(5000));
+    const QString id = QString::fromLatin1(host.readLine()).trimmed();
+    QProcess show;
+    QProcessEnvironment env = env_;
+    env.insert("XSCREENSAVER_WINDOW", "0x" + QString::number(id.toULongLong(), 16));
+    show.setProcessEnvironment(env);
+    show.start(MakeSaver(), {"-root"});
+    QVERIFY(WaitForColor(Qt::red, 150, 100, 8000, id));
+    // Input belongs to XScreenSaver; SIGTERM ends the show cleanly.
+    show.terminate();
+    QVERIFY(show.waitForFinished(5000));
+    QCOMPARE(show.exitStatus(), QProcess::NormalExit);
+    host.closeWriteChannel();
+    host.waitForFinished(5000);
+  }
+};
+
+QTEST_GUILESS_MAIN(ShowEndToEndTest)
+#include "ShowEndToEndTest.moc"
