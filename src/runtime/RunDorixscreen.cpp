@@ -6,6 +6,7 @@
 
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
+#include "platform/Trace.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -39,6 +40,12 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     Surface_->ShrinkToFit = true;
     if (compact) Surface_->PadToClient = true;
     Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
+    if (platform::Tracing()) {
+      Surface_->OnProgress = [this](TDorixscreen*) {
+        if (!frameTraced_) platform::TraceMark("slide-frame");
+        frameTraced_ = true;
+      };
+    }
     if (mouseMove) Surface_->OnMouseMove = [mouseMove](TDorixscreen*, QMouseEvent*) { mouseMove(); };
     if (mouseDown) Surface_->OnMouseDown = [mouseDown](TDorixscreen*, QMouseEvent*) { mouseDown(); };
     if (mouseUp) Surface_->OnMouseUp = [mouseUp](TDorixscreen*, QMouseEvent*) { mouseUp(); };
@@ -81,6 +88,8 @@ void TRunDorixscreen::ApplySettings() {
 }
 
 void TRunDorixscreen::SlideTick() {
+  platform::TraceMark("slide-timer");
+  frameTraced_ = false;
   SlideTimer.stop();
   SlideTimer.setInterval(context_.Setting.ImageInterval * 1000);
   NextPicture();

@@ -60,6 +60,7 @@ class TRunDorixscreen : public QObject {
   bool Compact_ = false;
   bool Demo_ = false;
   Random random_;
+  bool frameTraced_ = false;
 };
 
 }  // namespace dorix
