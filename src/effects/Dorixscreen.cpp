@@ -220,13 +220,29 @@ void TDorixscreen::ClearScreen() {
   if (engine_->ClearScreen()) Repaint();
 }
 
+FitBox TDorixscreen::DecodeBox() const {
+  // Decoders may shrink while decoding when they know the box; only when the
+  // control will not first resize itself to the full picture.
+  const bool boxFirst = PrepareLoaded && ShrinkToFit && !(autoSize_ && align_ == alNone);
+  return boxFirst ? FitBox{width(), height()} : FitBox{};
+}
+
+TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box) {
+  TPicture loaded;
+  LoadPictureByExtension(loaded, fileName, box);
+  return loaded;
+}
+
 void TDorixscreen::LoadPictureFile(const std::string& fileName) {
   try {
-    // Decoders may shrink while decoding when they know the box; only when the
-    // control will not first resize itself to the full picture.
-    const bool boxFirst = PrepareLoaded && ShrinkToFit && !(autoSize_ && align_ == alNone);
-    TPicture loaded;
-    LoadPictureByExtension(loaded, fileName, boxFirst ? FitBox{width(), height()} : FitBox{});
+    LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox()), fileName);
+  } catch (...) {
+    // A picture that cannot be shown leaves the show with what it had.
+  }
+}
+
+void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileName) {
+  try {
     picture_ = std::move(loaded);
     PictureChanged();
     if (!PrepareLoaded) return;

@@ -112,6 +112,13 @@ class TDorixscreen : public QWidget, private TEffectHost {
 
   // Loads, flattens, shrinks and borders a picture file into Picture; never throws.
   void LoadPictureFile(const std::string& fileName);
+  // The two halves of LoadPictureFile, so a show can decode the next picture ahead on
+  // another thread: the box decoding may shrink into (read on the main thread), the
+  // decoding itself (any thread; throws PictureError), and the preparation of what was
+  // decoded (main thread; never throws).
+  FitBox DecodeBox() const;
+  static TPicture DecodePictureFile(const std::string& fileName, FitBox box);
+  void LoadDecodedPicture(TPicture loaded, const std::string& fileName);
   // From what the control shows to Picture, with the current style and timing.
   void StartTransition();
   void StopTransition();

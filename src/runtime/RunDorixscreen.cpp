@@ -62,6 +62,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
 }
 
 TRunDorixscreen::~TRunDorixscreen() {
+  prefetch_.reset();  // waits for a decode still under way
   // The surface belongs to the window, but the show's generator belongs to us.
   if (Surface_) Surface_->UseRandom(nullptr);
 }
@@ -106,6 +107,9 @@ void TRunDorixscreen::NextPicture() {
     if (Demo_) {
       std::string candidate = DemoCandidate(cursor_.CurrentPicture);
       if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
+    } else if (TakePrefetch()) {
+      StartPrefetch();
+      return;
     } else {
       ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
     }
@@ -113,8 +117,46 @@ void TRunDorixscreen::NextPicture() {
       Surface_->LoadPictureFile(cursor_.CurrentPicture);
       BuildCaption();
     }
+    if (!Demo_) StartPrefetch();
   } catch (...) {
   }
+}
+
+void TRunDorixscreen::StartPrefetch() {
+  const TSaverSetting& s = context_.Setting;
+  if (s.PictureList.empty()) return;
+  Prefetch next;
+  next.cursor = cursor_;
+  next.list = s.PictureList;
+  next.randomImage = s.RandomImage;
+  next.box = Surface_->DecodeBox();
+  ChooseNextPicture(next.list, next.randomImage, next.cursor, random_);
+  next.picture = std::async(std::launch::async, [path = next.cursor.CurrentPicture, box = next.box] {
+    try {
+      return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box));
+    } catch (...) {
+      return std::optional<TPicture>();
+    }
+  });
+  prefetch_ = std::move(next);
+}
+
+bool TRunDorixscreen::TakePrefetch() {
+  if (!prefetch_) return false;
+  Prefetch taken = std::move(*prefetch_);
+  prefetch_.reset();
+  // Settings or the surface's size changed since: choose afresh.
+  const FitBox box = Surface_->DecodeBox();
+  if (taken.list != context_.Setting.PictureList || taken.randomImage != context_.Setting.RandomImage ||
+      taken.box.width != box.width || taken.box.height != box.height)
+    return false;
+  cursor_ = taken.cursor;
+  std::optional<TPicture> picture = taken.picture.get();
+  if (IsFile(cursor_.CurrentPicture)) {
+    if (picture) Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
+    BuildCaption();
+  }
+  return true;
 }
 
 void TRunDorixscreen::BeginSlide() {

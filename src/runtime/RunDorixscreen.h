@@ -2,9 +2,13 @@
 
 #include <QTimer>
 #include <functional>
+#include <future>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "base/Random.h"
+#include "media/Picture.h"
 #include "runtime/SlideRules.h"
 
 class QWidget;
@@ -53,6 +57,18 @@ class TRunDorixscreen : public QObject {
  private:
   void SlideTick();
   void TransitionDone();
+  // The next picture is chosen and decoded while the current one shows, so a slide
+  // never waits for a large photo to decode.
+  void StartPrefetch();
+  bool TakePrefetch();
+
+  struct Prefetch {
+    PictureCursor cursor;
+    std::vector<std::string> list;
+    bool randomImage = false;
+    FitBox box;
+    std::future<std::optional<TPicture>> picture;
+  };
 
   SaverContext& context_;
   TDorixscreen* Surface_ = nullptr;
@@ -61,6 +77,7 @@ class TRunDorixscreen : public QObject {
   bool Demo_ = false;
   Random random_;
   bool frameTraced_ = false;
+  std::optional<Prefetch> prefetch_;
 };
 
 }  // namespace dorix
