@@ -76,6 +76,15 @@ class ShowTest : public QObject {
       seen.push_back(driver->CurrentPicture());
     }
     QCOMPARE(seen, (std::vector<std::string>{a, b, c, a}));
+    // The picture decoded ahead is dropped when the list changes under it.
+    const std::string d = Picture(*dir_, "d.bmp", Qt::yellow);
+    ctx_.Setting.PictureList = {c, d};
+    driver->NextPicture();
+    QCOMPARE(driver->CurrentPicture(), d);
+    QCOMPARE(CentreOf(driver->Surface()), QColor(Qt::yellow));
+    ctx_.Setting.PictureList = {a, b, c};
+    driver->NextPicture();
+    driver->NextPicture();
     // The surface got the picture itself.
     QCOMPARE(CentreOf(driver->Surface()), QColor(Qt::red));
 
