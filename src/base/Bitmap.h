@@ -35,7 +35,9 @@ class Bitmap {
 
   bool operator==(const Bitmap& other) const;
 
-  static size_t StrideFor(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
+  static size_t StrideFor(int width) {
+    return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+  }
 
  private:
   int width_ = 0;

@@ -4,7 +4,9 @@
 
 namespace dorix {
 
-void Random::Seed(uint64_t seed) { state_ = seed; }
+void Random::Seed(uint64_t seed) {
+  state_ = seed;
+}
 
 void Random::SeedFromClock() {
   Seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

@@ -12,7 +12,8 @@ namespace {
 uint32_t MonotonicTick() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                               static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 void NanoSleep(uint32_t ms) {
@@ -26,9 +27,17 @@ std::atomic<const ClockBackend*> current{&kSystem};
 
 }  // namespace
 
-const ClockBackend& SystemClock() { return kSystem; }
-void UseClock(const ClockBackend* backend) { current.store(backend ? backend : &kSystem); }
-uint32_t TickCount() { return current.load()->tickCount(); }
-void SleepMs(uint32_t ms) { current.load()->sleepMs(ms); }
+const ClockBackend& SystemClock() {
+  return kSystem;
+}
+void UseClock(const ClockBackend* backend) {
+  current.store(backend ? backend : &kSystem);
+}
+uint32_t TickCount() {
+  return current.load()->tickCount();
+}
+void SleepMs(uint32_t ms) {
+  current.load()->sleepMs(ms);
+}
 
 }  // namespace dorix::platform

@@ -9,9 +9,13 @@ const DesktopBackend* X11Desktop();  // X11Desktop.cpp; nullptr without a displa
 
 namespace {
 
-WindowId NoWindow() { return 0; }
+WindowId NoWindow() {
+  return 0;
+}
 void NoActivation(WindowId) {}
-bool NoSize(WindowId, int*, int*) { return false; }
+bool NoSize(WindowId, int*, int*) {
+  return false;
+}
 void NoReset() {}
 
 const DesktopBackend kDummy{"dummy", NoWindow, NoActivation, NoSize, NoReset};
@@ -20,7 +24,9 @@ std::atomic<bool> saverRunning{false};
 
 }  // namespace
 
-const DesktopBackend& DummyDesktop() { return kDummy; }
+const DesktopBackend& DummyDesktop() {
+  return kDummy;
+}
 
 const DesktopBackend& Desktop() {
   const DesktopBackend* b = chosen.load();
@@ -32,9 +38,15 @@ const DesktopBackend& Desktop() {
   return *b;
 }
 
-void UseDesktop(const DesktopBackend* backend) { chosen.store(backend); }
+void UseDesktop(const DesktopBackend* backend) {
+  chosen.store(backend);
+}
 
-void SetScreenSaverRunning(bool running) { saverRunning.store(running); }
-bool IsScreenSaverRunning() { return saverRunning.load(); }
+void SetScreenSaverRunning(bool running) {
+  saverRunning.store(running);
+}
+bool IsScreenSaverRunning() {
+  return saverRunning.load();
+}
 
 }  // namespace dorix::platform

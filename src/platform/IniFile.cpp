@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
-#include <cctype>
 
 namespace dorix {
 
@@ -109,10 +109,14 @@ std::optional<int32_t> ParseIniInteger(const std::string& text) {
   for (; i < t.size(); ++i) {
     const char c = t[i];
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return std::nullopt;
     v = v * base + d;
     if (v > 0xffffffffULL) return std::nullopt;
   }
@@ -254,7 +258,8 @@ std::optional<std::string> IniFile::Value(const std::string& section, const std:
   return Unquote(Classify(lines_[static_cast<size_t>(k)].text).value);
 }
 
-std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& def) const {
   return Value(section, key).value_or(def);
 }
 
@@ -290,7 +295,8 @@ std::vector<std::string> IniFile::ReadSection(const std::string& section) const 
   return keys;
 }
 
-std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(const std::string& section) const {
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
+    const std::string& section) const {
   Refresh();
   std::vector<std::pair<std::string, std::string>> out;
   const int h = FindSection(section);
@@ -385,7 +391,9 @@ void IniFile::Flush() {
   Refresh();
 }
 
-IniFile::Batch::Batch(IniFile& file) : file_(file) { ++file_.batchDepth_; }
+IniFile::Batch::Batch(IniFile& file) : file_(file) {
+  ++file_.batchDepth_;
+}
 
 void IniFile::Batch::Commit() {
   if (done_) return;

@@ -89,7 +89,7 @@ class IniFile {
   void Refresh() const;
   void Flush();
   int FindSection(const std::string& section) const;  // index of header line, or -1
-  int SectionEnd(int header) const;                    // index after the section's last line
+  int SectionEnd(int header) const;                   // index after the section's last line
   int FindKey(int header, const std::string& key) const;
 
   std::string path_;

@@ -52,6 +52,8 @@ Module& Module::operator=(Module&& other) noexcept {
   return *this;
 }
 
-void* Module::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+void* Module::Symbol(const char* name) const {
+  return handle_ ? dlsym(handle_, name) : nullptr;
+}
 
 }  // namespace dorix::platform

@@ -18,7 +18,9 @@ std::string Section(const std::string& keyPath) {
   return s;
 }
 
-std::string Name(const std::string& valueName) { return valueName.empty() ? "@" : valueName; }
+std::string Name(const std::string& valueName) {
+  return valueName.empty() ? "@" : valueName;
+}
 
 IniFile Open() {
   IniFile f(FilePath());
@@ -41,9 +43,13 @@ std::string ConfigFolder() {
   return base + "dorixsaver/";
 }
 
-std::string FilePath() { return ConfigFolder() + "registry.ini"; }
+std::string FilePath() {
+  return ConfigFolder() + "registry.ini";
+}
 
-bool KeyExists(const std::string& keyPath) { return Open().SectionExists(Section(keyPath)); }
+bool KeyExists(const std::string& keyPath) {
+  return Open().SectionExists(Section(keyPath));
+}
 
 std::optional<std::string> ReadString(const std::string& keyPath, const std::string& valueName) {
   return Open().Value(Section(keyPath), Name(valueName));
@@ -64,6 +70,8 @@ void WriteString(const std::string& keyPath, const std::string& valueName, const
   f.WriteString(Section(keyPath), Name(valueName), value);
 }
 
-void DeleteKey(const std::string& keyPath) { Open().EraseSection(Section(keyPath)); }
+void DeleteKey(const std::string& keyPath) {
+  Open().EraseSection(Section(keyPath));
+}
 
 }  // namespace dorix::registry

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "media/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Module.h"
@@ -12,7 +13,6 @@
 #include "runtime/HostEmbedding.h"
 #include "runtime/RunDorixscreen.h"
 #include "runtime/Settings.h"
-#include "media/MusicPlayback.h"
 
 namespace dorix {
 
@@ -160,9 +160,15 @@ void TFullscreenForm::FormMouseUp() {
   if (context_.Setting.MousePress) RequestExit();
 }
 
-void TFullscreenForm::mouseMoveEvent(QMouseEvent*) { FormMouseMove(); }
-void TFullscreenForm::mousePressEvent(QMouseEvent*) { FormMouseDown(); }
-void TFullscreenForm::mouseReleaseEvent(QMouseEvent*) { FormMouseUp(); }
+void TFullscreenForm::mouseMoveEvent(QMouseEvent*) {
+  FormMouseMove();
+}
+void TFullscreenForm::mousePressEvent(QMouseEvent*) {
+  FormMouseDown();
+}
+void TFullscreenForm::mouseReleaseEvent(QMouseEvent*) {
+  FormMouseUp();
+}
 
 void TFullscreenForm::keyPressEvent(QKeyEvent*) {
   if (context_.Setting.KeyboardPress) RequestExit();

@@ -10,8 +10,7 @@ namespace dorix {
 
 HostEmbedding::HostEmbedding(QWidget* widget, WindowId host) : QObject(widget), widget_(widget), host_(host) {
   int w = 0, h = 0;
-  if (host == 0 || QGuiApplication::platformName() != "xcb" ||
-      !platform::Desktop().windowSize(host, &w, &h))
+  if (host == 0 || QGuiApplication::platformName() != "xcb" || !platform::Desktop().windowSize(host, &w, &h))
     return;
   QWindow* foreign = QWindow::fromWinId(static_cast<WId>(host));
   if (!foreign) return;

@@ -22,7 +22,9 @@ TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent
 
 TPreviewForm::~TPreviewForm() = default;
 
-bool TPreviewForm::IsEmbedded() const { return embedding_ && embedding_->IsEmbedded(); }
+bool TPreviewForm::IsEmbedded() const {
+  return embedding_ && embedding_->IsEmbedded();
+}
 
 void TPreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -46,9 +46,9 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
         frameTraced_ = true;
       };
     }
-    if (mouseMove) Surface_->OnMouseMove = [mouseMove](TDorixscreen*, QMouseEvent*) { mouseMove(); };
-    if (mouseDown) Surface_->OnMouseDown = [mouseDown](TDorixscreen*, QMouseEvent*) { mouseDown(); };
-    if (mouseUp) Surface_->OnMouseUp = [mouseUp](TDorixscreen*, QMouseEvent*) { mouseUp(); };
+    if (mouseMove) Surface_->OnMouseMove = [h = std::move(mouseMove)](TDorixscreen*, QMouseEvent*) { h(); };
+    if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](TDorixscreen*, QMouseEvent*) { h(); };
+    if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](TDorixscreen*, QMouseEvent*) { h(); };
     cursor_ = {};
     DemoEffect = demoEffect;
     SlideTimer.setSingleShot(false);
@@ -85,7 +85,8 @@ void TRunDorixscreen::ApplySettings() {
   font.setUnderline(s.FontUnderline);
   font.setStrikeOut(s.FontStrikeout);
   Surface_->CaptionFont.Font = font;
-  Surface_->CaptionFont.Color = QColor(s.FontColor & 0xff, (s.FontColor >> 8) & 0xff, (s.FontColor >> 16) & 0xff);
+  Surface_->CaptionFont.Color =
+      QColor(s.FontColor & 0xff, (s.FontColor >> 8) & 0xff, (s.FontColor >> 16) & 0xff);
 }
 
 void TRunDorixscreen::SlideTick() {

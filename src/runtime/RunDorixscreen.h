@@ -4,8 +4,8 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "base/Random.h"
 #include "media/Picture.h"
@@ -29,8 +29,8 @@ class TRunDorixscreen : public QObject {
 
   // The surface is created inside parent and belongs to it. The handlers are the
   // window's mouse handlers (the surface covers the window), or empty.
-  TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown, Handler mouseUp,
-                  bool compact, bool demo, int demoEffect);
+  TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
+                  Handler mouseUp, bool compact, bool demo, int demoEffect);
   ~TRunDorixscreen() override;
 
   void ApplySettings();

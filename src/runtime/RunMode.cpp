@@ -36,9 +36,12 @@ WindowId ParseHostWindow(const std::string& text) {
   for (; i < text.size(); ++i) {
     const int c = std::tolower(static_cast<unsigned char>(text[i]));
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else return 0;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else
+      return 0;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     if (v > 0xffffffffULL) return 0;  // X11 ids are 32-bit
   }

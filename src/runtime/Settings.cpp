@@ -111,7 +111,9 @@ bool FindMediaFile(const SaverContext& ctx, std::string& path) {
   return false;
 }
 
-bool FindMediaFile(std::string& path) { return FindMediaFile(Saver(), path); }
+bool FindMediaFile(std::string& path) {
+  return FindMediaFile(Saver(), path);
+}
 
 void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
   SaverLocation& loc = ctx.Location;
@@ -127,7 +129,8 @@ void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
   }
   loc.SettingsFileName = loc.ExeDir + loc.SaverName + ".002";
 
-  for (const std::string& key : {"Software\\Quillon\\" + loc.SaverName, std::string("Software\\Quillon\\DorixSaver")}) {
+  for (const std::string& key :
+       {"Software\\Quillon\\" + loc.SaverName, std::string("Software\\Quillon\\DorixSaver")}) {
     if (registry::KeyExists(key)) {
       loc.InstallDir = WithSlash(registry::ReadString(key, "").value_or(""));
       break;
@@ -158,7 +161,8 @@ void LoadSettingsFile(SaverContext& ctx) {
   s.AllowReverseTransition = ini.ReadBool(kSet, "AllowReverseTransition", d.AllowReverseTransition);
   s.ClearOldImage = ini.ReadBool(kSet, "ClearOldImage", d.ClearOldImage);
   s.ImageInterval = ini.ReadInteger(kSet, "ImageInterval", d.ImageInterval);
-  s.BackgroundColor = static_cast<uint32_t>(ini.ReadInteger(kSet, "BackgroundColor", static_cast<int32_t>(d.BackgroundColor)));
+  s.BackgroundColor = static_cast<uint32_t>(
+      ini.ReadInteger(kSet, "BackgroundColor", static_cast<int32_t>(d.BackgroundColor)));
   s.PicturePath = ini.ReadString(kSet, "PicturePath", d.PicturePath);
   s.PlayMusic = ini.ReadBool(kSet, "PlayMusic", d.PlayMusic);
   s.RandomMusic = ini.ReadBool(kSet, "RandomMusic", d.RandomMusic);
@@ -179,7 +183,8 @@ void LoadSettingsFile(SaverContext& ctx) {
   s.AdditionalText = ini.ReadString(kCaption, "AddtionalText", d.AdditionalText);
   s.FontName = ini.ReadString(kCaption, "FontName", d.FontName);
   s.FontSize = ini.ReadInteger(kCaption, "FontSize", d.FontSize);
-  s.FontColor = static_cast<uint32_t>(ini.ReadInteger(kCaption, "FontColor", static_cast<int32_t>(d.FontColor)));
+  s.FontColor =
+      static_cast<uint32_t>(ini.ReadInteger(kCaption, "FontColor", static_cast<int32_t>(d.FontColor)));
   s.FontBold = ini.ReadBool(kCaption, "FontBold", d.FontBold);
   s.FontItalic = ini.ReadBool(kCaption, "FontItalic", d.FontItalic);
   s.FontUnderline = ini.ReadBool(kCaption, "FontUnderline", d.FontUnderline);
@@ -194,7 +199,9 @@ void LoadSettings(SaverContext& ctx, const std::string& exePath) {
   LoadSettingsFile(ctx);
 }
 
-void LoadSettings() { LoadSettings(Saver(), platform::ExecutablePath()); }
+void LoadSettings() {
+  LoadSettings(Saver(), platform::ExecutablePath());
+}
 
 void SaveSettings(SaverContext& ctx) {
   if (!ctx.Ini) ctx.Ini = std::make_unique<IniFile>(ctx.Location.SettingsFileName);
@@ -233,6 +240,8 @@ void SaveSettings(SaverContext& ctx) {
   ini.WriteBool(kSet, "KeyboardPress", s.KeyboardPress);
 }
 
-void SaveSettings() { SaveSettings(Saver()); }
+void SaveSettings() {
+  SaveSettings(Saver());
+}
 
 }  // namespace dorix

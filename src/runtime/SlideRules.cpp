@@ -48,12 +48,18 @@ int ChooseEffect(const TransitionSet& enabled, Random& random) {
 
 std::optional<SpeedPreset> SpeedFor(int effectSpeed) {
   switch (effectSpeed) {
-    case 1: return SpeedPreset{10, 1};
-    case 2: return SpeedPreset{6, 20};
-    case 3: return SpeedPreset{4, 30};
-    case 4: return SpeedPreset{2, 30};
-    case 5: return SpeedPreset{1, 30};
-    default: return std::nullopt;
+    case 1:
+      return SpeedPreset{10, 1};
+    case 2:
+      return SpeedPreset{6, 20};
+    case 3:
+      return SpeedPreset{4, 30};
+    case 4:
+      return SpeedPreset{2, 30};
+    case 5:
+      return SpeedPreset{1, 30};
+    default:
+      return std::nullopt;
   }
 }
 

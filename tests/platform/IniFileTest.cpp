@@ -39,23 +39,57 @@ void IniFileTest::reads_data() {
   QTest::addColumn<QString>("key");
   QTest::addColumn<QString>("expected");  // "<none>" for a missing value
 
-  QTest::newRow("plain") << QByteArray("[Set]\nA=1\n") << "Set" << "A" << "1";
-  QTest::newRow("names ignore case") << QByteArray("[sEt]\nfontNAME=Arial\n") << "SET" << "FontName" << "Arial";
-  QTest::newRow("blanks trimmed") << QByteArray("  [ Set ]  \n  A  =  two words  \n") << "Set" << "A" << "two words";
-  QTest::newRow("double quotes dropped") << QByteArray("[S]\nA=\" x \"\n") << "S" << "A" << " x ";
-  QTest::newRow("single quotes dropped") << QByteArray("[S]\nA='y'\n") << "S" << "A" << "y";
-  QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nA=\"y'\n") << "S" << "A" << "\"y'";
-  QTest::newRow("first key wins") << QByteArray("[S]\nA=1\nA=2\n") << "S" << "A" << "1";
-  QTest::newRow("only first section") << QByteArray("[S]\nB=1\n[S]\nA=2\n") << "S" << "A" << "<none>";
-  QTest::newRow("comment is no key") << QByteArray("[S]\n;A=1\n") << "S" << "A" << "<none>";
-  QTest::newRow("line without = is no key") << QByteArray("[S]\nA\n") << "S" << "A" << "<none>";
-  QTest::newRow("CRLF") << QByteArray("[S]\r\nA=x\r\nB=y\r\n") << "S" << "B" << "y";
-  QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[S]\nA=z\n") << "S" << "A" << "z";
-  QTest::newRow("keys before any section") << QByteArray("A=1\n[S]\n") << "S" << "A" << "<none>";
-  QTest::newRow("value keeps =") << QByteArray("[S]\nA=b=c\n") << "S" << "A" << "b=c";
-  QTest::newRow("empty value") << QByteArray("[S]\nA=\n") << "S" << "A" << "";
-  QTest::newRow("no final newline") << QByteArray("[S]\nA=end") << "S" << "A" << "end";
-  QTest::newRow("UTF-8") << QByteArray("[S]\nA=Ünïcödé\n") << "S" << "A" << "Ünïcödé";
+  QTest::newRow("plain") << QByteArray("[Set]\nA=1\n") << "Set"
+                         << "A"
+                         << "1";
+  QTest::newRow("names ignore case") << QByteArray("[sEt]\nfontNAME=Arial\n") << "SET"
+                                     << "FontName"
+                                     << "Arial";
+  QTest::newRow("blanks trimmed") << QByteArray("  [ Set ]  \n  A  =  two words  \n") << "Set"
+                                  << "A"
+                                  << "two words";
+  QTest::newRow("double quotes dropped") << QByteArray("[S]\nA=\" x \"\n") << "S"
+                                         << "A"
+                                         << " x ";
+  QTest::newRow("single quotes dropped") << QByteArray("[S]\nA='y'\n") << "S"
+                                         << "A"
+                                         << "y";
+  QTest::newRow("unmatched quotes kept") << QByteArray("[S]\nA=\"y'\n") << "S"
+                                         << "A"
+                                         << "\"y'";
+  QTest::newRow("first key wins") << QByteArray("[S]\nA=1\nA=2\n") << "S"
+                                  << "A"
+                                  << "1";
+  QTest::newRow("only first section") << QByteArray("[S]\nB=1\n[S]\nA=2\n") << "S"
+                                      << "A"
+                                      << "<none>";
+  QTest::newRow("comment is no key") << QByteArray("[S]\n;A=1\n") << "S"
+                                     << "A"
+                                     << "<none>";
+  QTest::newRow("line without = is no key") << QByteArray("[S]\nA\n") << "S"
+                                            << "A"
+                                            << "<none>";
+  QTest::newRow("CRLF") << QByteArray("[S]\r\nA=x\r\nB=y\r\n") << "S"
+                        << "B"
+                        << "y";
+  QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF[S]\nA=z\n") << "S"
+                       << "A"
+                       << "z";
+  QTest::newRow("keys before any section") << QByteArray("A=1\n[S]\n") << "S"
+                                           << "A"
+                                           << "<none>";
+  QTest::newRow("value keeps =") << QByteArray("[S]\nA=b=c\n") << "S"
+                                 << "A"
+                                 << "b=c";
+  QTest::newRow("empty value") << QByteArray("[S]\nA=\n") << "S"
+                               << "A"
+                               << "";
+  QTest::newRow("no final newline") << QByteArray("[S]\nA=end") << "S"
+                                    << "A"
+                                    << "end";
+  QTest::newRow("UTF-8") << QByteArray("[S]\nA=Ünïcödé\n") << "S"
+                         << "A"
+                         << "Ünïcödé";
 }
 
 void IniFileTest::reads() {
@@ -110,8 +144,9 @@ void IniFileTest::writeKeepsEverythingElse() {
   ini.WriteInteger("set", "imageinterval", 9);
   ini.WriteString("Caption", "Y", "5");
   ini.WriteString("New", "K", "v");
-  QCOMPARE(dir.Read("a.ini"),
-           QByteArray("; my settings\n[Set]\nImageInterval=9\nUnknown=keep\n\n[Caption]\nX=1\nY=5\n[New]\nK=v\n"));
+  QCOMPARE(
+      dir.Read("a.ini"),
+      QByteArray("; my settings\n[Set]\nImageInterval=9\nUnknown=keep\n\n[Caption]\nX=1\nY=5\n[New]\nK=v\n"));
   QCOMPARE(ini.ReadInteger("Set", "ImageInterval", 0), 9);
 }
 
@@ -140,13 +175,15 @@ void IniFileTest::longValuesAndManyKeysReadBackWhole() {
   Scratch dir;
   QByteArray content = "[Pictures]\n";
   for (int i = 0; i < 1200; ++i)
-    content += "/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-" + QByteArray::number(i) + ".jpg=1\n";
+    content += "/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-" +
+               QByteArray::number(i) + ".jpg=1\n";
   const std::string longValue(10000, 'v');
   content += "[Caption]\nAddtionalText=" + QByteArray::fromStdString(longValue) + "\n";
   IniFile ini(dir.Write("a.ini", content));
   const auto keys = ini.ReadSection("Pictures");
   QCOMPARE(keys.size(), size_t{1200});
-  QCOMPARE(keys.back(), std::string("/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-1199.jpg"));
+  QCOMPARE(keys.back(),
+           std::string("/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-1199.jpg"));
   QCOMPARE(ini.ReadString("Caption", "AddtionalText", ""), longValue);
 }
 

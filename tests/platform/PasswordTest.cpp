@@ -62,10 +62,12 @@ class PasswordTest : public QObject {
     const QByteArray stored = dir_->Read("config/dorixsaver/registry.ini");
     QVERIFY(!stored.contains("s3cret"));
     QVERIFY(stored.contains("ScreenSavePasswordHash=$y$"));
-    QCOMPARE(dorix::registry::ReadInteger("Control Panel\\desktop", "ScreenSaveUsePassword"), std::optional<int>(1));
+    QCOMPARE(dorix::registry::ReadInteger("Control Panel\\desktop", "ScreenSaveUsePassword"),
+             std::optional<int>(1));
     password::SetPassword("");
     QVERIFY(!password::HasPassword());
-    QCOMPARE(dorix::registry::ReadInteger("Control Panel\\desktop", "ScreenSaveUsePassword"), std::optional<int>(0));
+    QCOMPARE(dorix::registry::ReadInteger("Control Panel\\desktop", "ScreenSaveUsePassword"),
+             std::optional<int>(0));
   }
 
   void unlockRetriesUntilRightOrCancelled() {

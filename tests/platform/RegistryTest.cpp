@@ -20,8 +20,10 @@ class RegistryTest : public QObject {
     QVERIFY(!registry::KeyExists("\\Software\\Quillon\\MyShow"));
     registry::WriteString("\\Software\\Quillon\\MyShow", "", "/opt/shows/MyShow");
     QVERIFY(registry::KeyExists("Software\\Quillon\\myshow"));
-    QCOMPARE(registry::ReadString("Software\\Quillon\\MyShow", ""), std::optional<std::string>("/opt/shows/MyShow"));
-    QCOMPARE(QString::fromStdString(registry::FilePath()), QString::fromStdString(scratch_->Path("config/dorixsaver/registry.ini")));
+    QCOMPARE(registry::ReadString("Software\\Quillon\\MyShow", ""),
+             std::optional<std::string>("/opt/shows/MyShow"));
+    QCOMPARE(QString::fromStdString(registry::FilePath()),
+             QString::fromStdString(scratch_->Path("config/dorixsaver/registry.ini")));
     QCOMPARE(scratch_->Read("config/dorixsaver/registry.ini"),
              QByteArray("[Software\\Quillon\\MyShow]\n@=/opt/shows/MyShow\n"));
     struct stat st {};
@@ -30,7 +32,8 @@ class RegistryTest : public QObject {
   }
 
   void integersAndMissingValues() {
-    scratch_->Write("config/dorixsaver/registry.ini", "[Control Panel\\desktop]\nScreenSaveUsePassword=1\nOther=text\n");
+    scratch_->Write("config/dorixsaver/registry.ini",
+                    "[Control Panel\\desktop]\nScreenSaveUsePassword=1\nOther=text\n");
     QCOMPARE(registry::ReadInteger("Control Panel\\desktop", "ScreenSaveUsePassword"), std::optional<int>(1));
     QCOMPARE(registry::ReadInteger("Control Panel\\desktop", "Other"), std::nullopt);
     QCOMPARE(registry::ReadString("Control Panel\\desktop", "Missing"), std::nullopt);

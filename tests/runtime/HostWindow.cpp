@@ -2,9 +2,9 @@
 // XScreenSaver's window): prints its id, then lives until stdin closes or it is killed.
 #include <xcb/xcb.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   const int width = argc > 1 ? std::atoi(argv[1]) : 320;

@@ -93,13 +93,14 @@ class SettingsTest : public QObject {
     dir_->Write("exe/off.jpg", "x");
     dir_->Write("exe/song.mp3", "x");
     registry::WriteString("Software\\Quillon\\Show", "", dir_->Path("install"));
-    const QByteArray settings = "[Pictures]\n" + QByteArray::fromStdString(full) +
-                                "=1\n/gone/beside.jpg=1\nsampled.jpg=1\noff.jpg=0\nmissing.jpg=1\nmissing.jpg=0\n"
-                                "[Music]\nC:\\Music\\song.mp3=1\nsong.mp3=1\n";
+    const QByteArray settings =
+        "[Pictures]\n" + QByteArray::fromStdString(full) +
+        "=1\n/gone/beside.jpg=1\nsampled.jpg=1\noff.jpg=0\nmissing.jpg=1\nmissing.jpg=0\n"
+        "[Music]\nC:\\Music\\song.mp3=1\nsong.mp3=1\n";
     const SaverContext ctx = Load("Show", settings);
     QCOMPARE(ctx.Location.InstallDir, dir_->Path("install/"));
     QCOMPARE(ctx.Setting.PictureList, (std::vector<std::string>{full, dir_->Path("exe/beside.jpg"),
-                                                               dir_->Path("install/sample/sampled.jpg")}));
+                                                                dir_->Path("install/sample/sampled.jpg")}));
     QCOMPARE(ctx.MissingPictures, (std::vector<std::string>{"missing.jpg", "missing.jpg"}));
     // A Windows path is one odd file name here and is not found.
     QCOMPARE(ctx.Setting.MusicList, (std::vector<std::string>{dir_->Path("exe/song.mp3")}));
@@ -164,12 +165,14 @@ class SettingsTest : public QObject {
   void captionPositions() {
     QFETCH(QString, text);
     QFETCH(int, position);
-    QCOMPARE(static_cast<int>(Load("C", "[Caption]\nPosition=" + text.toUtf8() + "\n").Setting.CaptionPosition),
-             position);
+    QCOMPARE(
+        static_cast<int>(Load("C", "[Caption]\nPosition=" + text.toUtf8() + "\n").Setting.CaptionPosition),
+        position);
   }
 
   void saveThenLoadRoundTrips() {
-    const QByteArray original = "; kept\r\n[Pictures]\r\n/a.jpg=1\r\n[Set]\r\nImageInterval=1\r\nCustom=keep\r\n";
+    const QByteArray original =
+        "; kept\r\n[Pictures]\r\n/a.jpg=1\r\n[Set]\r\nImageInterval=1\r\nCustom=keep\r\n";
     SaverContext ctx = Load("R", original);
     TSaverSetting& s = ctx.Setting;
     s.Stretch = true;
@@ -188,7 +191,8 @@ class SettingsTest : public QObject {
     SaveSettings(ctx);
 
     const QByteArray written = dir_->Read("exe/R.002");
-    QVERIFY(written.startsWith("; kept\r\n[Pictures]\r\n/a.jpg=1\r\n[Set]\r\nImageInterval=42\r\nCustom=keep\r\n"));
+    QVERIFY(written.startsWith(
+        "; kept\r\n[Pictures]\r\n/a.jpg=1\r\n[Set]\r\nImageInterval=42\r\nCustom=keep\r\n"));
     QVERIFY(!written.contains("Author"));
     QVERIFY(!written.contains("\n\n"));  // every line CRLF
     QVERIFY(written.contains("StetchImage=1\r\n") && written.contains("AddtionalText=By me\r\n") &&
@@ -220,7 +224,8 @@ class SettingsTest : public QObject {
       SaveSettings(ctx);
       QFAIL("saving a read-only file succeeded");
     } catch (const IniWriteError& e) {
-      QCOMPARE(QString(e.what()), QString::fromStdString("Unable to write to " + ctx.Location.SettingsFileName));
+      QCOMPARE(QString(e.what()),
+               QString::fromStdString("Unable to write to " + ctx.Location.SettingsFileName));
     }
     QCOMPARE(dir_->Read("exe/RO.002"), original);
   }
@@ -238,12 +243,24 @@ class SettingsTest : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("ext");
-    QTest::newRow("two dots") << "/pics/a.b.jpg" << "a.b" << ".jpg";
-    QTest::newRow("no extension") << "/pics/readme" << "readme" << "";
-    QTest::newRow("dot in folder only") << "/my.pics/readme" << "readme" << "";
-    QTest::newRow("cut at first occurrence") << "/p/x.jpg.jpg" << "x" << ".jpg";
-    QTest::newRow("bare name") << "cat.JPEG" << "cat" << ".JPEG";
-    QTest::newRow("hidden file") << "/p/.profile" << "" << ".profile";
+    QTest::newRow("two dots") << "/pics/a.b.jpg"
+                              << "a.b"
+                              << ".jpg";
+    QTest::newRow("no extension") << "/pics/readme"
+                                  << "readme"
+                                  << "";
+    QTest::newRow("dot in folder only") << "/my.pics/readme"
+                                        << "readme"
+                                        << "";
+    QTest::newRow("cut at first occurrence") << "/p/x.jpg.jpg"
+                                             << "x"
+                                             << ".jpg";
+    QTest::newRow("bare name") << "cat.JPEG"
+                               << "cat"
+                               << ".JPEG";
+    QTest::newRow("hidden file") << "/p/.profile"
+                                 << ""
+                                 << ".profile";
   }
 
   void fileNames() {

@@ -97,7 +97,7 @@ class ShowEndToEndTest : public QObject {
     preview.start(MakeSaver(), {"/p", id});
     QVERIFY(WaitForColor(Qt::red, 100, 75, 8000, id));
     QVERIFY(WaitForColor(Qt::red, 3, 3, 2000, id));  // padded to the host, so its corner is ours too
-    host.closeWriteChannel();  // the host goes away
+    host.closeWriteChannel();                        // the host goes away
     QVERIFY(host.waitForFinished(5000));
     QVERIFY(preview.waitForFinished(5000));
   }

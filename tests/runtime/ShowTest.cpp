@@ -45,7 +45,8 @@ class ShowTest : public QObject {
   SaverContext ctx_;
 
   std::unique_ptr<TRunDorixscreen> Driver(QWidget* window, bool compact = false) {
-    auto driver = std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr, compact, false, 1);
+    auto driver =
+        std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr, compact, false, 1);
     driver->SlideTimer.stop();  // the tests step the show themselves
     driver->Rng().Seed(42);
     return driver;
@@ -257,8 +258,9 @@ class ShowTest : public QObject {
     if (event == "release") QTest::mouseRelease(surface, Qt::LeftButton, {}, {10, 10});
     if (event == "moves") {
       for (int i = 0; i < 7; ++i) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(20 + i * 5, 20), surface->mapToGlobal(QPointF(20 + i * 5, 20)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(20 + i * 5, 20),
+                         surface->mapToGlobal(QPointF(20 + i * 5, 20)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(surface, &move);
       }
     }

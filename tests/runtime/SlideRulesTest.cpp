@@ -7,7 +7,8 @@ using namespace dorix;
 
 namespace {
 
-std::vector<std::string> Sequence(const std::vector<std::string>& list, bool random, int n, uint64_t seed = 7) {
+std::vector<std::string> Sequence(const std::vector<std::string>& list, bool random, int n,
+                                  uint64_t seed = 7) {
   Random r(seed);
   PictureCursor cursor;
   std::vector<std::string> seen;

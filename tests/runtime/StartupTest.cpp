@@ -50,15 +50,17 @@ class StartupTest : public QObject {
     Scratch dir;
     const std::string picture = dir.Write("pics/cat.jpg", "x");
     dir.Write("proj/beside.gif", "x");
-    const std::string project = dir.Write(
-        "proj/Holiday.dor",
-        "[Set]\r\nImageInterval=0x10\r\nBackgroundColor=255\r\n[Caption]\r\nposition=3\r\nAddtionalText=\"Ünï\"\r\n"
-        "[Pictures]\r\n" +
-            QByteArray::fromStdString(picture) + "=1\r\nbeside.gif=1\r\nlost.jpg=1\r\n[Transitions]\r\n120=0\r\n");
+    const std::string project =
+        dir.Write("proj/Holiday.dor",
+                  "[Set]\r\nImageInterval=0x10\r\nBackgroundColor=255\r\n[Caption]\r\nposition="
+                  "3\r\nAddtionalText=\"Ünï\"\r\n"
+                  "[Pictures]\r\n" +
+                      QByteArray::fromStdString(picture) +
+                      "=1\r\nbeside.gif=1\r\nlost.jpg=1\r\n[Transitions]\r\n120=0\r\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     QByteArray out;
-    QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"), {"check", QString::fromStdString(project)}, env,
-                 &out),
+    QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"),
+                 {"check", QString::fromStdString(project)}, env, &out),
              0);
     QJsonParseError error{};
     const QJsonObject o = QJsonDocument::fromJson(out, &error).object();
@@ -67,8 +69,8 @@ class StartupTest : public QObject {
     QCOMPARE(o["BackgroundColor"].toInt(), 255);
     QCOMPARE(o["CaptionPosition"].toInt(), 3);
     QCOMPARE(o["AdditionalText"].toString(), QString("Ünï"));
-    QCOMPARE(o["PictureList"].toArray(),
-             (QJsonArray{QString::fromStdString(picture), QString::fromStdString(dir.Path("proj/beside.gif"))}));
+    QCOMPARE(o["PictureList"].toArray(), (QJsonArray{QString::fromStdString(picture),
+                                                     QString::fromStdString(dir.Path("proj/beside.gif"))}));
     QCOMPARE(o["MissingPictures"].toArray(), QJsonArray{"lost.jpg"});
     const QJsonArray effects = o["EnabledTransitions"].toArray();
     QCOMPARE(effects.size(), 122);
@@ -76,8 +78,8 @@ class StartupTest : public QObject {
     QCOMPARE(o.keys().size(), 38);
 
     // A file that does not exist reads as empty.
-    QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"), {"check", QString::fromStdString(dir.Path("no.dor"))},
-                 env, &out),
+    QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"),
+                 {"check", QString::fromStdString(dir.Path("no.dor"))}, env, &out),
              0);
     QCOMPARE(QJsonDocument::fromJson(out).object()["EffectSpeed"].toInt(), 3);
   }

@@ -11,7 +11,9 @@
 
 namespace dorix::test {
 
-Scratch::Scratch() { dir_.setAutoRemove(true); }
+Scratch::Scratch() {
+  dir_.setAutoRemove(true);
+}
 
 std::string Scratch::Path(const std::string& name) const {
   return dir_.path().toStdString() + "/" + name;
@@ -26,7 +28,9 @@ std::string Scratch::Write(const std::string& name, const QByteArray& content) c
   return path;
 }
 
-QByteArray Scratch::Read(const std::string& name) const { return ReadFile(Path(name)); }
+QByteArray Scratch::Read(const std::string& name) const {
+  return ReadFile(Path(name));
+}
 
 QByteArray ReadFile(const std::string& path) {
   QFile f(QString::fromStdString(path));
@@ -34,8 +38,12 @@ QByteArray ReadFile(const std::string& path) {
   return f.readAll();
 }
 
-std::string BuildDir() { return DORIX_BUILD_DIR; }
-std::string SourceDir() { return DORIX_SOURCE_DIR; }
+std::string BuildDir() {
+  return DORIX_BUILD_DIR;
+}
+std::string SourceDir() {
+  return DORIX_SOURCE_DIR;
+}
 
 Xvfb::~Xvfb() {
   if (pid_ > 0) {

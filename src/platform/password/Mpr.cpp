@@ -20,7 +20,8 @@ bool CanShowWindows() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) unsigned long PwdChangePasswordA(const char* regKeyName,
-                                                                                   uint64_t host, unsigned long,
+                                                                                   uint64_t host,
+                                                                                   unsigned long,
                                                                                    unsigned long) {
   try {
     std::unique_ptr<QApplication> app;

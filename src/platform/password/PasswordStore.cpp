@@ -24,7 +24,8 @@ void SetPassword(const std::string& plain) {
     return;
   }
   char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-  if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt)) throw std::runtime_error("Cannot make a salt");
+  if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt))
+    throw std::runtime_error("Cannot make a salt");
   crypt_data data{};
   const char* hash = crypt_rn(plain.c_str(), salt, &data, sizeof data);
   if (!hash || hash[0] == '*') throw std::runtime_error("Cannot hash the password");
@@ -32,7 +33,9 @@ void SetPassword(const std::string& plain) {
   registry::WriteString(kKey, kUse, "1");
 }
 
-bool HasPassword() { return !registry::ReadString(kKey, kHash).value_or("").empty(); }
+bool HasPassword() {
+  return !registry::ReadString(kKey, kHash).value_or("").empty();
+}
 
 bool Verify(const std::string& plain) {
   const std::string stored = registry::ReadString(kKey, kHash).value_or("");
