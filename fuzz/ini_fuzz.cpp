@@ -1,7 +1,7 @@
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "runtime/Settings.h"
 

@@ -139,15 +139,15 @@ ColorMapObject* Map(const std::vector<QColor>& colors) {
 
 }  // namespace
 
-QByteArray MakeGif(const GifSpec& spec) {
+QByteArray MakeGif(const GifRecipe& recipe) {
   QByteArray bytes;
   int error = 0;
   GifFileType* gif = EGifOpen(&bytes, &WriteToArray, &error);
   EGifSetGifVersion(gif, true);
-  ColorMapObject* global = Map(spec.palette);
-  EGifPutScreenDesc(gif, spec.width, spec.height, 8, spec.background, global);
+  ColorMapObject* global = Map(recipe.palette);
+  EGifPutScreenDesc(gif, recipe.width, recipe.height, 8, recipe.background, global);
   GifFreeMapObject(global);
-  for (const GifFrame& f : spec.frames) {
+  for (const GifFrame& f : recipe.frames) {
     if (f.transparent >= 0) {
       const GifByteType block[4] = {1, 0, 0, static_cast<GifByteType>(f.transparent)};
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);

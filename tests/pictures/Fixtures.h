@@ -40,13 +40,13 @@ struct GifFrame {
   int transparent = -1;
   std::vector<uint8_t> pixels;  // width * height indices, top row first
 };
-struct GifSpec {
+struct GifRecipe {
   int width = 0, height = 0;
   std::vector<QColor> palette;  // global colour table (a power of two, 2..256 entries)
   int background = 0;
   std::vector<GifFrame> frames;
 };
-QByteArray MakeGif(const GifSpec& spec);
+QByteArray MakeGif(const GifRecipe& recipe);
 
 // A BMP file of the image, written by Qt.
 QByteArray MakeBmp(const QImage& image);

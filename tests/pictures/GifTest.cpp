@@ -6,7 +6,7 @@
 
 using namespace dorix;
 using test::GifFrame;
-using test::GifSpec;
+using test::GifRecipe;
 
 namespace {
 

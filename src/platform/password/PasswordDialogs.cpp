@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "platform/password/PasswordStore.h"
 
@@ -21,6 +22,22 @@ QLineEdit* PasswordField(QWidget* parent) {
   return edit;
 }
 
+// Where a refused entry says why.
+QLabel* ErrorLine(QVBoxLayout* layout) {
+  auto* error = new QLabel(layout->parentWidget());
+  error->setStyleSheet("color: #b00020");
+  layout->addWidget(error);
+  return error;
+}
+
+// OK runs check, which accepts the dialog when the entry is good; Cancel rejects it.
+void OnOk(QDialog& dialog, QVBoxLayout* layout, const std::function<void()>& check) {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, check);
+}
+
 }  // namespace
 
 bool AskToUnlock(QWidget* owner) {
@@ -32,13 +49,8 @@ bool AskToUnlock(QWidget* owner) {
   layout->addWidget(new QLabel("Type your screen saver password:", &dialog));
   QLineEdit* edit = PasswordField(&dialog);
   layout->addWidget(edit);
-  auto* error = new QLabel(&dialog);
-  error->setStyleSheet("color: #b00020");
-  layout->addWidget(error);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+  QLabel* error = ErrorLine(layout);
+  OnOk(dialog, layout, [&] {
     if (Verify(edit->text().toStdString())) {
       dialog.accept();
       return;
@@ -62,13 +74,8 @@ bool AskForNewPassword(QWidget* owner) {
   form->addRow("New password:", first);
   form->addRow("Confirm new password:", second);
   layout->addLayout(form);
-  auto* error = new QLabel(&dialog);
-  error->setStyleSheet("color: #b00020");
-  layout->addWidget(error);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+  QLabel* error = ErrorLine(layout);
+  OnOk(dialog, layout, [&] {
     if (first->text() != second->text()) {
       error->setText("The passwords do not match.");
       second->clear();
