@@ -36,7 +36,7 @@ bench: build
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZDIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORIX_FUZZ=ON -DDORIX_TESTS=OFF -DDORIX_BENCH=OFF
-	cmake --build $(FUZZDIR) -j $(JOBS)
+	cmake --build $(FUZZDIR) -j $(JOBS) --target fuzz_targets
 	bash scripts/run-fuzz.sh $(FUZZDIR) $(FUZZ_SECONDS)
 
 format:
