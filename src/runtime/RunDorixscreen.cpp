@@ -99,6 +99,7 @@ void TRunDorixscreen::SlideTick() {
 }
 
 void TRunDorixscreen::TransitionDone() {
+  platform::TraceMark("slide-done");
   // An interval of 0 arms nothing: the show stays on its first picture.
   if (SlideTimer.interval() > 0) SlideTimer.start();
 }
