@@ -56,6 +56,27 @@ class RunModeTest : public QObject {
     QCOMPARE(v.RememberForeground, remembers);
   }
 
+  void xscreensaverWindow() {
+    StartupValues show = ParseCommandLine({"-root"});
+    ApplyXScreenSaverWindow(show, "0x2a00003");
+    QCOMPARE(show.HostWindow, WindowId{0x2a00003});
+    QVERIFY(!show.RememberForeground);
+
+    StartupValues plain = ParseCommandLine({"/s"});
+    ApplyXScreenSaverWindow(plain, nullptr);
+    QCOMPARE(plain.HostWindow, WindowId{0});
+    QVERIFY(plain.RememberForeground);
+
+    StartupValues garbage = ParseCommandLine({"/s"});
+    ApplyXScreenSaverWindow(garbage, "not a window");
+    QCOMPARE(garbage.HostWindow, WindowId{0});
+
+    // Only the show draws into XScreenSaver's window; a preview keeps its own host.
+    StartupValues preview = ParseCommandLine({"/p", "77"});
+    ApplyXScreenSaverWindow(preview, "0x99");
+    QCOMPARE(preview.HostWindow, WindowId{77});
+  }
+
   void face_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<qulonglong>("host");
