@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Bitmap.h"
+#include "base/CaptionPosition.h"
 #include "base/Geometry.h"
 #include "base/Random.h"
 #include "effects/EffectEngine.h"
@@ -18,7 +19,6 @@
 #include "effects/StretchCopy.h"
 #include "effects/ThreadPriority.h"
 #include "media/Picture.h"
-#include "runtime/Settings.h"
 
 namespace dorix {
 

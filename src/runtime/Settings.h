@@ -6,18 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/CaptionPosition.h"
 #include "platform/IniFile.h"
 
 namespace dorix {
-
-enum TCaptionPosition : uint8_t {
-  cpOff = 0,
-  cpBelowImage = 1,
-  cpAboveImage = 2,
-  cpBottomOfScreen = 3,
-  cpTopOfScreen = 4,
-  cpFixed = 5,
-};
 
 // Effect numbers 0..127.
 using TransitionSet = std::bitset<128>;
