@@ -1,7 +1,5 @@
 #include "runtime/RunDorixscreen.h"
 
-#include <sys/stat.h>
-
 #include <QWidget>
 
 #include "effects/Dorixscreen.h"
@@ -10,15 +8,6 @@
 #include "runtime/Settings.h"
 
 namespace dorix {
-
-namespace {
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
 
 TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
                                  Handler mouseUp, bool compact, bool demo, int demoEffect)
@@ -115,7 +104,7 @@ void TRunDorixscreen::NextPicture() {
     } else {
       ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
     }
-    if (IsFile(cursor_.CurrentPicture)) {
+    if (FileExists(cursor_.CurrentPicture)) {
       Surface_->LoadPictureFile(cursor_.CurrentPicture);
       BuildCaption();
     }
@@ -154,7 +143,7 @@ bool TRunDorixscreen::TakePrefetch() {
     return false;
   cursor_ = taken.cursor;
   std::optional<TPicture> picture = taken.picture.get();
-  if (IsFile(cursor_.CurrentPicture)) {
+  if (FileExists(cursor_.CurrentPicture)) {
     if (picture) Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
     BuildCaption();
   }

@@ -14,11 +14,6 @@ namespace {
 const char kSet[] = "Set";
 const char kCaption[] = "Caption";
 
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string WithSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
@@ -45,6 +40,11 @@ TransitionSet TSaverSetting::DefaultTransitions() {
   for (int i = 1; i <= 127; ++i) s.set(static_cast<size_t>(i));
   for (int i = 119; i <= 122; ++i) s.reset(static_cast<size_t>(i));
   return s;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 SaverContext& Saver() {
@@ -98,12 +98,12 @@ void ListFilesByMask(std::string folder, const std::string& mask, std::vector<st
 }
 
 bool FindMediaFile(const SaverContext& ctx, std::string& path) {
-  if (IsFile(path)) return true;
+  if (FileExists(path)) return true;
   const std::string name = FileNamePart(path);
   if (name.empty()) return false;
   for (const std::string& candidate :
        {ctx.Location.ExeDir + name, ctx.Location.InstallDir + "sample/" + name}) {
-    if (IsFile(candidate)) {
+    if (FileExists(candidate)) {
       path = candidate;
       return true;
     }

@@ -98,6 +98,9 @@ void SaveSettings(SaverContext& ctx);
 bool FindMediaFile(const SaverContext& ctx, std::string& path);
 bool FindMediaFile(std::string& path);
 
+// True when path names an existing regular file (links followed).
+bool FileExists(const std::string& path);
+
 // File name without extension, cut before the first place the extension occurs in it.
 std::string FileBaseName(const std::string& path);
 // The text from the last dot of the file name, dot included; empty when it has none.

@@ -32,6 +32,14 @@ class ShowEndToEndTest : public QObject {
     return exe;
   }
 
+  // A bare X11 window of the given size; returns its id once it is mapped.
+  QString StartHost(QProcess& host, int width, int height) {
+    host.setProcessEnvironment(env_);
+    host.start(HOST_WINDOW, {QString::number(width), QString::number(height)});
+    if (!host.waitForReadyRead(5000)) return {};
+    return QString::fromLatin1(host.readLine()).trimmed();
+  }
+
   QImage Shot(const QString& window = "root") {
     QProcess p;
     p.setProcessEnvironment(env_);
@@ -88,10 +96,8 @@ class ShowEndToEndTest : public QObject {
 
   void previewFillsItsHostAndEndsWithIt() {
     QProcess host;
-    host.setProcessEnvironment(env_);
-    host.start(HOST_WINDOW, {"200", "150"});
-    QVERIFY(host.waitForReadyRead(5000));
-    const QString id = QString::fromLatin1(host.readLine()).trimmed();
+    const QString id = StartHost(host, 200, 150);
+    QVERIFY(!id.isEmpty());
     QProcess preview;
     preview.setProcessEnvironment(env_);
     preview.start(MakeSaver(), {"/p", id});
@@ -104,10 +110,8 @@ class ShowEndToEndTest : public QObject {
 
   void xscreensaverWindowGetsTheShow() {
     QProcess host;
-    host.setProcessEnvironment(env_);
-    host.start(HOST_WINDOW, {"300", "200"});
-    QVERIFY(host.waitForReadyRead(5000));
-    const QString id = QString::fromLatin1(host.readLine()).trimmed();
+    const QString id = StartHost(host, 300, 200);
+    QVERIFY(!id.isEmpty());
     QProcess show;
     QProcessEnvironment env = env_;
     env.insert("XSCREENSAVER_WINDOW", "0x" + QString::number(id.toULongLong(), 16));
