@@ -64,6 +64,16 @@ std::string Unquote(const std::string& v) {
   return v;
 }
 
+// A read trims blanks and drops one pair of matching quotes, so a value with blanks at
+// either end, or one that is itself wrapped in quotes, is stored inside quotes to read
+// back as written. Plain values stay bare, as hand-written files have them.
+std::string Quoted(const std::string& v) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const bool blankEnds = !v.empty() && (blank(v.front()) || blank(v.back()));
+  if (blankEnds || Unquote(v) != v) return '"' + v + '"';
+  return v;
+}
+
 // A value or name must stay on its own line.
 std::string OneLine(const std::string& s) {
   std::string r = s;
@@ -326,7 +336,7 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Refresh();
-  const std::string v = OneLine(value);
+  const std::string v = Quoted(OneLine(value));
   const int h = FindSection(section);
   if (h < 0) {
     lines_.push_back({"[" + OneLine(section) + "]"});

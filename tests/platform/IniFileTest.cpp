@@ -23,6 +23,8 @@ class IniFileTest : public QObject {
   void sectionKeysInFileOrder();
   void writeKeepsEverythingElse();
   void writeKeepsCrlfAndBom();
+  void valuesReadBackAsWritten_data();
+  void valuesReadBackAsWritten();
   void appendsKeyAtEndOfSectionBeforeBlankLines();
   void longValuesAndManyKeysReadBackWhole();
   void seesChangesMadeBehindItsBack();
@@ -148,6 +150,37 @@ void IniFileTest::writeKeepsEverythingElse() {
       dir.Read("a.ini"),
       QByteArray("; my settings\n[Set]\nImageInterval=9\nUnknown=keep\n\n[Caption]\nX=1\nY=5\n[New]\nK=v\n"));
   QCOMPARE(ini.ReadInteger("Set", "ImageInterval", 0), 9);
+}
+
+void IniFileTest::valuesReadBackAsWritten_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QByteArray>("line");  // how the file spells it
+
+  QTest::newRow("plain stays bare") << "Slide" << QByteArray("A=Slide");
+  QTest::newRow("inner blanks stay bare") << "two words" << QByteArray("A=two words");
+  QTest::newRow("lone quote stays bare") << "\"" << QByteArray("A=\"");
+  QTest::newRow("unmatched quotes stay bare") << "\"y'" << QByteArray("A=\"y'");
+  QTest::newRow("empty") << "" << QByteArray("A=");
+  QTest::newRow("trailing blank") << "Slide: " << QByteArray("A=\"Slide: \"");
+  QTest::newRow("leading blank") << " x" << QByteArray("A=\" x\"");
+  QTest::newRow("tab at the end") << "x\t" << QByteArray("A=\"x\t\"");
+  QTest::newRow("only blanks") << "   " << QByteArray("A=\"   \"");
+  QTest::newRow("wrapped in double quotes") << "\"q\"" << QByteArray("A=\"\"q\"\"");
+  QTest::newRow("wrapped in single quotes") << "'q'" << QByteArray("A=\"'q'\"");
+  QTest::newRow("blank then quote") << " a\"" << QByteArray("A=\" a\"\"");
+}
+
+void IniFileTest::valuesReadBackAsWritten() {
+  QFETCH(QString, value);
+  QFETCH(QByteArray, line);
+  Scratch dir;
+  IniFile ini(dir.Write("a.ini", "[S]\n"));
+  ini.WriteString("S", "A", value.toStdString());
+  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
+  QCOMPARE(QString::fromStdString(IniFile(ini.FileName()).ReadString("S", "A", "<none>")), value);
+  // Written again unchanged, the file stays as it was.
+  ini.WriteString("S", "A", ini.ReadString("S", "A", ""));
+  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
 }
 
 void IniFileTest::writeKeepsCrlfAndBom() {
