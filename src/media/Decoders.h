@@ -59,8 +59,10 @@ Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box = {}, bool allowS
 void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
 
 // The first image of a GIF on a bitmap of its logical screen size, filled with the
-// screen's background colour where the image does not cover it.
-Bitmap DecodeGif(const uint8_t* data, size_t size);
-void LoadGifToBitmap(Bitmap& target, const std::string& fileName);
+// screen's background colour where the image does not cover it. With a box the
+// result is already fitted (FitInBox of the screen size, area-averaged), its rows
+// shrunk as they are decoded.
+Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box = {});
+void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
 
 }  // namespace dorix

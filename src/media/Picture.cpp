@@ -52,7 +52,7 @@ void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBo
     holder.Image = BitmapToImage(bitmap);
   } else if (ext == ".GIF") {
     Bitmap bitmap;
-    LoadGifToBitmap(bitmap, fileName);
+    LoadGifToBitmap(bitmap, fileName, box);
     holder.Image = BitmapToImage(bitmap);
   } else {
     holder.Image = LoadByGraphicClass(fileName, ext, box);
