@@ -82,7 +82,7 @@ void TRunDorixscreen::SlideTick() {
   platform::TraceMark("slide-timer");
   frameTraced_ = false;
   SlideTimer.stop();
-  SlideTimer.setInterval(context_.Setting.ImageInterval * 1000);
+  SlideTimer.setInterval(SlideIntervalMs(context_.Setting.ImageInterval));
   NextPicture();
   BeginSlide();
 }

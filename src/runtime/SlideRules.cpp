@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace dorix {
 
@@ -44,6 +45,10 @@ int ChooseEffect(const TransitionSet& enabled, Random& random) {
     n = random(127) + 1;
   } while (!enabled.test(static_cast<size_t>(n)));
   return n;
+}
+
+int SlideIntervalMs(int32_t imageInterval) {
+  return std::clamp(imageInterval, 0, std::numeric_limits<int>::max() / 1000) * 1000;
 }
 
 std::optional<SpeedPreset> SpeedFor(int effectSpeed) {

@@ -39,6 +39,11 @@ struct SpeedPreset {
 // The frame step and delay of a speed class 1..5; nothing for any other value.
 std::optional<SpeedPreset> SpeedFor(int effectSpeed);
 
+// The slide timer's interval in milliseconds for ImageInterval seconds: a hand-written
+// value too large for the timer is kept at the longest it can wait, and a negative one
+// counts as 0 (no slide follows the first).
+int SlideIntervalMs(int32_t imageInterval);
+
 // The caption of picture by the caption options (empty when they give no text).
 std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);
 // Whether a show puts captions up at all.

@@ -97,6 +97,21 @@ class SlideRulesTest : public QObject {
     QCOMPARE(p ? p->Delay : -1, delay);
   }
 
+  void slideIntervals_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("3 s") << 3 << 3000;
+    QTest::newRow("0: no next slide") << 0 << 0;
+    QTest::newRow("negative counts as 0") << -5 << 0;
+    QTest::newRow("largest that fits") << 2147483 << 2147483000;
+    QTest::newRow("one more is kept there") << 2147484 << 2147483000;
+    QTest::newRow("hand-written huge value") << 2147483647 << 2147483000;
+  }
+  void slideIntervals() {
+    QFETCH(int, seconds);
+    QTEST(SlideIntervalMs(seconds), "ms");
+  }
+
   void captions_data() {
     QTest::addColumn<bool>("name");
     QTest::addColumn<bool>("path");
