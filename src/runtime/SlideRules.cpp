@@ -1,5 +1,8 @@
 #include "runtime/SlideRules.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -77,6 +80,18 @@ std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture)
   }
   if (s.IncludeAdditionalText) text = s.AdditionalText + text;
   return text;
+}
+
+std::string BlackShowReason(const SaverContext& context) {
+  const std::string& file = context.Location.SettingsFileName;
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) return "no settings file " + file;
+  if (!S_ISREG(st.st_mode) || access(file.c_str(), R_OK) != 0) return "cannot read the settings file " + file;
+  if (!context.Setting.PictureList.empty()) return {};
+  if (!context.MissingPictures.empty())
+    return "none of the " + std::to_string(context.MissingPictures.size()) + " pictures listed in " + file +
+           " was found";
+  return file + " lists no picture to show";
 }
 
 bool CaptionsShown(const TSaverSetting& s, bool compact) {

@@ -46,6 +46,11 @@ int SlideIntervalMs(int32_t imageInterval);
 
 // The caption of picture by the caption options (empty when they give no text).
 std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);
+// Why a show of these settings can only stay black, for a line on standard error: the
+// settings file is missing or unreadable, or its list holds no picture that is there.
+// Empty when there is a picture to show.
+std::string BlackShowReason(const SaverContext& context);
+
 // Whether a show puts captions up at all.
 bool CaptionsShown(const TSaverSetting& setting, bool compact);
 
