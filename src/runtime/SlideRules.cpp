@@ -1,7 +1,6 @@
 #include "runtime/SlideRules.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "runtime/SettingsFileCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,9 +83,9 @@ std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture)
 
 std::string BlackShowReason(const SaverContext& context) {
   const std::string& file = context.Location.SettingsFileName;
-  struct stat st {};
-  if (stat(file.c_str(), &st) != 0) return "no settings file " + file;
-  if (!S_ISREG(st.st_mode) || access(file.c_str(), R_OK) != 0) return "cannot read the settings file " + file;
+  if (const std::string problem = SettingsFileProblem(file); !problem.empty())
+    return problem == "does not exist" ? "no settings file " + file
+                                       : "the settings file " + file + " " + problem;
   if (!context.Setting.PictureList.empty()) return {};
   if (!context.MissingPictures.empty())
     return "none of the " + std::to_string(context.MissingPictures.size()) + " pictures listed in " + file +

@@ -118,7 +118,7 @@ class SlideRulesTest : public QObject {
     QTest::addColumn<QByteArray>("settings");  // "<none>" for no file, "<folder>" for a folder
     QTest::addColumn<QString>("reason");       // the start of it; empty for none
     QTest::newRow("no settings file") << QByteArray("<none>") << "no settings file";
-    QTest::newRow("a folder in its place") << QByteArray("<folder>") << "cannot read the settings file";
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << "the settings file";
     QTest::newRow("no pictures") << QByteArray("[Set]\nImageInterval=3\n") << "";
     QTest::newRow("every picture missing") << QByteArray("[Pictures]\n/nowhere/a.jpg=1\n/nowhere/b.jpg=1\n")
                                            << "none of the 2 pictures listed in";
@@ -143,6 +143,7 @@ class SlideRulesTest : public QObject {
       QCOMPARE(why, QString::fromStdString(dir.Path("MyShow.002") + " lists no picture to show"));
     } else {
       QVERIFY2(why.startsWith(reason), qPrintable(why));
+      if (settings == "<folder>") QVERIFY(why.endsWith(" is a directory"));
       QVERIFY(why.contains(QString::fromStdString(dir.Path("MyShow.002"))));
     }
   }

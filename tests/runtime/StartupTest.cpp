@@ -149,11 +149,43 @@ class StartupTest : public QObject {
     QVERIFY(!effects.contains(40) && effects.contains(41) && !effects.contains(0));
     QCOMPARE(o.keys().size(), 38);
 
-    // A file that does not exist reads as empty.
+    // An empty file reads as the defaults.
     QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"),
-                 {"check", QString::fromStdString(dir.Path("no.dor"))}, env, &out),
+                 {"check", QString::fromStdString(dir.Write("empty.dor", ""))}, env, &out),
              0);
     QCOMPARE(QJsonDocument::fromJson(out).object()["EffectSpeed"].toInt(), 3);
+  }
+
+  // What is no settings file is said so on standard error, never printed as defaults.
+  void checkRefusesWhatIsNoSettingsFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("problem");
+    QTest::newRow("missing") << "no.dor" << QByteArray("does not exist");
+    QTest::newRow("a directory") << "folder" << QByteArray("is a directory");
+    QTest::newRow("not text") << "photo.dor" << QByteArray("is not a text file");
+  }
+  void checkRefusesWhatIsNoSettingsFile() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, problem);
+    Scratch dir;
+    QDir().mkpath(QString::fromStdString(dir.Path("folder")));
+    dir.Write("photo.dor", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 12));
+    QByteArray out, err;
+    const QString path = QString::fromStdString(dir.Path(file.toStdString()));
+    QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"), {"check", path},
+                 QProcessEnvironment::systemEnvironment(), &out, &err),
+             1);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(err, "dorixtool check: " + path.toUtf8() + " " + problem + "\n");
+  }
+
+  void toolHelpGoesToStandardOutput() {
+    const QString tool = QString::fromStdString(BuildDir() + "/dorixtool");
+    QByteArray out, err;
+    QCOMPARE(Run(tool, {"--help"}, QProcessEnvironment::systemEnvironment(), &out, &err), 0);
+    QVERIFY(out.startsWith("usage: dorixtool") && out.contains("--reverse") && err.isEmpty());
+    QCOMPARE(Run(tool, {"--bogus"}, QProcessEnvironment::systemEnvironment(), &out, &err), 2);
+    QVERIFY(out.isEmpty() && err.startsWith("usage: dorixtool"));
   }
 };
 
