@@ -52,6 +52,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
 
 TRunDorixscreen::~TRunDorixscreen() {
   prefetch_.reset();  // waits for a decode still under way
+  dropped_.clear();
   // The surface belongs to the window, but the show's generator belongs to us.
   if (Surface_) Surface_->UseRandom(nullptr);
 }
@@ -96,8 +97,8 @@ void TRunDorixscreen::TransitionDone() {
 void TRunDorixscreen::NextPicture() {
   try {
     if (Demo_) {
-      std::string candidate = DemoCandidate(cursor_.CurrentPicture);
-      if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
+      const std::string found = FindDemoPicture(context_, DemoCandidate(cursor_.CurrentPicture));
+      if (!found.empty()) cursor_.CurrentPicture = found;
     } else if (TakePrefetch()) {
       StartPrefetch();
       return;
@@ -129,6 +130,7 @@ void TRunDorixscreen::StartPrefetch() {
       return std::optional<TPicture>();
     }
   });
+  if (prefetch_) Drop(std::move(*prefetch_));
   prefetch_ = std::move(next);
 }
 
@@ -139,8 +141,10 @@ bool TRunDorixscreen::TakePrefetch() {
   // Settings or the surface's size changed since: choose afresh.
   const FitBox box = Surface_->DecodeBox();
   if (taken.list != context_.Setting.PictureList || taken.randomImage != context_.Setting.RandomImage ||
-      taken.box.width != box.width || taken.box.height != box.height)
+      taken.box.width != box.width || taken.box.height != box.height) {
+    Drop(std::move(taken));
     return false;
+  }
   cursor_ = taken.cursor;
   std::optional<TPicture> picture = taken.picture.get();
   if (FileExists(cursor_.CurrentPicture)) {
@@ -148,6 +152,13 @@ bool TRunDorixscreen::TakePrefetch() {
     BuildCaption();
   }
   return true;
+}
+
+void TRunDorixscreen::Drop(Prefetch&& prefetch) {
+  std::erase_if(dropped_, [](const std::future<std::optional<TPicture>>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (prefetch.picture.valid()) dropped_.push_back(std::move(prefetch.picture));
 }
 
 void TRunDorixscreen::BeginSlide() {

@@ -1,5 +1,6 @@
 #include "runtime/SlideRules.h"
 
+#include "platform/Module.h"
 #include "runtime/SettingsFileCheck.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ std::string DemoCandidate(const std::string& currentPicture) {
   std::string name = FileNamePart(currentPicture);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name == "t1.jpg" ? "t2.jpg" : "t1.jpg";
+}
+
+std::string FindDemoPicture(const SaverContext& context, const std::string& name) {
+  if (FileExists(name)) return name;
+  for (const std::string& folder : {context.Location.ExeDir, context.Location.InstallDir + "sample/"}) {
+    if (folder.empty() || folder == "sample/") continue;
+    if (std::string found = platform::FindFileIgnoringCase(folder, name); !found.empty() && FileExists(found))
+      return found;
+  }
+  return {};
 }
 
 int ChooseEffect(const TransitionSet& enabled, Random& random) {

@@ -29,6 +29,12 @@ void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, P
 // The demonstration picture that follows current: "t1.jpg", or "t2.jpg" after it.
 std::string DemoCandidate(const std::string& currentPicture);
 
+// Where a demonstration picture of that name lies: as given (relative to the current
+// folder), else beside the executable, else in the installation's sample/ folder; the
+// two folders of ours are searched ignoring case, as for every file the program itself
+// names. Empty when there is none.
+std::string FindDemoPicture(const SaverContext& context, const std::string& name);
+
 // A random effect of 1..127 that is enabled; 0 when none of them is.
 int ChooseEffect(const TransitionSet& enabled, Random& random);
 

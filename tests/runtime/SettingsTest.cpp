@@ -360,6 +360,29 @@ class SettingsTest : public QObject {
     ListFilesByMask(dir_->Path("m/"), "*.txt", names, true);
     QCOMPARE(names, (std::vector<std::string>{"other.txt"}));
   }
+
+  // Only * and ? are wildcards: a saver name with brackets or a backslash matches
+  // itself and nothing else.
+  void listFilesByMaskTakesOtherCharactersAsThey_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("brackets") << "[ab]*.002" << QStringList{"[ab] show"};
+    QTest::newRow("a closing bracket") << "x]*.002" << QStringList{"x] y"};
+    QTest::newRow("a backslash") << "back\\*.002" << QStringList{"back\\slash"};
+    QTest::newRow("question mark") << "?.002" << QStringList{"a", "b"};
+  }
+  void listFilesByMaskTakesOtherCharactersAsThey() {
+    QFETCH(QString, mask);
+    QFETCH(QStringList, found);
+    for (const char* name : {"[ab] show.002", "a.002", "b.002", "x] y.002", "back\\slash.002", "backslash.002"})
+      dir_->Write(std::string("m/") + name, "");
+    std::vector<std::string> names;
+    ListFilesByMask(dir_->Path("m"), mask.toStdString(), names, false);
+    std::sort(names.begin(), names.end());
+    QStringList got;
+    for (const std::string& n : names) got << QString::fromStdString(n);
+    QCOMPARE(got, found);
+  }
 };
 
 QTEST_GUILESS_MAIN(SettingsTest)
