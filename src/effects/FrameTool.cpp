@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -43,10 +42,8 @@ int Fail(const std::string& message, int code) {
 enum class OutFormat { None, Png, Bmp };
 
 OutFormat FormatByExtension(const std::string& name) {
-  if (name.size() < 4) return OutFormat::None;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".png" ? OutFormat::Png : ext == ".bmp" ? OutFormat::Bmp : OutFormat::None;
+  const std::string ext = UpperExtension(name);
+  return ext == ".PNG" ? OutFormat::Png : ext == ".BMP" ? OutFormat::Bmp : OutFormat::None;
 }
 
 std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::string& error) {
@@ -105,13 +102,7 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
 Bitmap Decode(const std::string& fileName) {
   TPicture picture;
   LoadPictureByExtension(picture, fileName);
-  if (NeedsFlatten(fileName) || picture.Image.hasAlphaChannel()) {
-    QImage flat(picture.Image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::black);
-    QPainter(&flat).drawImage(0, 0, picture.Image);
-    picture.Image = flat;
-  }
-  return ImageToBitmap(picture.Image);
+  return ImageToBitmap(FlattenOntoBackground(std::move(picture.Image), fileName, ColorRef(0, 0, 0)));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace dorix {
 
 namespace {
 
-using VerifyScreenSavePwdFn = int (*)(uint64_t window);
+using VerifyScreenSavePwdFn = int (*)(WindowId window);
 
 // No task-bar button for the show or its covers (on X11; elsewhere there is no such
 // hint to give, and no X11 window behind the toolkit's ids).
@@ -134,7 +134,7 @@ void TFullscreenForm::FormShow() {
   if (!Runner_) {
     Runner_ = std::make_unique<TRunDorixscreen>(
         context_, this, [this] { FormMouseMove(); }, [this] { FormMouseDown(); }, [this] { FormMouseUp(); },
-        /*compact=*/false, /*demo=*/false, /*demoEffect=*/1);
+        ShowMode::Show());
   } else {
     Runner_->StartTransitionOnSurface();
   }

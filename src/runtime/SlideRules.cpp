@@ -1,5 +1,6 @@
 #include "runtime/SlideRules.h"
 
+#include "base/FileName.h"
 #include "platform/Module.h"
 #include "runtime/SettingsFileCheck.h"
 
