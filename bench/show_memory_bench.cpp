@@ -82,6 +82,21 @@ std::vector<uint8_t> HugeRleBmp() {
   return b;
 }
 
+// A 1-bit BMP of 11500 x 11500: 16 MB of file, 132 megapixels of picture.
+std::vector<uint8_t> HugeMonoBmp() {
+  constexpr int w = 11500, h = 11500;
+  const unsigned stride = (w + 31) / 32 * 4, offset = 14 + 40 + 8;
+  std::vector<uint8_t> b = {'B', 'M'};
+  Put32(b, offset + stride * h);
+  Put32(b, 0);
+  Put32(b, offset);
+  Put32(b, 40), Put32(b, w), Put32(b, h), Put16(b, 1), Put16(b, 1), Put32(b, 0);
+  Put32(b, stride * h), Put32(b, 2835), Put32(b, 2835), Put32(b, 2), Put32(b, 0);
+  b.insert(b.end(), {0, 0, 0, 0, 255, 255, 255, 0});
+  b.resize(b.size() + static_cast<size_t>(stride) * h, 0x5a);
+  return b;
+}
+
 // A flat JPEG of width x height: a few megabytes for any size.
 std::vector<uint8_t> FlatJpeg(int width, int height) {
   jpeg_compress_struct c{};
@@ -179,8 +194,12 @@ static void BM_ShowPeak_GifScreen11500(benchmark::State& state) {
 static void BM_ShowPeak_RleBmp11500(benchmark::State& state) {
   ShowPeak(state, "hostile.bmp", HugeRleBmp());
 }
+static void BM_ShowPeak_MonoBmp11500(benchmark::State& state) {
+  ShowPeak(state, "mono.bmp", HugeMonoBmp());
+}
 BENCHMARK(BM_ShowPeak_SmallJpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_Jpeg24MP)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_Jpeg11500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_GifScreen11500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_RleBmp11500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPeak_MonoBmp11500)->Iterations(1)->Unit(benchmark::kMillisecond);
