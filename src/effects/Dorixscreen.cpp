@@ -260,11 +260,13 @@ TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box
   return loaded;
 }
 
-void TDorixscreen::LoadPictureFile(const std::string& fileName) {
+bool TDorixscreen::LoadPictureFile(const std::string& fileName) {
   try {
     LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox()), fileName);
+    return true;
   } catch (...) {
     // A picture that cannot be shown leaves the show with what it had.
+    return false;
   }
 }
 

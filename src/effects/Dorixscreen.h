@@ -112,7 +112,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   int32_t CaptionY = 0;
 
   // Loads, flattens, shrinks and borders a picture file into Picture; never throws.
-  void LoadPictureFile(const std::string& fileName);
+  // False when the file could not be decoded (Picture stays as it was).
+  bool LoadPictureFile(const std::string& fileName);
   // The two halves of LoadPictureFile, so a show can decode the next picture ahead on
   // another thread: the box decoding may shrink into (read on the main thread), the
   // decoding itself (any thread; throws PictureError), and the preparation of what was

@@ -1,6 +1,7 @@
 #include "runtime/RunDorixscreen.h"
 
 #include <QWidget>
+#include <cstdio>
 
 #include "base/QtColor.h"
 #include "effects/Dorixscreen.h"
@@ -85,6 +86,9 @@ void TRunDorixscreen::SlideTick() {
   SlideTimer.setInterval(SlideIntervalMs(context_.Setting.ImageInterval));
   NextPicture();
   BeginSlide();
+  // No transition means no completion to wait for (no picture could be shown yet):
+  // the next one is tried after the interval, so a damaged picture is skipped.
+  if (!Surface_->Running() && SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
 }
 
 void TRunDorixscreen::TransitionDone() {
@@ -104,11 +108,13 @@ void TRunDorixscreen::NextPicture() {
     } else {
       ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
     }
-    if (FileExists(cursor_.CurrentPicture)) {
-      Surface_->LoadPictureFile(cursor_.CurrentPicture);
-      BuildCaption();
+    const bool loaded =
+        FileExists(cursor_.CurrentPicture) && Surface_->LoadPictureFile(cursor_.CurrentPicture);
+    if (loaded) BuildCaption();
+    if (!Demo()) {
+      CountLoad(loaded);
+      StartPrefetch();
     }
-    if (!Demo()) StartPrefetch();
   } catch (...) {
   }
 }
@@ -146,11 +152,27 @@ bool TRunDorixscreen::TakePrefetch() {
   }
   cursor_ = taken.cursor;
   std::optional<TPicture> picture = taken.picture.get();
-  if (FileExists(cursor_.CurrentPicture)) {
-    if (picture) Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
+  const bool loaded = picture && FileExists(cursor_.CurrentPicture);
+  if (loaded) {
+    Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
     BuildCaption();
   }
+  CountLoad(loaded);
   return true;
+}
+
+void TRunDorixscreen::CountLoad(bool loaded) {
+  if (loaded) {
+    anyShown_ = true;
+    return;
+  }
+  // Every picture of the list tried once and none could be shown: the show stays
+  // black, and says why once.
+  if (anyShown_ || blackReported_ || ++unshown_ < static_cast<int>(context_.Setting.PictureList.size()))
+    return;
+  blackReported_ = true;
+  std::fprintf(stderr, "%s: no picture of the list can be shown: the show stays black\n",
+               context_.Location.SaverName.c_str());
 }
 
 void TRunDorixscreen::Drop(Prefetch&& prefetch) {

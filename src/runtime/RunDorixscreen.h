@@ -82,6 +82,10 @@ class TRunDorixscreen : public QObject {
   // that letting one go never waits for it on the main thread.
   std::vector<std::future<std::optional<TPicture>>> dropped_;
   void Drop(Prefetch&& prefetch);
+  void CountLoad(bool loaded);
+  int unshown_ = 0;  // pictures that could not be shown before any could
+  bool anyShown_ = false;
+  bool blackReported_ = false;
 };
 
 }  // namespace dorix

@@ -217,6 +217,20 @@ class ShowTest : public QObject {
     QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
   }
 
+  // A damaged first picture is skipped: the show goes on to the next one.
+  void damagedFirstPictureIsSkipped() {
+    ctx_.Setting.PictureList = {dir_->Write("bad.jpg", "not a picture"), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.RandomImage = false;
+    ctx_.Setting.ImageInterval = 1;
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), ctx_.Setting.PictureList[0], 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Picture().IsEmpty(), 4000);
+    QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
+  }
+
   // The design's demonstration pictures are found whatever the case of their names.
   void demonstrationPicturesIgnoreCase() {
     QDir().mkpath(QString::fromStdString(dir_->Path("exe")));

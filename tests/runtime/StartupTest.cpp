@@ -105,6 +105,8 @@ class StartupTest : public QObject {
     QTest::newRow("no settings file") << QByteArray("<none>") << QByteArray("no settings file ");
     QTest::newRow("no picture found")
         << QByteArray("[Pictures]\nlost.jpg=1\n") << QByteArray("none of the 1 pictures listed in ");
+    QTest::newRow("no picture can be shown") << QByteArray("[Set]\nImageInterval=1\n[Pictures]\nbad.jpg=1\nbad.gif=1\n")
+                                             << QByteArray("no picture of the list can be shown");
   }
   void blackShowSaysWhy() {
     QFETCH(QByteArray, settings);
@@ -112,8 +114,10 @@ class StartupTest : public QObject {
     Scratch dir;
     const QString exe = InstallSaver(dir);
     if (settings != "<none>") dir.Write("MyShow.002", settings);
+    dir.Write("bad.jpg", "not a picture");
+    dir.Write("bad.gif", "GIF89a");
     QByteArray err;
-    Run(exe, {"/s"}, Offscreen(), nullptr, &err, 2000);  // the show runs on until stopped
+    Run(exe, {"/s"}, Offscreen(), nullptr, &err, 4000);  // the show runs on until stopped
     QVERIFY2(err.contains("MyShow: " + why), err.constData());
     QVERIFY(err.contains("the show stays black\n"));
   }
