@@ -33,7 +33,8 @@ struct StoredMediaEntry {
 };
 
 // Every key of the section in file order, found or not, duplicates included (a later
-// duplicate carries the first one's value, as a read of that key gives).
+// duplicate carries the first one's value, as a read of that key gives). Reads the
+// file LoadSettings opened (ctx.Ini); nothing when none is open.
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section);
 
 // One entry of the builder's list.
