@@ -214,6 +214,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   const int fd = mkstemp(partial.data());
   if (fd < 0) return fail(kOutputFailed, "Cannot write to the output folder " + outDir);
   close(fd);
+  unlink(partial.c_str());  // the name is ours; makeself makes the file
   report(kProgress, "Compressing into " + output);
   const std::string label = script.appVerName.empty() ? script.appName : script.appVerName;
   const ProcessResult made =
@@ -221,7 +222,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
                   std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-quietly", "--nox11",
                   "--nowait", "--noprogress", staging.Path(), partial, label,
                   std::string("./") + payload::kSetupProgram},
-                 true, [&](const std::string& line) {
+                 ErrorOutput::Merge, [&](const std::string& line) {
                    if (!line.empty()) report(kProgress, line);
                  });
   if (!made.started || made.status != 0) {

@@ -52,7 +52,7 @@ bool IsElf(const std::string& path) {
 }
 
 std::vector<LibraryLine> LinkedLibraries(const std::string& path) {
-  return ParseLdd(RunProcess({"ldd", path}).output);
+  return ParseLdd(RunProcess({"ldd", path}, ErrorOutput::Discard).output);
 }
 
 std::vector<std::string> PackagesOwning(const std::vector<std::string>& paths) {
@@ -75,7 +75,7 @@ std::vector<std::string> PackagesOwning(const std::vector<std::string>& paths) {
   }
   std::map<std::string, std::string> owner;
   if (args.size() > 2 && ProgramExists("dpkg")) {
-    const std::string out = RunProcess(args).output;
+    const std::string out = RunProcess(args, ErrorOutput::Discard).output;
     size_t pos = 0;
     while (pos < out.size()) {
       size_t end = out.find('\n', pos);

@@ -43,7 +43,7 @@ std::optional<Place> PlaceNamed(std::string_view name) {
 
 std::string DesktopFolder() {
   if (ProgramExists("xdg-user-dir")) {
-    const ProcessResult r = RunProcess({"xdg-user-dir", "DESKTOP"});
+    const ProcessResult r = RunProcess({"xdg-user-dir", "DESKTOP"}, ErrorOutput::Discard);
     std::string folder = r.output;
     while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r')) folder.pop_back();
     // A folder outside HOME's reach or a relative answer is not trusted.
@@ -64,7 +64,11 @@ Places Places::FromEnvironment() {
 }
 
 void Places::Set(Place p, std::string folder) {
-  folders_[static_cast<size_t>(p)] = WithoutSlash(std::move(folder));
+  // HOME=/home/u/ makes "/home/u//Desktop" of xdg-user-dir: one spelling per folder.
+  std::string clean;
+  for (const char c : folder)
+    if (!(c == '/' && !clean.empty() && clean.back() == '/')) clean += c;
+  folders_[static_cast<size_t>(p)] = WithoutSlash(clean);
 }
 
 std::string Places::Expand(const std::string& value) const {

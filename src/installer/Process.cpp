@@ -9,7 +9,7 @@
 
 namespace dorix::installer {
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, bool mergeErrors,
+ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput errors,
                          const std::function<void(const std::string&)>& onLine) {
   ProcessResult result;
   if (argv.empty()) return result;
@@ -28,8 +28,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, bool mergeErrors,
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
-    if (mergeErrors) dup2(fds[1], STDERR_FILENO);
-    const int devnull = open("/dev/null", O_RDONLY);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (errors == ErrorOutput::Merge) dup2(fds[1], STDERR_FILENO);
+    if (errors == ErrorOutput::Discard && devnull >= 0) dup2(devnull, STDERR_FILENO);
     if (devnull >= 0) dup2(devnull, STDIN_FILENO);
     execvp(args[0], args.data());
     const char failed = 1;

@@ -140,7 +140,7 @@ class SetupScriptTest : public QObject {
   void placesExpandConstants() {
     Places p;
     p.Set(Place::Sys, "/home/u/.local/lib/dorixsaver/");
-    p.Set(Place::App, "/home/u/.local/share/dorixsaver/apps/My Show");
+    p.Set(Place::App, "/home/u//.local/share/dorixsaver/apps/My Show");  // as a HOME ending in '/' gives it
     QCOMPARE(p.Expand("{sys}\\"), std::string("/home/u/.local/lib/dorixsaver/"));
     QCOMPARE(p.Expand("{sys}\\MyShow~1.scr"), std::string("/home/u/.local/lib/dorixsaver/MyShow~1.scr"));
     QCOMPARE(p.Expand("{app}\\sample"), std::string("/home/u/.local/share/dorixsaver/apps/My Show/sample"));
