@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "installer/Compiler.h"
 #include "installer/Launcher.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
@@ -313,8 +314,12 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
 
     for (const auto& l : launchers) {
       if (!MakeFolders(FolderOf(l.path), now.folders)) throw IniWriteError(l.path);
-      const bool runs = access(l.target.c_str(), X_OK) == 0;
-      WriteText(l.path, DesktopEntry(l.name, l.target, runs), 0755);
+      // The script names files as the design spells them ({app}\readme.txt for the
+      // Readme.txt laid down): such names are found ignoring case.
+      const std::string found = FindIgnoringCase(l.target);
+      const std::string target = found.empty() ? l.target : found;
+      const bool runs = access(target.c_str(), X_OK) == 0;
+      WriteText(l.path, DesktopEntry(l.name, target, runs), 0755);
       own(l.path, true);
       say("Launcher " + l.path);
     }

@@ -144,6 +144,8 @@ class InstallerEndToEndTest : public QObject {
     QCOMPARE(registry.ReadString("Software\\Quillon\\Demo Show", "@", ""), App().substr(0, App().size() - 1));
     QCOMPARE(IniFile(Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("DemoShow~1.scr"));
+    const QByteArray readme = dir_->Read("home/.local/share/applications/Demo Show/Readme.desktop");
+    QVERIFY2(readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(App("Readme.txt")) + "\"\n"), readme);
     const IniFile settings(Sys("Demo Show.002"));
     QCOMPARE(settings.ReadString("Set", "Author", ""), std::string("Jane Example"));
     QCOMPARE(settings.ReadString("Caption", "AddtionalText", ""), std::string("Demo"));
