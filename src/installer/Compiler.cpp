@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "installer/Libraries.h"
+#include "installer/PathNames.h"
 #include "installer/Payload.h"
 #include "installer/Process.h"
 #include "installer/SetupScript.h"
@@ -24,16 +25,6 @@ namespace dorix::installer {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NamePart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -73,7 +64,7 @@ bool Place(const std::string& from, const std::string& to, bool executable) {
 
 CompilerTools ToolsBeside(const std::string& compilerPath) {
   CompilerTools tools;
-  const std::string folder = FolderOf(compilerPath);
+  const std::string folder = FolderPart(compilerPath);
   tools.setupProgram = folder + payload::kSetupProgram;
   tools.modulesFolder = folder + "../";
   return tools;
@@ -82,7 +73,7 @@ CompilerTools ToolsBeside(const std::string& compilerPath) {
 std::string FindIgnoringCase(const std::string& path) {
   if (path.empty()) return {};
   if (IsRegularFile(path)) return path;
-  const std::string folder = FolderOf(path);
+  const std::string folder = FolderPart(path);
   const std::string name = NamePart(path);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return {};
@@ -115,7 +106,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   } catch (const ScriptError& e) {
     return fail(kScriptFailed, std::string(e.what()) + " of " + scriptPath);
   }
-  const std::string scriptFolder = FolderOf(scriptPath);
+  const std::string scriptFolder = FolderPart(scriptPath);
 
   // Every file the installer carries, found before anything is written.
   struct Item {

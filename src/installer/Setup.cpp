@@ -14,6 +14,7 @@
 #include "installer/Compiler.h"
 #include "installer/Launcher.h"
 #include "installer/Libraries.h"
+#include "installer/PathNames.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
 #include "platform/IniFile.h"
@@ -26,14 +27,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string NamePart(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
+// Setup's folders are written without the trailing '/'.
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string folder = FolderPart(path);
+  folder.pop_back();
+  return folder;
 }
 
 bool Exists(const std::string& path) {

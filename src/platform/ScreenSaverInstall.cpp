@@ -108,6 +108,21 @@ size_t Utf8Length(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// Only a user of XScreenSaver has the file; nobody else gets one.
+bool RewriteXScreenSaver(std::string (*change)(const std::string&, const std::string&),
+                         const std::string& program) {
+  std::string text;
+  if (!ReadWhole(XScreenSaverPath(), text)) return false;
+  const std::string changed = change(text, program);
+  if (changed == text) return false;
+  WriteFileAtomically(XScreenSaverPath(), changed, 0644);
+  return true;
+}
+
+}  // namespace
+
 std::string SystemIniPath() {
   return registry::ConfigFolder() + "system.INI";
 }
@@ -180,14 +195,7 @@ SaverChanges MakeActiveSaver(const std::string& program, const std::string& syst
   IniFile ini(SystemIniPath());
   ini.WriteString(kBoot, kScrnSave, systemIniValue.empty() ? program : systemIniValue);
   changes.systemIni = true;
-  std::string text;
-  if (ReadWhole(XScreenSaverPath(), text)) {
-    const std::string changed = WithXScreenSaverProgram(text, program);
-    if (changed != text) {
-      WriteFileAtomically(XScreenSaverPath(), changed, 0644);
-      changes.xscreensaver = true;
-    }
-  }
+  changes.xscreensaver = RewriteXScreenSaver(WithXScreenSaverProgram, program);
   return changes;
 }
 
@@ -199,14 +207,7 @@ SaverChanges ForgetSaver(const std::string& program, const std::string& systemIn
     ini.DeleteKey(kBoot, kScrnSave);
     changes.systemIni = true;
   }
-  std::string text;
-  if (ReadWhole(XScreenSaverPath(), text)) {
-    const std::string changed = WithoutXScreenSaverProgram(text, program);
-    if (changed != text) {
-      WriteFileAtomically(XScreenSaverPath(), changed, 0644);
-      changes.xscreensaver = true;
-    }
-  }
+  changes.xscreensaver = RewriteXScreenSaver(WithoutXScreenSaverProgram, program);
   return changes;
 }
 
