@@ -19,8 +19,13 @@ class CompilerTest : public QObject {
     QStringList lines;
   };
 
-  Run Compile(const QStringList& args) {
+  Run Compile(const QStringList& args, const QString& path = {}) {
     QProcess p;
+    if (!path.isNull()) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("PATH", path);
+      p.setProcessEnvironment(env);
+    }
     p.start(QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"), args);
     if (!p.waitForFinished(120000)) p.kill();
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -111,6 +116,33 @@ class CompilerTest : public QObject {
     QVERIFY2(run.lines.join('\n').contains(text), qPrintable(run.lines.join('\n')));
     QVERIFY(run.lines.contains("10000 Error: " +
                                run.lines.last().section(' ', 1)));  // the builder shows progress only
+    QCOMPARE(dir_->Read("out/setup.exe"), QByteArray("an earlier installer"));
+  }
+
+  // makeself missing, or failing after it has begun to write: no installer, and an
+  // earlier one of the same name stays as it was.
+  void makeselfFailures_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not installed") << false << "5 makeself cannot be started (is it installed?)";
+    QTest::newRow("fails part way") << true << "5 makeself failed";
+  }
+
+  void makeselfFailures() {
+    QFETCH(bool, present);
+    QFETCH(QString, text);
+    // A makeself that writes half an archive (its third argument from the end) and fails.
+    dir_->Write("bin/makeself", "#!/bin/sh\neval out=\\${$(($# - 2))}\necho half > \"$out\"\nexit 1\n");
+    QFile::setPermissions(QString::fromStdString(dir_->Path("bin/makeself")),
+                          QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    dir_->Write("out/setup.exe", "an earlier installer");
+    dir_->Write("c/temp.iss", Script({}));
+    const Run run = Compile({QString::fromStdString(dir_->Path("c/temp.iss"))},
+                            QString::fromStdString(present ? dir_->Path("bin") : dir_->Path("none")));
+    QCOMPARE(run.exitCode, 5);
+    QCOMPARE(run.lines.last(), text);
+    QCOMPARE(QDir(QString::fromStdString(dir_->Path("out"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"setup.exe"});
     QCOMPARE(dir_->Read("out/setup.exe"), QByteArray("an earlier installer"));
   }
 

@@ -145,7 +145,8 @@ class InstallerEndToEndTest : public QObject {
     QCOMPARE(IniFile(Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("DemoShow~1.scr"));
     const QByteArray readme = dir_->Read("home/.local/share/applications/Demo Show/Readme.desktop");
-    QVERIFY2(readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(App("Readme.txt")) + "\"\n"), readme);
+    QVERIFY2(readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(App("Readme.txt")) + "\"\n"),
+             readme);
     const IniFile settings(Sys("Demo Show.002"));
     QCOMPARE(settings.ReadString("Set", "Author", ""), std::string("Jane Example"));
     QCOMPARE(settings.ReadString("Caption", "AddtionalText", ""), std::string("Demo"));

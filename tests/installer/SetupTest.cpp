@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "installer/Launcher.h"
 #include "installer/Payload.h"
 #include "installer/Setup.h"
 #include "platform/IniFile.h"
@@ -169,6 +170,27 @@ class SetupTest : public QObject {
     QCOMPARE(RunInstall(payload), int(kPayloadRefused));
     QVERIFY2(said_.join('\n').contains(reason), qPrintable(said_.join('\n')));
     QVERIFY(!Exists(Home(".local")) && !Exists(Home(".config")));
+  }
+
+  // A launcher starts exactly the file it names, whatever its name holds.
+  void launcherEscapes_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("blanks") << "/h/My Show.scr" << true << "Exec=\"/h/My Show.scr\"";
+    QTest::newRow("shell characters") << "/h/a\"$`b.scr" << true << "Exec=\"/h/a\\\\\"\\\\$\\\\`b.scr\"";
+    QTest::newRow("field code") << "/h/100%d.scr" << true << "Exec=\"/h/100%%d.scr\"";
+    QTest::newRow("backslash") << "/h/a\\b.scr" << true << "Exec=\"/h/a\\\\\\\\b.scr\"";
+    QTest::newRow("a file to open") << "/h/readme.txt" << false << "Exec=xdg-open \"/h/readme.txt\"";
+  }
+
+  void launcherEscapes() {
+    QFETCH(QString, target);
+    QFETCH(bool, runs);
+    QFETCH(QString, exec);
+    const QString entry = QString::fromStdString(DesktopEntry("My\nShow", target.toStdString(), runs));
+    QVERIFY2(entry.split('\n').contains(exec), qPrintable(entry));
+    QVERIFY2(entry.contains("\nName=My\\nShow\n"), qPrintable(entry));
   }
 
   // A program whose library this machine lacks: named, with its package, and nothing installed.
