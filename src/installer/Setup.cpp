@@ -156,6 +156,20 @@ struct LauncherPlan {
   std::string target;
 };
 
+// Files the other installed savers' records list: a module in {sys} that two savers
+// carry (mpegdll.dll) stays until the last of them goes.
+std::set<std::string> FilesOfOtherSavers(const Places& places, const std::string& appDir) {
+  std::set<std::string> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(places.Folder(Place::Pf), ec)) {
+    const std::string dir = entry.path().string();
+    const std::string record = dir + "/" + kManifestName;
+    if (dir == appDir || !Exists(record)) continue;
+    for (const auto& f : Manifest::Read(record).files) files.insert(f);
+  }
+  return files;
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
@@ -323,8 +337,10 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
     }
 
     // An upgrade drops what the earlier installation had and this one has not.
+    const std::set<std::string> shared = FilesOfOtherSavers(places, appDir);
     for (const auto& f : old.files)
-      if (!laid.count(f) && places.Contains(f) && unlink(f.c_str()) == 0) say("Removed " + f);
+      if (!laid.count(f) && !shared.count(f) && places.Contains(f) && unlink(f.c_str()) == 0)
+        say("Removed " + f);
     for (const auto& k : old.registryKeys)
       if (std::find(now.registryKeys.begin(), now.registryKeys.end(), k) == now.registryKeys.end())
         registry::DeleteKey(k);
@@ -369,9 +385,14 @@ int Uninstall(const std::string& appDir, Places places, const Say& say) {
     say(std::string("Uninstall: ") + e.what());
     status = kSetupFailed;
   }
+  const std::set<std::string> shared = FilesOfOtherSavers(places, appDir);
   for (const auto& f : m.files) {
     if (!places.Contains(f)) {
       say("Left alone (outside this installation's places): " + f);
+      continue;
+    }
+    if (shared.count(f)) {
+      say("Kept (another saver uses it): " + f);
       continue;
     }
     if (unlink(f.c_str()) == 0) say("Removed " + f);

@@ -33,7 +33,8 @@ class SetupTest : public QObject {
 
   // A payload as the compiler lays it out: the saver (any file will do here), the
   // catalogue, the given pictures, the settings file and the modules.
-  std::string Payload(const std::string& name, const QStringList& pictures, const QByteArray& extra = {}) {
+  std::string Payload(const std::string& name, const QStringList& pictures, const QByteArray& extra = {},
+                      const QByteArray& saver = "My Show") {
     const std::string p = name + "/";
     QByteArray script =
         "[Setup]\r\nAppName=My Show\r\nAppVerName=My Show\r\nDefaultDirName={pf}\\My Show\r\n"
@@ -45,7 +46,7 @@ class SetupTest : public QObject {
     dir_->Write(p + "files/1/DorixSaver.scr", "#!/bin/sh\n");
     chmod(dir_->Path(p + "files/1/DorixSaver.scr").c_str(), 0755);
     dir_->Write(p + "files/2/DorixSaver.001", "[Arc Wiping]\n");
-    dir_->Write(p + "files/3/My Show.002", "[Pictures]\n");
+    dir_->Write(p + "files/3/" + saver.toStdString() + ".002", "[Pictures]\n");
     dir_->Write(p + "files/4/MPR.DLL", "module");
     int n = 5;
     for (const auto& picture : pictures) {
@@ -63,6 +64,7 @@ class SetupTest : public QObject {
         "[Icons]\r\nName: \"{group}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{userdesktop}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"\r\n";
+    if (saver != "My Show") script.replace("My Show", saver).replace("MyShow~1", saver);
     dir_->Write(p + payload::kScript, script);
     dir_->Write(p + payload::kSetupProgram, "#!/bin/sh\n");
     return dir_->Path(name);
@@ -140,6 +142,21 @@ class SetupTest : public QObject {
     QCOMPARE(dir_->Read("home/.xscreensaver").count("-root"), 2);  // maze and ours, once
     QCOMPARE(RunUninstall(), int(kSetupDone));
     QVERIFY(!Exists(App()));
+  }
+
+  // Two savers carry the music module: it goes with the last of them.
+  void aSharedModuleStaysWhileAnotherSaverUsesIt() {
+    const QByteArray module = "Source: \"files/9/mpegdll.dll\"; DestDir: \"{sys}\\\"\r\n";
+    dir_->Write("a/files/9/mpegdll.dll", "module");
+    dir_->Write("b/files/9/mpegdll.dll", "module");
+    QCOMPARE(RunInstall(Payload("a", {}, module)), int(kSetupDone));
+    QCOMPARE(RunInstall(Payload("b", {}, module, "Other")), int(kSetupDone));
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(Exists(Sys("mpegdll.dll")) && !Exists(Sys("My Show.scr")) && Exists(Sys("Other.scr")));
+    QCOMPARE(Uninstall(Home(".local/share/dorixsaver/apps/Other"), Places::FromEnvironment(),
+                       [](const std::string&) {}),
+             int(kSetupDone));
+    QVERIFY(!Exists(Sys("mpegdll.dll")) && !Exists(Sys("Other.scr")));
   }
 
   // A payload that reaches outside itself installs nothing.
