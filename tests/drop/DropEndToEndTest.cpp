@@ -77,6 +77,23 @@ class DropEndToEndTest : public QObject {
     source.waitForFinished();
     target.waitForFinished();
   }
+
+  // The list's own drags are the list's: its entries still move by dragging.
+  void entriesStillMove() {
+    QProcess target;
+    QVERIFY(StartPeer(target, {"target", "/p/a.jpg", "/p/b.jpg"}));
+    QVERIFY(Pointer({"mousemove", "420", "8"}));
+    QVERIFY(Pointer({"mousedown", "1"}));
+    for (int y = 20; y <= 120; y += 20) {
+      QTest::qWait(60);
+      QVERIFY(Pointer({"mousemove", "420", QString::number(y)}));
+    }
+    QTest::qWait(200);
+    QVERIFY(Pointer({"mouseup", "1"}));
+    QVERIFY(WaitForLine(target, "order /p/b.jpg|/p/a.jpg"));
+    target.kill();
+    target.waitForFinished();
+  }
 };
 
 QTEST_GUILESS_MAIN(DropEndToEndTest)

@@ -1,9 +1,10 @@
 // The two ends of a real drag under X11, for the end-to-end drop test.
 //   test_drop_peer source PATH...   a window at (0,0) whose mouse press drags PATHs as a
 //                                   file manager does; prints "ended <action>" after it.
-//   test_drop_peer target           the program's check list box at (400,0) with the drop
-//                                   target and the picture list's rules; prints the list
-//                                   after every drop.
+//   test_drop_peer target [PATH...] the program's check list box at (400,0) holding PATHs,
+//                                   with the drop target and the picture list's rules;
+//                                   prints the list after every drop ("entries ...") and
+//                                   whenever its own entries move ("order ...").
 // Both print "ready" once their window is on the screen.
 #include <QApplication>
 #include <QDrag>
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
     dorix::DropPictureFiles(list, names);
   };
   drop.Loaded();
+  for (const QString& path : args.mid(2)) list.Box.AddItem(path, true);
+  QObject::connect(list.Box.model(), &QAbstractItemModel::rowsMoved, &list.Box, [&list] {
+    QStringList order;
+    for (int i = 0; i < list.Box.count(); ++i) order << list.Box.item(i)->text();
+    std::printf("order %s\n", order.join('|').toUtf8().constData());
+    std::fflush(stdout);
+  });
   list.Box.setGeometry(400, 0, 300, 300);
   list.Box.show();
   SayReadyWhenExposed(&list.Box);
