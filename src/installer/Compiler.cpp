@@ -13,8 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include "base/FileName.h"
 #include "installer/Libraries.h"
-#include "installer/PathNames.h"
 #include "installer/Payload.h"
 #include "installer/Process.h"
 #include "installer/SetupScript.h"
@@ -73,8 +73,8 @@ CompilerTools ToolsBeside(const std::string& compilerPath) {
 std::string FindIgnoringCase(const std::string& path) {
   if (path.empty()) return {};
   if (IsRegularFile(path)) return path;
-  const std::string folder = FolderPart(path);
-  const std::string name = NamePart(path);
+  const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
+  const std::string name = FileNamePart(path);
   DIR* dir = opendir(folder.c_str());
   if (!dir) return {};
   std::string found;
@@ -106,7 +106,8 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   } catch (const ScriptError& e) {
     return fail(kScriptFailed, std::string(e.what()) + " of " + scriptPath);
   }
-  const std::string scriptFolder = FolderPart(scriptPath);
+  const std::string scriptFolder =
+      FolderPart(scriptPath).empty() ? std::string("./") : FolderPart(scriptPath);
 
   // Every file the installer carries, found before anything is written.
   struct Item {
@@ -158,7 +159,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string rel = std::string(payload::kFiles) + "/" + std::to_string(i + 1) + "/";
     fs::create_directories(root + rel, ec);
-    const std::string name = NamePart(items[i].from);
+    const std::string name = FileNamePart(items[i].from);
     report(kProgress, "Adding " + items[i].from);
     if (!Place(items[i].from, root + rel + name, IsElf(items[i].from)))
       return fail(kMissingSource, "Cannot read " + items[i].from);

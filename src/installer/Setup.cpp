@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "base/FileName.h"
 #include "installer/Compiler.h"
 #include "installer/Launcher.h"
 #include "installer/Libraries.h"
-#include "installer/PathNames.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
 #include "platform/IniFile.h"
@@ -29,9 +29,8 @@ namespace {
 
 // Setup's folders are written without the trailing '/'.
 std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path);
-  folder.pop_back();
-  return folder;
+  const std::string folder = FolderPart(path);
+  return folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1);
 }
 
 bool Exists(const std::string& path) {
@@ -204,7 +203,7 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
       places.Set(Place::Group, places.Folder(Place::Group) + "/" + places.Expand(script.defaultGroupName));
     appDir = places.Folder(Place::App);
     for (const FileEntry& f : script.files) {
-      const std::string name = f.destName.empty() ? NamePart(f.source) : places.Expand(f.destName);
+      const std::string name = f.destName.empty() ? FileNamePart(f.source) : places.Expand(f.destName);
       const std::string to = places.Expand(f.destDir) + "/" + name;
       if (!places.Contains(to))
         throw std::invalid_argument("line " + std::to_string(f.line) + " writes outside: " + to);
@@ -216,7 +215,7 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
       const std::string target = places.Expand(i.filename);
       if (!places.Contains(path) || !places.Contains(target))
         throw std::invalid_argument("line " + std::to_string(i.line) + " points outside: " + path);
-      launchers.push_back({path, NamePart(places.Expand(i.name)), target});
+      launchers.push_back({path, FileNamePart(places.Expand(i.name)), target});
     }
     for (const IniEntry& e : script.ini)
       if (!places.Contains(places.Expand(e.filename)))
@@ -307,13 +306,13 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
       if (!laid.count(value)) {
         for (const auto& f : files)
           if (FolderOf(f.to) == FolderOf(value) &&
-              Lower(platform::ShortFileName(NamePart(f.to))) == Lower(NamePart(value)))
+              Lower(platform::ShortFileName(FileNamePart(f.to))) == Lower(FileNamePart(value)))
             program = f.to;
         if (program != value) {
           struct stat st {};
           if (lstat(value.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) {
             unlink(value.c_str());
-            if (symlink(NamePart(program).c_str(), value.c_str()) == 0) own(value, true);
+            if (symlink(FileNamePart(program).c_str(), value.c_str()) == 0) own(value, true);
           }
         }
       }

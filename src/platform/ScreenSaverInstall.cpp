@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileName.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -38,8 +39,7 @@ std::string ShellWord(const std::string& s) {
 }
 
 std::string Label(const std::string& program) {
-  std::string name = program.substr(program.rfind('/') + 1);
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  const std::string name = FileBaseName(program);
   std::string out;
   for (const char c : name)
     if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
@@ -212,9 +212,8 @@ SaverChanges ForgetSaver(const std::string& program, const std::string& systemIn
 }
 
 std::string ShortFileName(const std::string& name) {
-  std::string ext;
-  if (const size_t dot = name.rfind('.'); dot != std::string::npos) ext = name.substr(dot);
-  std::string base = ext.empty() ? name : name.substr(0, name.find(ext));
+  const std::string ext = FileExtension(name);
+  const std::string base = FileBaseName(name);
   if (base.find(' ') != std::string::npos) {
     std::string packed;
     for (const char c : base)
