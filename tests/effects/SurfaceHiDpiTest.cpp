@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EffectsTestUtil.h"
+#include "PaintSpy.h"
 #include "effects/Dorixscreen.h"
 #include "media/BitmapShrink.h"
 #include "media/Picture.h"
@@ -14,19 +15,6 @@
 
 using namespace dorix;
 using namespace dorix::test;
-
-namespace {
-
-class PaintSpy : public QObject {
- public:
-  std::vector<QRegion> regions;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
-    return false;
-  }
-};
-
-}  // namespace
 
 class SurfaceHiDpiTest : public QObject {
   Q_OBJECT

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EffectsTestUtil.h"
+#include "PaintSpy.h"
 #include "effects/CaptionPlacement.h"
 #include "effects/Dorixscreen.h"
 #include "support/TestSupport.h"
@@ -15,16 +16,6 @@ namespace {
 TPicture NoisePicture(int w, int h, uint64_t seed) {
   return TPicture{BitmapToImage(NoiseBitmap(w, h, seed))};
 }
-
-// Records the regions the surface paints.
-class PaintSpy : public QObject {
- public:
-  std::vector<QRegion> regions;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
-    return false;
-  }
-};
 
 // A shown top-level window with the surface filling it, as the show windows have it.
 struct Shown {

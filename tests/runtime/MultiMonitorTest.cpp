@@ -55,6 +55,17 @@ class MultiMonitorTest : public QObject {
     return false;
   }
 
+  // Starts the show with the given exit rules and waits until the show window (left)
+  // and its cover (right) are up; false when they do not come.
+  bool StartShow(QProcess& show, const Scratch& dir, const QByteArray& exitRules, QString* form,
+                 QString* cover) {
+    show.setProcessEnvironment(env_);
+    show.start(MakeSaver(dir, exitRules), {"/s"});
+    const bool up = WaitForWindowAt("640x480+0+0", form) && WaitForWindowAt("640x480+640+0", cover);
+    QTest::qWait(500);  // let it take the keyboard
+    return up && show.state() == QProcess::Running;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY2(x_.Start(1280, 480), qPrintable(x_.Error()));
@@ -86,12 +97,8 @@ class MultiMonitorTest : public QObject {
     QFETCH(QStringList, input);
     Scratch dir;
     QProcess show;
-    show.setProcessEnvironment(env_);
-    show.start(MakeSaver(dir, rules), {"/s"});
-    QString cover;
-    QVERIFY(WaitForWindowAt("640x480+640+0", &cover));
-    QTest::qWait(500);
-    QVERIFY(show.state() == QProcess::Running);
+    QString form, cover;
+    QVERIFY(StartShow(show, dir, rules, &form, &cover));
     Run("xdotool", input);
     QVERIFY2(show.waitForFinished(5000), "the show did not end");
     QCOMPARE(show.exitCode(), 0);
@@ -101,12 +108,8 @@ class MultiMonitorTest : public QObject {
   void aClickOnTheSecondScreenKeepsTheKeyboardWithTheShow() {
     Scratch dir;
     QProcess show;
-    show.setProcessEnvironment(env_);
-    show.start(MakeSaver(dir, "MouseMove=0\nMousePress=0\nKeyboardPress=1\n"), {"/s"});
     QString form, cover;
-    QVERIFY(WaitForWindowAt("640x480+0+0", &form));
-    QVERIFY(WaitForWindowAt("640x480+640+0", &cover));
-    QTest::qWait(500);
+    QVERIFY(StartShow(show, dir, "MouseMove=0\nMousePress=0\nKeyboardPress=1\n", &form, &cover));
     Run("xdotool", {"mousemove", "900", "300", "click", "1"});
     QTest::qWait(300);
     QVERIFY(show.state() == QProcess::Running);  // clicks do not end this show
@@ -119,11 +122,8 @@ class MultiMonitorTest : public QObject {
   void noTaskbarEntries() {
     Scratch dir;
     QProcess show;
-    show.setProcessEnvironment(env_);
-    show.start(MakeSaver(dir, "KeyboardPress=1\n"), {"/s"});
     QString form, cover;
-    QVERIFY(WaitForWindowAt("640x480+0+0", &form));
-    QVERIFY(WaitForWindowAt("640x480+640+0", &cover));
+    QVERIFY(StartShow(show, dir, "KeyboardPress=1\n", &form, &cover));
     for (const QString& id : {form, cover}) {
       const QString state = Run("xprop", {"-id", id, "_NET_WM_STATE"});
       QVERIFY2(state.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(id + ": " + state));
