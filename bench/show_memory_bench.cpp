@@ -97,6 +97,20 @@ std::vector<uint8_t> HugeMonoBmp() {
   return b;
 }
 
+// A plain 24-bit BMP of 6000 x 4000: a 72 MB file.
+std::vector<uint8_t> PhotoBmp24() {
+  constexpr int w = 6000, h = 4000;
+  const unsigned stride = (w * 3 + 3) / 4 * 4, offset = 14 + 40;
+  std::vector<uint8_t> b = {'B', 'M'};
+  Put32(b, offset + stride * h);
+  Put32(b, 0);
+  Put32(b, offset);
+  Put32(b, 40), Put32(b, w), Put32(b, h), Put16(b, 1), Put16(b, 24), Put32(b, 0);
+  Put32(b, stride * h), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+  b.resize(b.size() + static_cast<size_t>(stride) * h, 0x80);
+  return b;
+}
+
 // A flat JPEG of width x height: a few megabytes for any size.
 std::vector<uint8_t> FlatJpeg(int width, int height) {
   jpeg_compress_struct c{};
@@ -168,13 +182,16 @@ double PeakMegabytes(const std::string& file) {
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-void ShowPeak(benchmark::State& state, const std::string& name, const std::vector<uint8_t>& bytes) {
+void ShowPeak(benchmark::State& state, const std::string& name, std::vector<uint8_t> bytes) {
   const std::string file = WriteFile(name, bytes);
+  const size_t fileBytes = bytes.size();
+  // Gone before the fork: the child would count the pages it shares with us.
+  std::vector<uint8_t>().swap(bytes);
   double peak = 0;
   for (auto _ : state) peak = PeakMegabytes(file);
   if (peak < 0) state.SkipWithError("the show could not take the picture");
   state.counters["peak_MB"] = peak;
-  state.counters["file_KB"] = static_cast<double>(bytes.size()) / 1024.0;
+  state.counters["file_KB"] = static_cast<double>(fileBytes) / 1024.0;
 }
 
 }  // namespace
@@ -197,9 +214,13 @@ static void BM_ShowPeak_RleBmp11500(benchmark::State& state) {
 static void BM_ShowPeak_MonoBmp11500(benchmark::State& state) {
   ShowPeak(state, "mono.bmp", HugeMonoBmp());
 }
+static void BM_ShowPeak_Bmp24_24MP(benchmark::State& state) {
+  ShowPeak(state, "photo.bmp", PhotoBmp24());
+}
 BENCHMARK(BM_ShowPeak_SmallJpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_Jpeg24MP)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_Jpeg11500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_GifScreen11500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_RleBmp11500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowPeak_MonoBmp11500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPeak_Bmp24_24MP)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-// Windows bitmaps shrunk into a box as their rows are decoded, for the kinds whose
-// file is small next to the picture it declares (palette pictures and run-length
-// compression): a 1 MB file may declare a hundred megapixels.
+// Windows bitmaps shrunk into a box as their rows are decoded: a 1 MB run-length
+// file may declare a hundred megapixels, and a plain 24-bit one need never be held a
+// second and a third time at full size.
 
 #include <algorithm>
 #include <array>
@@ -79,7 +79,8 @@ Bitmap DecodeBmpIntoBox(const uint8_t* data, size_t size, FitBox box) {
   const bool topDown = rawHeight < 0;
   const int height = topDown ? -rawHeight : rawHeight;
   const bool rle = compression == kRle8 || compression == kRle4;
-  if (!(compression == kRgb && (bpp == 1 || bpp == 4 || bpp == 8)) && !(compression == kRle8 && bpp == 8) &&
+  const bool palette8 = bpp == 1 || bpp == 4 || bpp == 8, direct = bpp == 24 || bpp == 32;
+  if (!(compression == kRgb && (palette8 || direct)) && !(compression == kRle8 && bpp == 8) &&
       !(compression == kRle4 && bpp == 4))
     return {};  // the rest stays with the general reader
   if (rle && topDown) return {};
@@ -89,7 +90,7 @@ Bitmap DecodeBmpIntoBox(const uint8_t* data, size_t size, FitBox box) {
 
   // The colour table: as many entries as the header says, at most what the depth holds.
   std::array<uint32_t, 256> palette{};
-  const uint32_t entries = std::min<uint32_t>(used ? used : 1u << bpp, 1u << bpp);
+  const uint32_t entries = palette8 ? std::min<uint32_t>(used ? used : 1u << bpp, 1u << bpp) : 0;
   const uint64_t tableAt = 14 + static_cast<uint64_t>(infoSize);
   for (uint32_t i = 0; i < entries && tableAt + (i + 1) * 4 <= size; ++i) {
     const uint8_t* e = data + tableAt + i * 4;
@@ -104,15 +105,22 @@ Bitmap DecodeBmpIntoBox(const uint8_t* data, size_t size, FitBox box) {
 
   if (!rle) {
     const size_t stride = (static_cast<size_t>(width) * bpp + 31) / 32 * 4;
-    const uint32_t mask = (1u << bpp) - 1;
+    const uint32_t mask = palette8 ? (1u << bpp) - 1 : 0;
     for (int r = 0; r < height; ++r) {
       if ((static_cast<size_t>(r) + 1) * stride > left) break;  // cut short: the rest stays blank
       const uint8_t* src = bits + static_cast<size_t>(r) * stride;
       uint8_t* row = sink.Row();
-      for (int x = 0; x < width; ++x) {
-        const size_t bit = static_cast<size_t>(x) * bpp;
-        const uint32_t index = (src[bit / 8] >> (8 - bpp - bit % 8)) & mask;
-        Put(row, x, palette[index]);
+      if (bpp == 24) {
+        std::memcpy(row, src, static_cast<size_t>(width) * 3);
+      } else if (bpp == 32) {
+        for (int x = 0; x < width; ++x)
+          std::memcpy(row + x * 3, src + x * 4, 3);  // the fourth byte is unused
+      } else {
+        for (int x = 0; x < width; ++x) {
+          const size_t bit = static_cast<size_t>(x) * bpp;
+          const uint32_t index = (src[bit / 8] >> (8 - bpp - bit % 8)) & mask;
+          Put(row, x, palette[index]);
+        }
       }
       sink.Emit(pictureRow(r));
     }

@@ -65,11 +65,12 @@ void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = 
 Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box = {});
 void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
 
-// A Windows bitmap of 1, 4 or 8 bits a pixel, plain or run-length compressed, larger
-// than the box: decoded straight into the fitted size (area-averaged, as ShrinkBitmap
-// of the whole picture), so that a small file declaring a huge picture never costs the
-// full-size bitmap. An empty bitmap for every other kind, and for a picture that fits:
-// those go to the general reader.
+// A Windows bitmap of 1, 4, 8, 24 or 32 bits a pixel, plain or run-length compressed,
+// larger than the box: decoded straight into the fitted size (area-averaged, as
+// ShrinkBitmap of the whole picture), so that a small file declaring a huge picture,
+// or a large one, never costs a full-size bitmap. An empty bitmap for every other kind
+// (bit fields, headers of OS/2) and for a picture that fits: those go to the general
+// reader.
 Bitmap DecodeBmpIntoBox(const uint8_t* data, size_t size, FitBox box);
 
 }  // namespace dorix

@@ -19,7 +19,7 @@ QByteArray FileBytes(const std::string& fileName) {
 QImage LoadByGraphicClass(const std::string& fileName, const std::string& ext, FitBox box) {
   if (ext == ".BMP") {
     const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
-    // Palette and run-length bitmaps larger than the box go straight into it.
+    // Bitmaps larger than the box go straight into it where their kind allows.
     const Bitmap fitted = DecodeBmpIntoBox(bytes.data(), bytes.size(), box);
     if (!fitted.IsEmpty()) return BitmapToImage(fitted);
     return ReadBmp(

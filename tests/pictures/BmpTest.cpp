@@ -56,6 +56,37 @@ QByteArray IndexedBmp(int width, int height, int colours) {
   return out;
 }
 
+QByteArray SavedBmp(const QImage& image) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return out;
+}
+
+QImage Noise(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  uint32_t seed = 5;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, 0xff000000u | ((seed = seed * 1664525u + 1013904223u) >> 8));
+  return image;
+}
+
+// A plain 32-bit bitmap, the fourth byte of each pixel unused.
+QByteArray Bmp32(int width, int height) {
+  const QImage image = Noise(width, height, QImage::Format_RGB32);
+  QByteArray b("BM");
+  Put32(b, 14 + 40 + width * height * 4);
+  Put32(b, 0);
+  Put32(b, 14 + 40);
+  Put32(b, 40), Put32(b, width), Put32(b, height), Put16(b, 1), Put16(b, 32), Put32(b, 0);
+  Put32(b, width * height * 4), Put32(b, 2835), Put32(b, 2835), Put32(b, 0), Put32(b, 0);
+  for (int y = height - 1; y >= 0; --y)
+    b.append(reinterpret_cast<const char*>(image.constScanLine(y)), width * 4);
+  return b;
+}
+
 Bitmap IntoBox(const QByteArray& bmp, FitBox box) {
   return DecodeBmpIntoBox(reinterpret_cast<const uint8_t*>(bmp.constData()), static_cast<size_t>(bmp.size()),
                           box);
@@ -77,6 +108,8 @@ class BmpTest : public QObject {
     QTest::newRow("8 bits") << IndexedBmp(61, 47, 200) << FitBox{20, 20};
     QTest::newRow("4 bits") << IndexedBmp(33, 50, 16) << FitBox{9, 30};
     QTest::newRow("1 bit") << IndexedBmp(70, 9, 2) << FitBox{35, 9};
+    QTest::newRow("24 bits") << SavedBmp(Noise(45, 31, QImage::Format_RGB32)) << FitBox{17, 17};
+    QTest::newRow("32 bits") << Bmp32(29, 40) << FitBox{10, 10};
     // Runs, an absolute run (odd length, padded), a delta, end of line and of picture.
     QTest::newRow("RLE8") << RleBmp(12, 6, 8, Bytes({5, 3, 0, 3, 7, 8, 9, 0, 4, 2, 0, 0, 12, 1, 0,
                                                      0, 0, 2, 3, 1, 2, 5, 0, 0, 6, 9, 6, 10, 0, 1}))
@@ -99,13 +132,9 @@ class BmpTest : public QObject {
   void othersGoToTheGeneralReader() {
     QVERIFY(IntoBox(IndexedBmp(20, 10, 200), {40, 40}).IsEmpty());  // fits already
     QVERIFY(IntoBox(IndexedBmp(20, 10, 200), {}).IsEmpty());        // no box
-    QImage rgb(40, 30, QImage::Format_RGB32);
-    rgb.fill(Qt::red);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    rgb.save(&buffer, "BMP");
-    QVERIFY(IntoBox(out, {10, 10}).IsEmpty());  // 24 bits a pixel: as large as it says
+    QByteArray masks = Bmp32(40, 30);
+    masks[30] = 3;                                // bit fields
+    QVERIFY(IntoBox(masks, {10, 10}).IsEmpty());  // left to Qt's reader
     QVERIFY(IntoBox("BM", {10, 10}).IsEmpty());
   }
 
