@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "base/Random.h"
 #include "effects/BmpWriter.h"
 #include "effects/FrameRenderer.h"
+#include "effects/PicturePreparation.h"
 #include "media/Picture.h"
 
 namespace dorix {
@@ -91,12 +91,8 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
 Bitmap Decode(const std::string& fileName) {
   TPicture picture;
   LoadPictureByExtension(picture, fileName);
-  if (NeedsFlatten(fileName) || picture.Image.hasAlphaChannel()) {
-    QImage flat(picture.Image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::black);
-    QPainter(&flat).drawImage(0, 0, picture.Image);
-    picture.Image = flat;
-  }
+  if (NeedsFlatten(fileName) || picture.Image.hasAlphaChannel())
+    picture.Image = FlattenedOnto(picture.Image, Qt::black);
   return ImageToBitmap(picture.Image);
 }
 
