@@ -2,7 +2,6 @@
 // plan, repeatable files, cancelling, damaged input, the command line.
 #include <signal.h>
 
-#include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "ExportFixtures.h"
 #include "VideoProbe.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowPlan.h"
@@ -38,26 +38,6 @@ QImage Gradient(int seed) {
   p.setBrush(seed == 0 ? Qt::yellow : Qt::darkBlue);
   p.drawEllipse(QPoint(kW / 3 + seed * 80, kH / 2), 40, 30);
   return image;
-}
-
-// A second of a 440 Hz tone, 16-bit stereo at 44.1 kHz.
-QByteArray Tone(double seconds = 1.0) {
-  const int rate = 44100, frames = static_cast<int>(rate * seconds);
-  QByteArray data;
-  QDataStream out(&data, QIODevice::WriteOnly);
-  out.setByteOrder(QDataStream::LittleEndian);
-  out.writeRawData("RIFF", 4);
-  out << quint32(36 + frames * 4);
-  out.writeRawData("WAVEfmt ", 8);
-  out << quint32(16) << quint16(1) << quint16(2) << quint32(rate) << quint32(rate * 4) << quint16(4)
-      << quint16(16);
-  out.writeRawData("data", 4);
-  out << quint32(frames * 4);
-  for (int i = 0; i < frames; ++i) {
-    const qint16 v = static_cast<qint16>(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    out << v << v;
-  }
-  return data;
 }
 
 // A project of the given lines under [Set], with every effect but the given ones off.
