@@ -74,10 +74,12 @@ void BM_ExportDemo(benchmark::State& state, const char* extension) {
   state.counters["x_realtime"] = wall > 0 ? video / wall : 0;
   state.counters["cpu_s"] = cpu;
   state.counters["peak_MB"] = PeakMegabytes();
-  state.counters["render_pct"] = 100 * s.renderSeconds / wall;
-  state.counters["convert_pct"] = 100 * s.convertSeconds / wall;
-  state.counters["encode_pct"] = 100 * s.encodeSeconds / wall;
-  state.counters["music_pct"] = 100 * s.audioSeconds / wall;
+  // Encoding runs beside the rest, so the stages' shares are of their summed time.
+  const double stages = s.renderSeconds + s.convertSeconds + s.encodeSeconds + s.audioSeconds;
+  state.counters["render_pct"] = 100 * s.renderSeconds / stages;
+  state.counters["convert_pct"] = 100 * s.convertSeconds / stages;
+  state.counters["encode_pct"] = 100 * s.encodeSeconds / stages;
+  state.counters["music_pct"] = 100 * s.audioSeconds / stages;
 }
 
 }  // namespace

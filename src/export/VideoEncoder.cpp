@@ -12,8 +12,13 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace dorix {
@@ -81,7 +86,6 @@ struct VideoEncoder::Impl {
   int64_t videoPts = 0;
   AVCodecContext* audio = nullptr;
   AVStream* audioStream = nullptr;
-  AVFrame* sound = nullptr;
   SwrContext* swr = nullptr;
   std::vector<float> pending;  // interleaved stereo not yet a whole codec frame
   int64_t audioPts = 0;
@@ -89,7 +93,26 @@ struct VideoEncoder::Impl {
   AVPacket* packet = nullptr;
   ExportStats stats;
 
+  // Encoding and writing run on a thread of their own, so that the next frames are
+  // drawn and converted meanwhile. Frames travel in order, each a reference of its
+  // own; a null frame ends its stream. Only the thread touches the codecs and the
+  // muxer until it has been joined.
+  struct Job {
+    AVFrame* frame;
+    bool audio;
+  };
+  static constexpr size_t kQueueLimit = 4;
+  std::thread worker;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Job> queue;
+  bool closing = false;
+  std::exception_ptr failure;
+  double workerSeconds = 0;
+
   ~Impl() {
+    StopWorker();
+    for (Job& job : queue) av_frame_free(&job.frame);
     if (format) {
       if (opened) avio_closep(&format->pb);
       avformat_free_context(format);
@@ -97,7 +120,6 @@ struct VideoEncoder::Impl {
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     av_frame_free(&picture);
-    av_frame_free(&sound);
     sws_freeContext(sws);
     swr_free(&swr);
     av_packet_free(&packet);
@@ -132,7 +154,11 @@ struct VideoEncoder::Impl {
       av_dict_set(&options, "threads", "2", 0);
       av_dict_set(&options, "x264-params", "sliced-threads=1:rc-lookahead=5", 0);
     } else {
+      // Real-time settings on two threads by rows; no look-ahead, which would hold
+      // some 25 full frames in memory.
       av_dict_set(&options, "deadline", "realtime", 0);
+      av_dict_set(&options, "threads", "2", 0);
+      av_dict_set(&options, "lag-in-frames", "0", 0);
       av_dict_set(&options, "cpu-used", "8", 0);
       av_dict_set(&options, "row-mt", "1", 0);
       av_dict_set(&options, "crf", "32", 0);
@@ -176,12 +202,6 @@ struct VideoEncoder::Impl {
     audioStream->time_base = audio->time_base;
     Check(avcodec_parameters_from_context(audioStream->codecpar, audio), "audio stream");
 
-    sound = av_frame_alloc();
-    sound->format = audio->sample_fmt;
-    sound->sample_rate = audio->sample_rate;
-    sound->nb_samples = audio->frame_size > 0 ? audio->frame_size : 1024;
-    Check(av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout), "audio layout");
-    Check(av_frame_get_buffer(sound, 0), "audio frame");
     Check(swr_alloc_set_opts2(&swr, &audio->ch_layout, audio->sample_fmt, audio->sample_rate,
                               &audio->ch_layout, AV_SAMPLE_FMT_FLT, settings.audioRate, 0, nullptr),
           "audio conversion");
@@ -205,14 +225,81 @@ struct VideoEncoder::Impl {
   }
 
   void EncodeSound(int samples) {
-    Check(av_frame_make_writable(sound), "audio frame");
+    AVFrame* frame = av_frame_alloc();
+    frame->format = audio->sample_fmt;
+    frame->sample_rate = audio->sample_rate;
+    frame->nb_samples = samples;
+    if (av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout) < 0 ||
+        av_frame_get_buffer(frame, 0) < 0) {
+      av_frame_free(&frame);
+      throw std::runtime_error("out of memory for sound");
+    }
     const uint8_t* in = reinterpret_cast<const uint8_t*>(pending.data());
-    Check(swr_convert(swr, sound->data, samples, &in, samples), "audio conversion");
-    sound->nb_samples = samples;
-    sound->pts = audioPts;
+    const int converted = swr_convert(swr, frame->data, samples, &in, samples);
+    if (converted < 0) {
+      av_frame_free(&frame);
+      Check(converted, "audio conversion");
+    }
+    frame->pts = audioPts;
     audioPts += samples;
-    Send(audio, audioStream, sound);
+    Push({frame, true});
     pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(samples) * 2);
+  }
+
+  void StartWorker() {
+    worker = std::thread([this] { Work(); });
+  }
+
+  void Work() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !queue.empty() || closing; });
+        // After a failure the rest is dropped (the owner frees it).
+        if (queue.empty() || failure) return;
+        job = queue.front();
+        queue.pop_front();
+      }
+      changed.notify_all();
+      const auto t0 = Clock::now();
+      try {
+        if (job.audio) {
+          Send(audio, audioStream, job.frame);
+        } else {
+          Send(video, videoStream, job.frame);
+        }
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        closing = true;
+      }
+      av_frame_free(&job.frame);
+      workerSeconds += Since(t0);
+    }
+  }
+
+  // Takes the frame; waits while the queue is full. Rethrows what the thread met.
+  void Push(Job job) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return queue.size() < kQueueLimit || failure || closing; });
+    if (failure || closing) {
+      av_frame_free(&job.frame);
+      if (failure) std::rethrow_exception(failure);
+      throw std::runtime_error("the encoder has stopped");
+    }
+    queue.push_back(job);
+    lock.unlock();
+    changed.notify_all();
+  }
+
+  void StopWorker() {
+    {
+      std::lock_guard lock(mutex);
+      closing = true;
+    }
+    changed.notify_all();
+    if (worker.joinable()) worker.join();
   }
 };
 
@@ -243,6 +330,7 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : impl_(std::make_uniq
   av_dict_free(&options);
   Check(headerErr, "cannot write " + settings.format);
   m.headerWritten = true;
+  m.StartWorker();
 }
 
 VideoEncoder::~VideoEncoder() = default;
@@ -251,33 +339,34 @@ void VideoEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
   Impl& m = *impl_;
   if (!same || m.videoPts == 0) {
     const auto t0 = Clock::now();
-    // The encoder may still hold the last picture.
-    Check(av_frame_make_writable(m.picture), "video frame");
+    // A picture of its own: the encoder's thread may still be reading the last one.
+    av_frame_unref(m.picture);
+    m.picture->format = AV_PIX_FMT_YUV420P;
+    m.picture->width = m.settings.width;
+    m.picture->height = m.settings.height;
+    Check(av_frame_get_buffer(m.picture, 0), "video frame");
     const uint8_t* src[1] = {bgrx};
     const int srcStride[1] = {static_cast<int>(stride)};
     sws_scale(m.sws, src, srcStride, 0, m.settings.height, m.picture->data, m.picture->linesize);
     m.stats.convertSeconds += Since(t0);
   }
-  const auto t0 = Clock::now();
-  m.picture->pts = m.videoPts++;
-  m.Send(m.video, m.videoStream, m.picture);
-  m.stats.encodeSeconds += Since(t0);
+  AVFrame* frame = av_frame_clone(m.picture);
+  if (!frame) throw std::runtime_error("out of memory for video");
+  frame->pts = m.videoPts++;
+  m.Push({frame, false});
 }
 
 void VideoEncoder::WriteAudio(const float* stereo, size_t frames) {
   Impl& m = *impl_;
   if (!m.audio) return;
-  const auto t0 = Clock::now();
   m.pending.insert(m.pending.end(), stereo, stereo + frames * 2);
   m.audioIn += static_cast<int64_t>(frames);
-  const int size = m.sound->nb_samples > 0 && m.audio->frame_size > 0 ? m.audio->frame_size : 1024;
+  const int size = m.audio->frame_size > 0 ? m.audio->frame_size : 1024;
   while (m.pending.size() >= static_cast<size_t>(size) * 2) m.EncodeSound(size);
-  m.stats.encodeSeconds += Since(t0);
 }
 
 void VideoEncoder::Finish() {
   Impl& m = *impl_;
-  const auto t0 = Clock::now();
   if (m.audio) {
     // The last frame may be short where the codec allows, so the sound ends where it should.
     const bool variable =
@@ -287,9 +376,13 @@ void VideoEncoder::Finish() {
       if (!variable) m.pending.resize(static_cast<size_t>(m.audio->frame_size) * 2, 0.0f);
       m.EncodeSound(variable ? left : m.audio->frame_size);
     }
-    m.Send(m.audio, m.audioStream, nullptr);
+    m.Push({nullptr, true});
   }
-  m.Send(m.video, m.videoStream, nullptr);
+  m.Push({nullptr, false});
+  m.StopWorker();
+  m.stats.encodeSeconds += m.workerSeconds;
+  if (m.failure) std::rethrow_exception(m.failure);
+  const auto t0 = Clock::now();
   Check(av_write_trailer(m.format), "cannot finish " + m.settings.format);
   Check(avio_closep(&m.format->pb), "cannot finish " + m.settings.format);
   m.opened = false;
