@@ -12,6 +12,7 @@
 #include <string>
 
 #include "export/QtShowMedia.h"
+#include "media/GuiApplication.h"
 
 // What exporting the demo show costs: how much faster than real time it runs, the
 // peak memory of the process, and where the time goes (rendering the show, converting
@@ -20,14 +21,7 @@
 namespace {
 
 void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "export_bench";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> app;
-  if (!QGuiApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  static const std::unique_ptr<QGuiApplication> app = dorix::EnsureGuiApplication();
 }
 
 // Processor time of every thread of the process, for a machine that others share.

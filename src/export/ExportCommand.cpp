@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/QtShowMedia.h"
+#include "media/GuiApplication.h"
 
 namespace dorix {
 
@@ -162,15 +163,8 @@ int RunExportCommand(int argc, char** argv) {
   const std::optional<ExportJob> job = Parse({argv, argv + argc}, error);
   if (!job) return Usage(error);
 
-  // Fonts and metafiles want an application; no display is needed for them.
-  int appArgc = 1;
-  char name[] = "dorixtool";
-  char* appArgv[] = {name, nullptr};
-  std::unique_ptr<QGuiApplication> app;
-  if (!QGuiApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(appArgc, appArgv);
-  }
+  // Captions and metafiles are drawn with Qt's painter.
+  const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
 
   gInterrupted.store(false);
   struct sigaction action = {};

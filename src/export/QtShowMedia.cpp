@@ -7,24 +7,15 @@
 
 #include "export/VideoExport.h"
 #include "media/Picture.h"
+#include "runtime/CaptionFont.h"
 
 namespace dorix {
-
-QFont CaptionFontOf(const TSaverSetting& s) {
-  QFont font(QString::fromStdString(s.FontName));
-  font.setPointSize(s.FontSize > 0 ? s.FontSize : 9);
-  font.setBold(s.FontBold);
-  font.setItalic(s.FontItalic);
-  font.setUnderline(s.FontUnderline);
-  font.setStrikeOut(s.FontStrikeout);
-  return font;
-}
 
 QtShowMedia::QtShowMedia(const TSaverSetting& s, int width, int height)
     // The show's window: the whole frame, pictures shrunk into it, never padded.
     : fit_{width, height, s.BackgroundColor, true, false},
       font_(CaptionFontOf(s)),
-      color_(ColorFromBGR(s.FontColor)) {}
+      color_(CaptionColorOf(s)) {}
 
 bool QtShowMedia::LoadPicture(const std::string& path, ShownPicture& out, std::string& error) {
   try {

@@ -16,9 +16,6 @@
 
 namespace dorix {
 
-// The caption font of the settings, as the show sets it up.
-QFont CaptionFontOf(const TSaverSetting& setting);
-
 class QtShowMedia final : public ShowMedia {
  public:
   QtShowMedia(const TSaverSetting& setting, int width, int height);

@@ -26,16 +26,34 @@ namespace dorix {
 namespace {
 
 // One row a kind of file: the extension decides everything else.
+// Options are "key=value" pairs separated by "|".
+//
+// H.264: slides hold still most of the time; a fast preset tuned for still pictures
+// keeps photos sharp and encodes several times faster than they play. Two slices a
+// frame on two threads: frame threads would be faster still, but their output
+// changes from run to run, and the same show must give the same file. A short
+// look-ahead keeps a 1080p encoder's memory down.
+constexpr const char* kH264Options =
+    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|x264-params=sliced-threads=1:rc-lookahead="
+    "5";
+// VP9: real-time settings on two threads by rows; no look-ahead, which would hold some
+// 25 full frames in memory.
+constexpr const char* kVp9Options =
+    "deadline=realtime|cpu-used=8|threads=2|row-mt=1|lag-in-frames=0|crf=32|b=0";
+
 struct VideoKind {
   const char* extension;
   const char* muxer;
+  const char* muxerOptions;
   const char* videoCodec;
+  const char* videoOptions;
   const char* audioCodec;
 };
+// The index first in MP4, so that players and browsers start before the whole file is in.
 constexpr VideoKind kVideoKinds[] = {
-    {".mp4", "mp4", "libx264", "aac"},
-    {".mkv", "matroska", "libx264", "aac"},
-    {".webm", "webm", "libvpx-vp9", "libopus"},
+    {".mp4", "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
+    {".mkv", "matroska", "", "libx264", kH264Options, "aac"},
+    {".webm", "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
 };
 
 const VideoKind* KindOf(const std::string& fileName) {
@@ -56,6 +74,12 @@ std::string AvError(int code) {
 
 void Check(int code, const std::string& what) {
   if (code < 0) throw std::runtime_error(what + ": " + AvError(code));
+}
+
+AVDictionary* Options(const char* pairs) {
+  AVDictionary* options = nullptr;
+  Check(av_dict_parse_string(&options, pairs, "=", "|", 0), "encoder options");
+  return options;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -140,30 +164,7 @@ struct VideoEncoder::Impl {
     video->color_primaries = AVCOL_PRI_BT709;
     video->color_trc = AVCOL_TRC_BT709;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* options = nullptr;
-    if (std::strcmp(kind->videoCodec, "libx264") == 0) {
-      // Slides hold still most of the time; a fast preset tuned for still pictures
-      // keeps photos sharp and encodes several times faster than they play. Two
-      // slices a frame on two threads: frame threads would be faster still, but
-      // their output changes from run to run, and the same show must give the same
-      // file. A short look-ahead keeps a 1080p encoder's memory down.
-      av_dict_set(&options, "preset", "veryfast", 0);
-      av_dict_set(&options, "tune", "stillimage", 0);
-      av_dict_set(&options, "crf", "20", 0);
-      av_dict_set(&options, "profile", "high", 0);
-      av_dict_set(&options, "threads", "2", 0);
-      av_dict_set(&options, "x264-params", "sliced-threads=1:rc-lookahead=5", 0);
-    } else {
-      // Real-time settings on two threads by rows; no look-ahead, which would hold
-      // some 25 full frames in memory.
-      av_dict_set(&options, "deadline", "realtime", 0);
-      av_dict_set(&options, "threads", "2", 0);
-      av_dict_set(&options, "lag-in-frames", "0", 0);
-      av_dict_set(&options, "cpu-used", "8", 0);
-      av_dict_set(&options, "row-mt", "1", 0);
-      av_dict_set(&options, "crf", "32", 0);
-      av_dict_set(&options, "b", "0", 0);
-    }
+    AVDictionary* options = Options(kind->videoOptions);
     const int err = avcodec_open2(video, codec, &options);
     av_dict_free(&options);
     Check(err, std::string("cannot start the ") + kind->videoCodec + " encoder");
@@ -323,9 +324,7 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : impl_(std::make_uniq
   const int err = avio_open(&m.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE);
   if (err < 0) throw std::runtime_error("cannot write " + settings.format + ": " + AvError(err));
   m.opened = true;
-  AVDictionary* options = nullptr;
-  // The index first, so that players and browsers start before the whole file is in.
-  if (std::strcmp(m.kind->muxer, "mp4") == 0) av_dict_set(&options, "movflags", "+faststart", 0);
+  AVDictionary* options = Options(m.kind->muxerOptions);
   const int headerErr = avformat_write_header(m.format, &options);
   av_dict_free(&options);
   Check(headerErr, "cannot write " + settings.format);

@@ -8,6 +8,7 @@
 #include "effects/Dorixscreen.h"
 #include "export/QtShowMedia.h"
 #include "export/VideoExport.h"
+#include "runtime/CaptionFont.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -77,7 +78,7 @@ class CaptionLookTest : public QObject {
     surface->CaptionPosition = s.CaptionPosition;
     surface->CaptionX = s.CaptionX;
     surface->CaptionY = s.CaptionY;
-    surface->CaptionFont = {CaptionFontOf(s), ColorFromBGR(s.FontColor)};
+    surface->CaptionFont = {CaptionFontOf(s), CaptionColorOf(s)};
     surface->CaptionText = "At the Harbour";
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
