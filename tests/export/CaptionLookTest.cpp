@@ -101,6 +101,7 @@ class CaptionLookTest : public QObject {
     // which lose the most, so it gets the same margin as whole frames.
     const QRect band(0, std::max(0, top - 2), kW, bottom - top + 5);
     const double error = MeanAbsoluteError(video.copy(band), screen.copy(band));
+    qInfo("caption band: mean absolute error %.2f", error);
     QVERIFY2(error < 6.0, qPrintable(QString::number(error)));
     QVERIFY2(MeanAbsoluteError(video, screen) < 4.0,
              qPrintable(QString::number(MeanAbsoluteError(video, screen))));

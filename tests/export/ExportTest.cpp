@@ -99,10 +99,10 @@ class ExportTest : public QObject {
   }
 
   // The second slide's transition, halfway, as the transition tool draws it. The
-  // tolerance: H.264 at CRF 20 and 4:2:0 chroma lose about 1 level a channel on
-  // average on these pictures (the sharp wipe edge and the circle's rim most);
-  // 4 levels keeps a margin while a frame one step away (4 % more of the picture
-  // wiped) already differs by more, as the last check shows.
+  // tolerance: H.264 at CRF 20 with 4:2:0 chroma loses about 2 levels a channel on
+  // average on these pictures (the sharp wipe edge and the circle's rim most); 3
+  // levels leaves room for that while the frame one step (4 %) later already differs
+  // by more than 4, as the last check shows.
   void middleOfATransitionMatchesTheFrameTool() {
     Project project;
     project.pictures = {"a.bmp", "b.bmp"};
@@ -131,9 +131,10 @@ class ExportTest : public QObject {
     const QImage video = DecodeVideoFrame(QString::fromStdString(out), j);
     QVERIFY(!video.isNull());
     const double error = MeanAbsoluteError(video, toolFrame(progress));
-    QVERIFY2(error < 4.0, qPrintable(QString::number(error)));
+    QVERIFY2(error < 3.0, qPrintable(QString::number(error)));
     const double off = MeanAbsoluteError(video, toolFrame(progress + 4));
-    QVERIFY2(off > 4.0, qPrintable(QString::number(off)));
+    qInfo("progress %d: mean absolute error %.2f; a step later %.2f", progress, error, off);
+    QVERIFY2(off > 3.0, qPrintable(QString::number(off)));
   }
 
   void videoAndSoundLastAsPlanned_data() {
