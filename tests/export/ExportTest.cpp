@@ -10,16 +10,26 @@
 #include <atomic>
 #include <cmath>
 
-#include "ExportFixtures.h"
 #include "VideoProbe.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowPlan.h"
 #include "export/VideoExport.h"
+#include "music/MusicMedia.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
 using dorix::test::BuildDir;
 using dorix::test::Scratch;
+
+namespace {
+
+// A 440 Hz tone, 16-bit stereo at 44.1 kHz.
+QByteArray Tone(double seconds) {
+  const int frames = static_cast<int>(44100 * seconds);
+  return dorix::test::WaveFile(dorix::test::Sine(frames, 44100, 2), 44100, 2);
+}
+
+}  // namespace
 
 namespace {
 
@@ -160,7 +170,7 @@ class ExportTest : public QObject {
     project.set = set + project.set;  // the first of a key wins
     project.pictures = {"a.bmp", "b.bmp"};
     project.music = {"tone.wav"};  // a second: joined to itself until the video ends
-    dir_.Write("tone.wav", Tone());
+    dir_.Write("tone.wav", Tone(1.0));
     const std::string projectFile = project.WriteTo(dir_, "len.dor");
     const ExportLength length = seconds > 0 ? ExportLength{ExportLength::Seconds, seconds}
                                             : ExportLength{ExportLength::EveryPicture, 0};

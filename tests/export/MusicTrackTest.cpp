@@ -4,12 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ExportFixtures.h"
 #include "export/MusicTrack.h"
+#include "music/MusicMedia.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
 using dorix::test::Scratch;
+
+namespace {
+
+// A 440 Hz tone, 16-bit stereo at 44.1 kHz.
+QByteArray Tone(double seconds) {
+  const int frames = static_cast<int>(44100 * seconds);
+  return dorix::test::WaveFile(dorix::test::Sine(frames, 44100, 2), 44100, 2);
+}
+
+}  // namespace
 
 namespace {
 
@@ -51,7 +61,7 @@ class MusicTrackTest : public QObject {
     const std::vector<float> all = ReadAll(track, 4 * kRate);
     QCOMPARE(all.size(), size_t{4 * kRate * 2});
     const std::vector<float> peaks = Envelope(all);
-    const float full = 8000.0f / 32768.0f;
+    const float full = 12000.0f / 32768.0f;
     // Played again and again: sound in every tenth up to the fade, at full strength.
     for (int i = 0; i < 20; ++i) QVERIFY2(std::abs(peaks[i] - full) < 0.02f, qPrintable(QString::number(i)));
     // Two seconds of fading: about half way through it at half strength, silent at the end.
@@ -64,6 +74,24 @@ class MusicTrackTest : public QObject {
     QString failures;
     for (const std::string& f : track.Failures()) failures += QString::fromStdString(f) + "\n";
     QVERIFY2(failures.contains("missing.wav") && failures.contains("bad.wav"), qPrintable(failures));
+  }
+
+  // Each kind through the program's own decoder, one after the other.
+  void playsEveryKindTheShowPlays() {
+    Scratch dir;
+    const std::string wave = dir.Write("tone.wav", Tone(0.5));
+    const std::string mp3 = dorix::test::EncodeMp3(dir, wave, "tone.mp3", 128);
+    QVERIFY(!mp3.empty());
+    TSaverSetting s;
+    s.MusicList = {dir.Write("song.mid", dorix::test::ShortSong()), mp3, wave};
+    MusicTrack track(s, 1, kRate, 4 * kRate);
+    const std::vector<float> all = ReadAll(track, 4 * kRate);
+    QVERIFY(track.Failures().empty());
+    QVERIFY(track.Played().size() >= 3);
+    QCOMPARE(track.Played()[0], s.MusicList[0]);
+    QCOMPARE(track.Played()[1], mp3);
+    QCOMPARE(track.Played()[2], wave);
+    QVERIFY(*std::max_element(all.begin(), all.end()) > 0.1f);
   }
 
   void nothingPlayableIsSilence() {
