@@ -1,4 +1,4 @@
-// A caption in the video looks as the show's surface draws it on the screen.
+// A frame of the video, caption and all, looks as the show's surface draws it.
 #include <QApplication>
 #include <QPainter>
 #include <QtTest>
@@ -21,13 +21,16 @@ class CaptionLookTest : public QObject {
   void captionMatchesTheSurface_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("font");
-    QTest::newRow("below the image, bold") << 1 << "FontBold=1";
-    QTest::newRow("top of the screen, italic") << 4 << "FontItalic=1";
-    QTest::newRow("fixed, underlined") << 5 << "FontUnderline=1";
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("below the image, bold") << 1 << "FontBold=1" << false;
+    QTest::newRow("top of the screen, italic") << 4 << "FontItalic=1" << false;
+    QTest::newRow("fixed, underlined") << 5 << "FontUnderline=1" << false;
+    QTest::newRow("stretched, bottom of the screen") << 3 << "FontBold=0" << true;
   }
   void captionMatchesTheSurface() {
     QFETCH(int, position);
     QFETCH(QString, font);
+    QFETCH(bool, stretch);
     constexpr int kW = 320, kH = 240;
     Scratch dir;
     QImage picture(200, 120, QImage::Format_RGB32);
@@ -72,6 +75,7 @@ class CaptionLookTest : public QObject {
     surface->SetAlign(alClient);
     surface->SetCenter(true);
     surface->SetColor(s.BackgroundColor);
+    surface->SetStretch(s.Stretch);
     surface->ShrinkToFit = true;
     surface->SetManual(true);
     surface->SetStyle(0);
