@@ -40,6 +40,7 @@ class CaptionLookTest : public QObject {
     QVERIFY(picture.save(QString::fromStdString(file), "BMP"));
     const QStringList lines = {"[Set]",
                                "BackgroundColor=4210752",
+                               stretch ? "StetchImage=1" : "StetchImage=0",
                                "[Caption]",
                                "Position=" + QString::number(position),
                                "X=40",
@@ -101,12 +102,12 @@ class CaptionLookTest : public QObject {
           bottom = std::max(bottom, y);
         }
     QVERIFY2(bottom > top, "no caption on the screen");
-    // Encoder losses as in the export test; the band holds the caption's sharp edges,
-    // which lose the most, so it gets the same margin as whole frames.
+    // Encoder losses on the band of the caption's sharp, coloured edges measure 5 to 6
+    // levels a channel; a caption one pixel off measures over 12.
     const QRect band(0, std::max(0, top - 2), kW, bottom - top + 5);
     const double error = MeanAbsoluteError(video.copy(band), screen.copy(band));
     qInfo("caption band: mean absolute error %.2f", error);
-    QVERIFY2(error < 6.0, qPrintable(QString::number(error)));
+    QVERIFY2(error < 8.0, qPrintable(QString::number(error)));
     QVERIFY2(MeanAbsoluteError(video, screen) < 4.0,
              qPrintable(QString::number(MeanAbsoluteError(video, screen))));
   }
