@@ -125,7 +125,6 @@ bool MusicTrack::OpenNext() {
     }
     sourceName_ = name;
     sourceChannels_ = format.Channels;
-    sourceRate_ = format.Rate;
     played_.push_back(name);
     return true;
   }

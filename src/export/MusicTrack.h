@@ -69,7 +69,6 @@ class MusicTrack {
   std::unique_ptr<platform::PcmSource> source_;
   SwrContext* swr_ = nullptr;
   int sourceChannels_ = 0;
-  int sourceRate_ = 0;
   bool sourceEnded_ = false;
   int64_t sourceFrames_ = 0;
   std::string sourceName_;

@@ -102,7 +102,6 @@ struct VideoEncoder::Impl {
   const VideoKind* kind = nullptr;
   AVFormatContext* format = nullptr;
   bool opened = false;
-  bool headerWritten = false;
   AVCodecContext* video = nullptr;
   AVStream* videoStream = nullptr;
   AVFrame* picture = nullptr;
@@ -328,7 +327,6 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : impl_(std::make_uniq
   const int headerErr = avformat_write_header(m.format, &options);
   av_dict_free(&options);
   Check(headerErr, "cannot write " + settings.format);
-  m.headerWritten = true;
   m.StartWorker();
 }
 

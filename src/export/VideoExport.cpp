@@ -197,13 +197,14 @@ ExportResult ExportVideo(const ExportJob& job, const ShowMediaFactory& makeMedia
     if (more) exporter.EmitUntil(std::numeric_limits<double>::infinity());
     if (exporter.Cancelled()) {
       encoder.reset();
-      std::filesystem::remove(temporary);
+      std::error_code ec;
+      std::filesystem::remove(temporary, ec);
       result.status = ExportResult::Cancelled;
       return result;
     }
     encoder->Finish();
     for (const std::string& failure : show.Failures())
-      result.warnings.push_back("picture left out: " + failure);
+      result.warnings.push_back("picture not shown: " + failure);
     if (music)
       for (const std::string& failure : music->Failures())
         result.warnings.push_back("music left out: " + failure);
