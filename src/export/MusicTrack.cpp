@@ -22,16 +22,10 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 
-std::string UpperExtensionOf(const std::string& path) {
-  std::string ext = FileExtension(path);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
-}
-
 std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint32_t capMs) {
   const TMusicRoute route = MusicRouteFor(path);
   if (route == TMusicRoute::MP3) {
-    auto reader = mpeg::OpenFileReader(path);
+    auto reader = mpeg::OpenFileSource(path);
     if (!reader) throw std::runtime_error("cannot open the file");
     std::string error;
     auto decoder = mpeg::MpegDecoder::Open(std::move(reader), &error);
@@ -39,7 +33,7 @@ std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint
     return decoder;
   }
   if (route == TMusicRoute::MCI) {
-    if (UpperExtensionOf(path) == ".MID")
+    if (UpperExtension(path) == ".MID")
       return platform::OpenMidiFile(path, platform::kDefaultSoundFont, capMs);
     return platform::OpenWaveFile(path);
   }

@@ -18,7 +18,7 @@ namespace dorix {
 
 namespace {
 
-using VerifyScreenSavePwdFn = int (*)(uint64_t window);
+using VerifyScreenSavePwdFn = int (*)(WindowId window);
 
 QWidget* BlackWindow(QWidget* owner) {
   auto* w = new QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -71,6 +71,18 @@ TFullscreenForm::TFullscreenForm(SaverContext& context, WindowId host, QWidget* 
 
 TFullscreenForm::~TFullscreenForm() = default;
 
+void TFullscreenForm::OpenShow() {
+  if (Runner_) {
+    Runner_->ApplySettings();
+    Runner_->NextPicture();
+  }
+  if (host_ == 0) {
+    showFullScreen();
+  } else {
+    show();
+  }
+}
+
 void TFullscreenForm::PlaceOnPrimary() {
   if (QScreen* primary = QGuiApplication::primaryScreen()) setGeometry(primary->geometry());
 }
@@ -102,7 +114,7 @@ void TFullscreenForm::FormShow() {
   if (!Runner_) {
     Runner_ = std::make_unique<TRunDorixscreen>(
         context_, this, [this] { FormMouseMove(); }, [this] { FormMouseDown(); }, [this] { FormMouseUp(); },
-        /*compact=*/false, /*demo=*/false, /*demoEffect=*/1);
+        ShowMode::Show());
   } else {
     Runner_->StartTransitionOnSurface();
   }

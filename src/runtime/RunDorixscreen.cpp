@@ -12,7 +12,7 @@
 namespace dorix {
 
 TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
-                                 Handler mouseUp, bool compact, bool demo, int demoEffect)
+                                 Handler mouseUp, ShowMode mode)
     : context_(context) {
   try {
     random_.SeedFromClock();
@@ -26,10 +26,9 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     Surface_->SetStretchFine(false);
     Surface_->show();
     ApplySettings();
-    Compact_ = compact;
-    Demo_ = demo;
+    mode_ = mode;
     Surface_->ShrinkToFit = true;
-    if (compact) Surface_->PadToClient = true;
+    if (mode_.IsCompact()) Surface_->PadToClient = true;
     Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
     if (platform::Tracing()) {
       Surface_->OnProgress = [this](TDorixscreen*) {
@@ -41,7 +40,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](TDorixscreen*, QMouseEvent*) { h(); };
     if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](TDorixscreen*, QMouseEvent*) { h(); };
     cursor_ = {};
-    DemoEffect = demoEffect;
+    DemoEffect = mode_.demoEffect;
     SlideTimer.setSingleShot(false);
     SlideTimer.setInterval(100);
     connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
@@ -90,7 +89,7 @@ void TRunDorixscreen::TransitionDone() {
 
 void TRunDorixscreen::NextPicture() {
   try {
-    if (Demo_) {
+    if (Demo()) {
       std::string candidate = DemoCandidate(cursor_.CurrentPicture);
       if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
     } else if (TakePrefetch()) {
@@ -103,7 +102,7 @@ void TRunDorixscreen::NextPicture() {
       Surface_->LoadPictureFile(cursor_.CurrentPicture);
       BuildCaption();
     }
-    if (!Demo_) StartPrefetch();
+    if (!Demo()) StartPrefetch();
   } catch (...) {
   }
 }
@@ -153,7 +152,7 @@ void TRunDorixscreen::BeginSlide() {
       Surface_->StopTransition();
       NextPicture();
     }
-    Surface_->SetStyle(Demo_ ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
+    Surface_->SetStyle(Demo() ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
     if (s.AllowReverseTransition) Surface_->SetReverse(random_(3) == 0);
     if (s.ClearOldImage) {
       Surface_->ClearScreen();
@@ -166,7 +165,7 @@ void TRunDorixscreen::BeginSlide() {
 
 void TRunDorixscreen::BuildCaption() {
   Surface_->CaptionText.clear();
-  if (!CaptionsShown(context_.Setting, Compact_)) return;
+  if (!CaptionsShown(context_.Setting, Compact())) return;
   const std::string text = BuildCaptionText(context_.Setting, cursor_.CurrentPicture);
   if (text.empty()) return;
   Surface_->CaptionText = text;
@@ -175,7 +174,7 @@ void TRunDorixscreen::BuildCaption() {
 
 void TRunDorixscreen::StartMusic() {
   const TSaverSetting& s = context_.Setting;
-  if (!s.PlayMusic || s.MusicList.empty() || Compact_) return;
+  if (!s.PlayMusic || s.MusicList.empty() || Compact()) return;
   StopMusic();
   SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);
   PlayMusicFile("");

@@ -61,7 +61,7 @@ class ShowRendererTest : public QObject {
     {
       QWidget window;
       window.resize(320, 240);
-      TRunDorixscreen driver(ctx, &window, nullptr, nullptr, nullptr, false, false, 1);
+      TRunDorixscreen driver(ctx, &window, nullptr, nullptr, nullptr, ShowMode::Show());
       // The test steps the show itself: a timer without interval is never started again.
       driver.SlideTimer.stop();
       driver.SlideTimer.setInterval(0);
