@@ -32,6 +32,7 @@ enum class BindingKind {
 };
 
 struct OptionBinding {
+  std::string_view Sheet;    // where the control sits: an Options sheet, or "Effects"
   std::string_view Control;  // component name (the window's objectName)
   std::string_view Caption;  // text in the window; empty where the control has none
   std::string_view Section;  // "Set" or "Caption"

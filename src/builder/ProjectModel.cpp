@@ -1,0 +1,213 @@
+#include "builder/ProjectModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+
+#include "builder/ProjectSections.h"
+
+namespace dorix::builder {
+
+namespace {
+
+constexpr char kPictures[] = "Pictures";
+constexpr char kMusic[] = "Music";
+constexpr std::string_view kSpeedBar = "SpeedScrollBar";
+
+bool HasExtension(const std::string& path, std::initializer_list<std::string_view> extensions) {
+  std::string ext = FileExtension(path);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+void FillList(MediaList& list, const std::vector<ListSectionEntry>& entries) {
+  list.Clear();
+  for (const ListSectionEntry& e : entries)
+    if (e.Found) list.Append(e.Resolved, e.Checked);
+  list.Select(0);
+}
+
+std::vector<ListSectionEntry> ToSection(const MediaList& list) {
+  std::vector<ListSectionEntry> entries;
+  entries.reserve(list.Entries().size());
+  for (const MediaEntry& e : list.Entries()) entries.push_back({e.Path, e.Path, true, e.Checked});
+  return entries;
+}
+
+}  // namespace
+
+std::string CountLabelText(int count) {
+  return "Images Count: " + std::to_string(count);
+}
+
+bool IsDroppablePicture(const std::string& path) {
+  return HasExtension(path, {".gif", ".jpg", ".bmp", ".wmf", ".emf", ".ico"});
+}
+
+bool IsDroppableMusic(const std::string& path) {
+  return HasExtension(path, {".mp3", ".wav", ".mid"});
+}
+
+ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
+  if (!ctx_.Ini) ctx_.Ini = std::make_unique<IniFile>(ctx_.Location.SettingsFileName);
+}
+
+Thumbnail ProjectModel::LoadFromSettings() {
+  FillList(images_, ReadListSection(ctx_, kPictures));
+  FillList(music_, ReadListSection(ctx_, kMusic));
+  options_.LoadFrom(ctx_.Setting);
+  // An empty project must not keep showing a picture of the previous one.
+  return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
+}
+
+void ProjectModel::StoreToSettings(WriteLists mode) {
+  if (mode == WriteLists::Yes && marks_.Any()) {
+    IniFile::Batch batch(*ctx_.Ini);
+    if (marks_.Has(Changed::Images)) WriteListSection(*ctx_.Ini, kPictures, ToSection(images_));
+    if (marks_.Has(Changed::Music)) WriteListSection(*ctx_.Ini, kMusic, ToSection(music_));
+    if (marks_.Has(Changed::Tree)) WriteTransitionsSection(*ctx_.Ini, tree_.UncheckedNumbers());
+    batch.Commit();
+  }
+  TSaverSetting& s = ctx_.Setting;
+  if (marks_.Has(Changed::Images)) s.PictureList = images_.CheckedPaths();
+  if (marks_.Has(Changed::Music)) s.MusicList = music_.CheckedPaths();
+  if (marks_.Has(Changed::Tree)) s.EnabledTransitions = tree_.CheckedSet();
+  options_.StoreTo(s);
+}
+
+void ProjectModel::PrepareEffectTree() {
+  if (!catalogue_) catalogue_.emplace(EffectCatalogue::BesideProgram(ctx_.Location.ExeDir));
+  PrepareEffectTree(*catalogue_);
+}
+
+void ProjectModel::PrepareEffectTree(const EffectCatalogue& catalogue) {
+  tree_.Load(catalogue, ctx_.Setting.EnabledTransitions);
+}
+
+void ProjectModel::ForgetChanges() {
+  marks_.Clear();
+  tree_.ResetTag();
+}
+
+Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
+  if (chosen.empty()) return Thumbnail::Keep;
+  for (const std::string& path : chosen)
+    if (!images_.Contains(path)) images_.Append(path);
+  ctx_.Setting.PicturePath = FolderPart(chosen.front());
+  images_.SelectLast();
+  marks_.Mark(Changed::Images);
+  return Thumbnail::Show;
+}
+
+Thumbnail ProjectModel::RemovePicture() {
+  if (!images_.RemoveSelected()) return Thumbnail::Keep;
+  marks_.Mark(Changed::Images);
+  return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
+}
+
+Thumbnail ProjectModel::ClearPictures() {
+  images_.Clear();
+  marks_.Mark(Changed::Images);
+  return Thumbnail::Empty;
+}
+
+bool ProjectModel::MovePictureUp() {
+  if (!images_.MoveSelectedUp()) return false;
+  marks_.Mark(Changed::Images);
+  return true;
+}
+
+bool ProjectModel::MovePictureDown() {
+  if (!images_.MoveSelectedDown()) return false;
+  marks_.Mark(Changed::Images);
+  return true;
+}
+
+void ProjectModel::SetPictureChecked(int index, bool checked) {
+  if (images_.SetChecked(index, checked)) marks_.Mark(Changed::Images);
+}
+
+Thumbnail ProjectModel::SelectPicture(int index) {
+  images_.Select(index);
+  return images_.HasSelection() ? Thumbnail::Show : Thumbnail::Keep;
+}
+
+Thumbnail ProjectModel::DropPictures(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (IsDroppablePicture(name) && !images_.Contains(name)) images_.Append(name);
+    images_.SelectLast();
+    marks_.Mark(Changed::Images);
+  }
+  return images_.HasSelection() && !names.empty() ? Thumbnail::Show : Thumbnail::Keep;
+}
+
+bool ProjectModel::AddMusic(const std::vector<std::string>& chosen) {
+  if (chosen.empty()) return false;
+  for (const std::string& path : chosen) music_.Append(path);
+  ctx_.Setting.MusicPath = FolderPart(chosen.front());
+  music_.SelectLast();
+  marks_.Mark(Changed::Music);
+  return true;
+}
+
+bool ProjectModel::RemoveMusic() {
+  if (!music_.RemoveSelected()) return false;
+  marks_.Mark(Changed::Music);
+  return true;
+}
+
+void ProjectModel::ClearMusic() {
+  music_.Clear();
+  marks_.Mark(Changed::Music);
+}
+
+bool ProjectModel::MoveMusicUp() {
+  if (!music_.MoveSelectedUp()) return false;
+  marks_.Mark(Changed::Music);
+  return true;
+}
+
+bool ProjectModel::MoveMusicDown() {
+  if (!music_.MoveSelectedDown()) return false;
+  marks_.Mark(Changed::Music);
+  return true;
+}
+
+void ProjectModel::SetMusicChecked(int index, bool checked) {
+  if (music_.SetChecked(index, checked)) marks_.Mark(Changed::Music);
+}
+
+void ProjectModel::SelectMusic(int index) {
+  music_.Select(index);
+}
+
+void ProjectModel::DropMusic(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (IsDroppableMusic(name) && !music_.Contains(name)) music_.Append(name);
+    music_.SelectLast();
+    marks_.Mark(Changed::Music);
+  }
+}
+
+bool ProjectModel::SetEffectChecked(EffectNode node, bool checked) {
+  if (!tree_.SetChecked(node, checked)) return false;
+  marks_.Mark(Changed::Tree);
+  return true;
+}
+
+void ProjectModel::SetAllEffects(bool checked) {
+  tree_.SetAll(checked);
+  marks_.Mark(Changed::Tree);
+}
+
+int ProjectModel::PreviewEffectNumber(EffectNode node) const {
+  return tree_.Number(tree_.PreviewNode(node));
+}
+
+void ProjectModel::SetSpeedPosition(int position) {
+  options_.SetNumber(kSpeedBar, position);
+  ctx_.Setting.EffectSpeed = 5 - options_.Number(kSpeedBar);
+}
+
+}  // namespace dorix::builder
