@@ -14,20 +14,21 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// Counts the files renamed into a folder (every atomic replacement is one).
-class RenameCounter {
+// Counts the files made in a folder whose names start with prefix: every atomic
+// replacement writes a temporary of its own (renames of one name would be coalesced).
+class CreateCounter {
  public:
-  explicit RenameCounter(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+  explicit CreateCounter(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
   }
-  ~RenameCounter() { close(fd_); }
-  int Count(const std::string& name) {
+  ~CreateCounter() { close(fd_); }
+  int Count(const std::string& prefix) {
     alignas(inotify_event) char buffer[16384];
     int count = 0;
     for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
       for (char* p = buffer; p < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->len && name == event->name) ++count;
+        if (event->len && std::string(event->name).starts_with(prefix)) ++count;
         p += sizeof(inotify_event) + event->len;
       }
     }
@@ -73,9 +74,9 @@ class ProjectFileTest : public QObject {
     Strings chosen;
     for (int i = 0; i < 50; ++i) chosen.push_back(f.Media("p" + std::to_string(i) + ".jpg"));
     f.Model().AddPictures(chosen);
-    RenameCounter renames(f.dir.Path());
+    CreateCounter temporaries(f.dir.Path());
     SaveProject(f.Model());
-    QCOMPARE(renames.Count("dorixsaver.002"), 1);
+    QCOMPARE(temporaries.Count(".dorix-"), 1);
     QCOMPARE(f.Reread().Setting.PictureList, chosen);
     QCOMPARE(f.Reread().Setting.ImageInterval, 7);
   }
