@@ -1,10 +1,8 @@
 #include "builder/ProjectModel.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <memory>
 
+#include "builder/DropHandlers.h"
 #include "builder/ProjectSections.h"
 
 namespace dorix::builder {
@@ -15,11 +13,20 @@ constexpr char kPictures[] = "Pictures";
 constexpr char kMusic[] = "Music";
 constexpr std::string_view kSpeedBar = "SpeedScrollBar";
 
-bool HasExtension(const std::string& path, std::initializer_list<std::string_view> extensions) {
-  std::string ext = FileExtension(path);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
-}
+// One of the model's lists as the drop rules see it.
+class ListDrop : public TDropList {
+ public:
+  ListDrop(MediaList& list, ChangeMarks& marks, Changed part) : list_(list), marks_(marks), part_(part) {}
+  bool ContainsIgnoringCase(const std::string& path) const override { return list_.Contains(path); }
+  void AppendChecked(const std::string& path) override { list_.Append(path); }
+  void SelectLast() override { list_.SelectLast(); }
+  void MarkChanged() override { marks_.Mark(part_); }
+
+ private:
+  MediaList& list_;
+  ChangeMarks& marks_;
+  Changed part_;
+};
 
 void FillList(MediaList& list, const std::vector<ListSectionEntry>& entries) {
   list.Clear();
@@ -39,14 +46,6 @@ std::vector<ListSectionEntry> ToSection(const MediaList& list) {
 
 std::string CountLabelText(int count) {
   return "Images Count: " + std::to_string(count);
-}
-
-bool IsDroppablePicture(const std::string& path) {
-  return HasExtension(path, {".gif", ".jpg", ".bmp", ".wmf", ".emf", ".ico"});
-}
-
-bool IsDroppableMusic(const std::string& path) {
-  return HasExtension(path, {".mp3", ".wav", ".mid"});
 }
 
 ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
@@ -134,11 +133,8 @@ Thumbnail ProjectModel::SelectPicture(int index) {
 }
 
 Thumbnail ProjectModel::DropPictures(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsDroppablePicture(name) && !images_.Contains(name)) images_.Append(name);
-    images_.SelectLast();
-    marks_.Mark(Changed::Images);
-  }
+  ListDrop list(images_, marks_, Changed::Images);
+  DropPictureFiles(list, names);
   return images_.HasSelection() && !names.empty() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
@@ -183,11 +179,8 @@ void ProjectModel::SelectMusic(int index) {
 }
 
 void ProjectModel::DropMusic(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsDroppableMusic(name) && !music_.Contains(name)) music_.Append(name);
-    music_.SelectLast();
-    marks_.Mark(Changed::Music);
-  }
+  ListDrop list(music_, marks_, Changed::Music);
+  DropMusicFiles(list, names);
 }
 
 bool ProjectModel::SetEffectChecked(EffectNode node, bool checked) {

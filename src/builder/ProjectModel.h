@@ -35,10 +35,6 @@ enum class Thumbnail {
 // "Images Count: N".
 std::string CountLabelText(int count);
 
-// The extensions a drop accepts, lower-case with the dot.
-bool IsDroppablePicture(const std::string& path);
-bool IsDroppableMusic(const std::string& path);
-
 class ProjectModel {
  public:
   // ctx: the settings record, its location and its open settings file, which the
@@ -86,9 +82,9 @@ class ProjectModel {
   void SetPictureChecked(int index, bool checked);
   // A click on an entry: Show when index is a valid entry.
   Thumbnail SelectPicture(int index);
-  // Files dropped on the image list, full paths in drop order: .gif .jpg .bmp .wmf .emf
-  // .ico not yet in the list are appended; after each name the last entry is selected
-  // and the images marked.
+  // Files dropped on the image list, full paths in drop order, by the drop rules of
+  // builder/DropHandlers.h (.gif .jpg .bmp .wmf .emf .ico not yet in the list; after
+  // each name the last entry selected and the images marked).
   Thumbnail DropPictures(const std::vector<std::string>& names);
 
   // Music. The window stops playback before Remove and Clear.
@@ -102,7 +98,7 @@ class ProjectModel {
   bool MoveMusicDown();
   void SetMusicChecked(int index, bool checked);
   void SelectMusic(int index);
-  // .mp3 .wav .mid not yet in the list, as DropPictures.
+  // .mp3 .wav .mid not yet in the list, by the same rules.
   void DropMusic(const std::vector<std::string>& names);
 
   // Effects.
