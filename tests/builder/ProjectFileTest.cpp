@@ -5,6 +5,7 @@
 
 #include "BuilderFixture.h"
 #include "builder/ProjectFile.h"
+#include "platform/Registry.h"
 
 using namespace dorix;
 using namespace dorix::builder;
@@ -199,6 +200,32 @@ class ProjectFileTest : public QObject {
     QVERIFY(!QFile::exists(QString::fromStdString(BackupFileName(f.WorkingFile()))));
     QVERIFY(!QFile::exists(QString::fromStdString(f.dir.Path("x.dor"))));
     QCOMPARE(QFile::symLinkTarget(QString::fromStdString(f.WorkingFile())), QString("/proc/version"));
+  }
+
+  // The project `make run` opens: bare names found in sample/ of the registry's folder.
+  void demoProjectOpensWithItsMediaAndAFewEffects() {
+    test::Scratch dir;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.Path("config")));
+    registry::WriteString("Software\\Quillon\\DorixSaver", "@", dir.Path("install"));
+    const QDir demo(QString::fromStdString(test::SourceDir() + "/data/demo"));
+    QDir().mkpath(QString::fromStdString(dir.Path("install/sample")));
+    for (const QString& name : demo.entryList(QDir::Files))
+      QVERIFY(QFile::copy(demo.filePath(name),
+                          QString::fromStdString(dir.Path("install/sample/") + name.toStdString())));
+    dir.Write("exe/dorixsaver.002", test::ReadFile(test::SourceDir() + "/data/demo-project.dor"));
+
+    SaverContext ctx;
+    LoadSettings(ctx, dir.Path("exe/dorixsaver"));
+    ProjectModel model(ctx);
+    QCOMPARE(model.LoadFromSettings(), Thumbnail::Show);
+    QCOMPARE(model.Images().Count(), 4);
+    QCOMPARE(model.Images().At(0).Path, dir.Path("install/sample/Sunset.jpg"));
+    QCOMPARE(model.Music().Count(), 1);
+    model.PrepareEffectTree(EffectCatalogue(test::SourceDir() + "/data/DorixSaver.001"));
+    const TransitionSet enabled = model.Tree().CheckedSet();
+    QVERIFY(enabled.count() >= 3 && enabled.count() <= 10);
+    QVERIFY(enabled.test(118));  // "Flash"
+    QCOMPARE(enabled, ctx.Setting.EnabledTransitions);
   }
 };
 
