@@ -3,22 +3,28 @@
 #include <memory>
 
 #include "builder/DropHandlers.h"
-#include "builder/ProjectSections.h"
+#include "runtime/ProjectSections.h"
 
 namespace dorix::builder {
 
 namespace {
 
-constexpr char kPictures[] = "Pictures";
-constexpr char kMusic[] = "Music";
 constexpr std::string_view kSpeedBar = "SpeedScrollBar";
 
 // One of the model's lists as the drop rules see it.
 class ListDrop : public TDropList {
  public:
-  ListDrop(MediaList& list, ChangeMarks& marks, Changed part) : list_(list), marks_(marks), part_(part) {}
+  ListDrop(MediaList& list, ChangeMarks& marks, Changed part, std::vector<std::string>& refused)
+      : list_(list), marks_(marks), part_(part), refused_(refused) {
+    refused_.clear();
+  }
   bool ContainsIgnoringCase(const std::string& path) const override { return list_.Contains(path); }
-  void AppendChecked(const std::string& path) override { list_.Append(path); }
+  void AppendChecked(const std::string& path) override {
+    if (CanStoreMediaPath(path))
+      list_.Append(path);
+    else
+      refused_.push_back(path);
+  }
   void SelectLast() override { list_.SelectLast(); }
   void MarkChanged() override { marks_.Mark(part_); }
 
@@ -26,20 +32,23 @@ class ListDrop : public TDropList {
   MediaList& list_;
   ChangeMarks& marks_;
   Changed part_;
+  std::vector<std::string>& refused_;
 };
 
-void FillList(MediaList& list, const std::vector<ListSectionEntry>& entries) {
+// Entries whose file is not found stay out of the list (and in the file while the
+// list is unchanged).
+void FillList(MediaList& list, const std::vector<StoredMediaEntry>& entries) {
   list.Clear();
-  for (const ListSectionEntry& e : entries)
-    if (e.Found) list.Append(e.Resolved, e.Checked);
+  for (const StoredMediaEntry& e : entries)
+    if (e.Found()) list.Append(e.path, e.checked);
   list.Select(0);
 }
 
-std::vector<ListSectionEntry> ToSection(const MediaList& list) {
-  std::vector<ListSectionEntry> entries;
+void WriteList(IniFile& ini, MediaSection section, const MediaList& list) {
+  std::vector<dorix::MediaEntry> entries;
   entries.reserve(list.Entries().size());
-  for (const MediaEntry& e : list.Entries()) entries.push_back({e.Path, e.Path, true, e.Checked});
-  return entries;
+  for (const MediaEntry& e : list.Entries()) entries.push_back({e.Path, e.Checked});
+  WriteMediaSection(ini, section, entries);
 }
 
 }  // namespace
@@ -53,8 +62,8 @@ ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
 }
 
 Thumbnail ProjectModel::LoadFromSettings() {
-  FillList(images_, ReadListSection(ctx_, kPictures));
-  FillList(music_, ReadListSection(ctx_, kMusic));
+  FillList(images_, ReadMediaSection(ctx_, MediaSection::Pictures));
+  FillList(music_, ReadMediaSection(ctx_, MediaSection::Music));
   options_.LoadFrom(ctx_.Setting);
   // An empty project must not keep showing a picture of the previous one.
   return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
@@ -63,9 +72,9 @@ Thumbnail ProjectModel::LoadFromSettings() {
 void ProjectModel::StoreToSettings(WriteLists mode) {
   if (mode == WriteLists::Yes && marks_.Any()) {
     IniFile::Batch batch(*ctx_.Ini);
-    if (marks_.Has(Changed::Images)) WriteListSection(*ctx_.Ini, kPictures, ToSection(images_));
-    if (marks_.Has(Changed::Music)) WriteListSection(*ctx_.Ini, kMusic, ToSection(music_));
-    if (marks_.Has(Changed::Tree)) WriteTransitionsSection(*ctx_.Ini, tree_.UncheckedNumbers());
+    if (marks_.Has(Changed::Images)) WriteList(*ctx_.Ini, MediaSection::Pictures, images_);
+    if (marks_.Has(Changed::Music)) WriteList(*ctx_.Ini, MediaSection::Music, music_);
+    if (marks_.Has(Changed::Tree)) WriteDisabledTransitions(*ctx_.Ini, tree_.UncheckedNumbers());
     batch.Commit();
   }
   TSaverSetting& s = ctx_.Setting;
@@ -90,9 +99,14 @@ void ProjectModel::ForgetChanges() {
 }
 
 Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
+  refused_.clear();
   if (chosen.empty()) return Thumbnail::Keep;
-  for (const std::string& path : chosen)
-    if (!images_.Contains(path)) images_.Append(path);
+  for (const std::string& path : chosen) {
+    if (!CanStoreMediaPath(path))
+      refused_.push_back(path);
+    else if (!images_.Contains(path))
+      images_.Append(path);
+  }
   ctx_.Setting.PicturePath = FolderPart(chosen.front());
   images_.SelectLast();
   marks_.Mark(Changed::Images);
@@ -133,14 +147,20 @@ Thumbnail ProjectModel::SelectPicture(int index) {
 }
 
 Thumbnail ProjectModel::DropPictures(const std::vector<std::string>& names) {
-  ListDrop list(images_, marks_, Changed::Images);
+  ListDrop list(images_, marks_, Changed::Images, refused_);
   DropPictureFiles(list, names);
   return images_.HasSelection() && !names.empty() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
 bool ProjectModel::AddMusic(const std::vector<std::string>& chosen) {
+  refused_.clear();
   if (chosen.empty()) return false;
-  for (const std::string& path : chosen) music_.Append(path);
+  for (const std::string& path : chosen) {
+    if (CanStoreMediaPath(path))
+      music_.Append(path);
+    else
+      refused_.push_back(path);
+  }
   ctx_.Setting.MusicPath = FolderPart(chosen.front());
   music_.SelectLast();
   marks_.Mark(Changed::Music);
@@ -179,7 +199,7 @@ void ProjectModel::SelectMusic(int index) {
 }
 
 void ProjectModel::DropMusic(const std::vector<std::string>& names) {
-  ListDrop list(music_, marks_, Changed::Music);
+  ListDrop list(music_, marks_, Changed::Music, refused_);
   DropMusicFiles(list, names);
 }
 

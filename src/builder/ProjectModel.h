@@ -87,6 +87,11 @@ class ProjectModel {
   // each name the last entry selected and the images marked).
   Thumbnail DropPictures(const std::vector<std::string>& names);
 
+  // Paths the last add or drop left out because a settings file cannot hold them as
+  // keys (CanStoreMediaPath: '=' or a line break in them, blanks at either end, a
+  // leading ';' or '['); the window tells the user.
+  const std::vector<std::string>& Refused() const { return refused_; }
+
   // Music. The window stops playback before Remove and Clear.
   // Every chosen file is appended (duplicates too); MusicPath := the first file's
   // folder; the last entry is selected; marks the music. False when cancelled.
@@ -119,6 +124,7 @@ class ProjectModel {
   ChangeMarks marks_;
   OptionValues options_;
   std::optional<EffectCatalogue> catalogue_;
+  std::vector<std::string> refused_;
 };
 
 }  // namespace dorix::builder
