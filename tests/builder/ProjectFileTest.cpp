@@ -141,6 +141,7 @@ class ProjectFileTest : public QObject {
     QCOMPARE(m.Tree().Tag(), 0);
     QCOMPARE(Paths(m.Images()), (Strings{a, b}));
     QCOMPARE(test::Checks(m.Images()), (std::vector<bool>{true, false}));
+    QCOMPARE(m.Images().Selected(), 0);
     QVERIFY(m.Music().Empty());
     QCOMPARE(m.Options().Number("IntervalEdit"), 4);
     QVERIFY(!f.ctx.Setting.EnabledTransitions.test(118));

@@ -156,6 +156,9 @@ class ProjectModelTest : public QObject {
     QCOMPARE(Checks(m.Images()), (std::vector<bool>{false, true}));
     QCOMPARE(m.Images().Selected(), 0);
     QVERIFY(m.Marks().Has(Changed::Images));
+    // The show gets the checked entries only, in the new order.
+    m.StoreToSettings(WriteLists::No);
+    QCOMPARE(f.ctx.Setting.PictureList, Strings{f.dir.Path("a.jpg")});
   }
 
   // A new music order must reach the file at the next save.
