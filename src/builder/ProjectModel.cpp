@@ -110,7 +110,7 @@ Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
   ctx_.Setting.PicturePath = FolderPart(chosen.front());
   images_.SelectLast();
   marks_.Mark(Changed::Images);
-  return Thumbnail::Show;
+  return images_.HasSelection() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
 Thumbnail ProjectModel::RemovePicture() {

@@ -90,6 +90,7 @@ class ProjectModelTest : public QObject {
     BuilderFixture f;
     ProjectModel& m = f.Model();
     const std::string good = f.Media("good.jpg"), odd = f.Media("a=b.jpg");
+    QCOMPARE(m.AddPictures({odd}), Thumbnail::Keep);  // nothing to show
     m.AddPictures({odd, good});
     QCOMPARE(Paths(m.Images()), Strings{good});
     QCOMPARE(m.Refused(), Strings{odd});
