@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "base/QtColor.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/Trace.h"
@@ -74,8 +75,7 @@ void TRunDorixscreen::ApplySettings() {
   font.setUnderline(s.FontUnderline);
   font.setStrikeOut(s.FontStrikeout);
   Surface_->CaptionFont.Font = font;
-  Surface_->CaptionFont.Color =
-      QColor(s.FontColor & 0xff, (s.FontColor >> 8) & 0xff, (s.FontColor >> 16) & 0xff);
+  Surface_->CaptionFont.Color = ColorFromBGR(s.FontColor);
 }
 
 void TRunDorixscreen::SlideTick() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CaptionPosition.h"
+#include "base/FileName.h"
 #include "platform/IniFile.h"
 
 namespace dorix {
@@ -103,13 +104,6 @@ bool FindMediaFile(std::string& path);
 
 // True when path names an existing regular file (links followed).
 bool FileExists(const std::string& path);
-
-// File name without extension, cut before the first place the extension occurs in it.
-std::string FileBaseName(const std::string& path);
-// The text from the last dot of the file name, dot included; empty when it has none.
-std::string FileExtension(const std::string& path);
-std::string FileNamePart(const std::string& path);
-std::string FolderPart(const std::string& path);  // with its trailing '/'
 
 // Names of the entries of folder matching mask (wildcards * and ?, ignoring case)
 // that are not directories, in file-system order; without keepExtension each name
