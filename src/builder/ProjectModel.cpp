@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/FileName.h"
 #include "builder/DropHandlers.h"
 #include "runtime/ProjectSections.h"
 
