@@ -6,6 +6,7 @@
 
 #include "base/FileName.h"
 #include "effects/FrameTool.h"
+#include "export/ExportCommand.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
 #include "runtime/SettingsFileCheck.h"
@@ -24,6 +25,7 @@ int Usage(FILE* to) {
       "               print the loaded settings as JSON\n",
       to);
   std::fputs(dorix::FrameToolUsage(), to);
+  std::fputs(dorix::ExportCommandUsage(), to);
   return to == stdout ? 0 : 2;
 }
 
@@ -47,6 +49,7 @@ int Check(const std::string& file) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "check") return Check(args[1]);
+  if (!args.empty() && args[0] == "export") return dorix::RunExportCommand(argc - 2, argv + 2);
   if (!args.empty() && args[0] == "frame") return dorix::RunFrameTool({args.begin() + 1, args.end()});
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) return Usage(stdout);
   return Usage(stderr);
