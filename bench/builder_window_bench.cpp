@@ -19,6 +19,7 @@
 #include <string>
 
 #include "builder/ConfigForm.h"
+#include "platform/Trace.h"
 #include "runtime/Settings.h"
 
 namespace {
