@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
+#include "runtime/ProjectSections.h"
 #include "runtime/Settings.h"
 
 // Loading a project whose picture list holds many full paths.
@@ -29,3 +31,20 @@ static void BM_LoadSettingsManyPictures(benchmark::State& state) {
   rmdir(dir);
 }
 BENCHMARK(BM_LoadSettingsManyPictures)->Arg(100)->Arg(1200)->Unit(benchmark::kMillisecond);
+
+// The builder's save of a long picture list: the section replaced as one file write.
+static void BM_WriteLongPictureSection(benchmark::State& state) {
+  char dir[] = "/tmp/dorix-bench-XXXXXX";
+  if (!mkdtemp(dir)) state.SkipWithError("mkdtemp");
+  const std::string folder = std::string(dir) + "/";
+  std::vector<dorix::MediaEntry> entries;
+  for (int i = 0; i < state.range(0); ++i)
+    entries.push_back({folder + "holiday/picture-" + std::to_string(i) + ".jpg", i % 7 != 0});
+  const std::string file = folder + "show.002";
+  dorix::IniFile ini(file);
+  ini.WriteInteger("Set", "ImageInterval", 5);
+  for (auto _ : state) dorix::WriteMediaSection(ini, dorix::MediaSection::Pictures, entries);
+  std::remove(file.c_str());
+  rmdir(dir);
+}
+BENCHMARK(BM_WriteLongPictureSection)->Arg(100)->Arg(1200)->Unit(benchmark::kMillisecond);

@@ -99,7 +99,7 @@ static void BM_DecodeMp3(benchmark::State& state) {
   std::vector<int16_t> block(4096 * 2);
   int64_t frames = 0;
   for (auto _ : state) {
-    auto d = dorix::mpeg::MpegDecoder::Open(dorix::mpeg::MemoryReader(bytes.data(), bytes.size()), nullptr);
+    auto d = dorix::mpeg::MpegDecoder::Open(dorix::mpeg::MemorySource(bytes.data(), bytes.size()), nullptr);
     for (long n; (n = d->Read(block.data(), 4096)) > 0;) frames += n;
   }
   state.counters["x realtime"] =
@@ -113,7 +113,7 @@ static void BM_OpenMp3(benchmark::State& state) {
   const std::string path = Media(static_cast<int>(state.range(0)), ".mp3");
   if (path.empty()) return state.SkipWithError("sox or lame failed");
   for (auto _ : state)
-    benchmark::DoNotOptimize(dorix::mpeg::MpegDecoder::Open(dorix::mpeg::OpenFileReader(path), nullptr));
+    benchmark::DoNotOptimize(dorix::mpeg::MpegDecoder::Open(dorix::mpeg::OpenFileSource(path), nullptr));
 }
 BENCHMARK(BM_OpenMp3)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 // Any bytes through mpegdll.dll's decoding path to PCM: opening, scanning for the
 // length, seeking and decoding must neither crash nor hang.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto decoder = dorix::mpeg::MpegDecoder::Open(dorix::mpeg::MemoryReader(data, size), nullptr);
+  auto decoder = dorix::mpeg::MpegDecoder::Open(dorix::mpeg::MemorySource(data, size), nullptr);
   if (!decoder) return 0;
   const int64_t length = decoder->LengthFrames();
   std::vector<int16_t> block(4096 * static_cast<size_t>(decoder->Format().Channels));

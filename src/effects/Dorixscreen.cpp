@@ -33,14 +33,6 @@ ConstPixelPlane ConstPlaneOf(const QImage& image) {
   return {image.constBits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
 }
 
-// A picture on the background colour, for anything that may be transparent.
-QImage Flattened(const QImage& picture, const QColor& color) {
-  QImage flat(picture.size(), QImage::Format_RGB32);
-  flat.fill(color);
-  QPainter(&flat).drawImage(0, 0, picture);
-  return flat;
-}
-
 }  // namespace
 
 TDorixscreen::TDorixscreen(QWidget* parent)
@@ -247,9 +239,7 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
     PictureChanged();
     if (!PrepareLoaded) return;
 
-    QImage image = picture_.Image;
-    const QColor background = ColorFromBGR(color_);
-    if (NeedsFlatten(fileName) || image.hasAlphaChannel()) image = Flattened(image, background);
+    QImage image = FlattenOntoBackground(picture_.Image, fileName, color_);
     if (ShrinkToFit && (image.width() > width() || image.height() > height())) {
       const PixelSize fitted = FitInBox(image.width(), image.height(), {width(), height()});
       image = BitmapToImage(ShrinkBitmap(ImageToBitmap(image), fitted.width, fitted.height));
@@ -264,7 +254,7 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
     loadedCopy_->Image = image;
     if (border.needed) {
       QImage canvas(border.canvasWidth, border.canvasHeight, QImage::Format_BGR888);
-      canvas.fill(background);
+      canvas.fill(ColorFromBGR(color_));
       QPainter(&canvas).drawImage(border.image.left, border.image.top, image);
       image = std::move(canvas);
     }

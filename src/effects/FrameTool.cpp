@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -91,20 +90,7 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
 Bitmap Decode(const std::string& fileName) {
   TPicture picture;
   LoadPictureByExtension(picture, fileName);
-  if (NeedsFlatten(fileName) || picture.Image.hasAlphaChannel()) {
-    QImage flat(picture.Image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::black);
-    QPainter(&flat).drawImage(0, 0, picture.Image);
-    picture.Image = flat;
-  }
-  return ImageToBitmap(picture.Image);
-}
-
-bool EndsWithPng(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".png";
+  return ImageToBitmap(FlattenOntoBackground(std::move(picture.Image), fileName, ColorRef(0, 0, 0)));
 }
 
 }  // namespace
@@ -151,7 +137,7 @@ int RunFrameTool(const std::vector<std::string>& args) {
   Bitmap screen(newImage.Width(), newImage.Height());
   renderer.Render(r->style, r->progress, r->step, oldImage, newImage, screen, random);
 
-  const bool written = EndsWithPng(r->outFile)
+  const bool written = UpperExtension(r->outFile) == ".PNG"
                            ? BitmapToImage(screen).save(QString::fromStdString(r->outFile), "PNG")
                            : WriteBmp24(screen, r->outFile);
   if (!written) return Fail("cannot write " + r->outFile, 1);

@@ -25,6 +25,15 @@ int FoldWidth(int x, int size) {
 }  // namespace
 
 RectStylePlan PlanRectStyle(int style, const FrameExtents& e) {
+  // The measures every style below is drawn from, in the catalogue's own letters so
+  // each case reads as the style table states it:
+  //   W, H    the picture's width and height
+  //   X, Y    the extents at this frame, growing together from 0 to W and H
+  //   K       W - X: the width still to cover, the left edge of a band X wide at the right
+  //   M, N    (W - X) / 2 and (W + X) / 2: left and right of a band X wide in the middle
+  //   Hm, Hn  (H - Y) / 2 and (H + Y) / 2: top and bottom of a band Y high in the middle
+  //   V, Hh   X / 2 and Y / 2: half the extents, for styles that grow from both sides
+  //   O, P    W / 2 and H / 2: the picture's centre
   const int W = e.W, H = e.H, X = e.X, Y = e.Y;
   const int K = W - X, M = (W - X) / 2, N = (W + X) / 2;
   const int Hm = (H - Y) / 2, Hn = (H + Y) / 2;

@@ -111,7 +111,7 @@ struct Record {
   uint32_t U(size_t at) const { return bytes.U32(at); }
   QPointF Point(size_t at) const { return QPointF(I(at), I(at + 4)); }
   QRectF Box(size_t at) const { return QRectF(Point(at), Point(at + 8)); }
-  QColor Color(size_t at) const { return ColorRef(U(at)); }
+  QColor Color(size_t at) const { return ColorFromBGR(U(at)); }
   // count points of 8 (32-bit) or 4 (16-bit) bytes from offset; empty if they are not all there.
   QPolygonF Points(size_t at, uint64_t count, bool small) const {
     QPolygonF points;

@@ -1,4 +1,3 @@
-#include <QColor>
 #include <cstring>
 
 #include "media/Picture.h"
@@ -24,10 +23,6 @@ Bitmap ImageToBitmap(const QImage& image) {
   const size_t n = static_cast<size_t>(bgr.width()) * 3;
   for (int y = 0; y < bgr.height(); ++y) std::memcpy(bitmap.Row(y), bgr.constScanLine(y), n);
   return bitmap;
-}
-
-QColor ColorFromBGR(uint32_t color) {
-  return QColor(color & 0xff, (color >> 8) & 0xff, (color >> 16) & 0xff);
 }
 
 }  // namespace dorix

@@ -3,14 +3,10 @@
 #include <QColor>
 #include <QString>
 
+#include "base/QtColor.h"
 #include "media/ByteReader.h"
 
 namespace dorix {
-
-// A COLORREF (0x00BBGGRR); the palette flags in the top byte are ignored.
-inline QColor ColorRef(uint32_t c) {
-  return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
-}
 
 // Eight-bit text of the Windows Western code page, as old metafiles store it.
 QString Windows1252(ByteReader bytes);

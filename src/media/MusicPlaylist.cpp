@@ -1,16 +1,13 @@
 #include "media/MusicPlaylist.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/FileName.h"
+
 #include <filesystem>
 
 namespace dorix {
 
 TMusicRoute MusicRouteFor(const std::string& path) {
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return TMusicRoute::None;
-  std::string ext = path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string ext = UpperExtension(path);
   if (ext == ".MP3") return TMusicRoute::MP3;
   if (ext == ".WAV" || ext == ".MID") return TMusicRoute::MCI;
   return TMusicRoute::None;

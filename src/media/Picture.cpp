@@ -1,8 +1,6 @@
 #include "media/Picture.h"
 
 #include <QPainter>
-#include <algorithm>
-#include <cctype>
 
 #include "media/BitmapShrink.h"
 #include "media/Metafile.h"
@@ -30,15 +28,6 @@ QImage LoadByGraphicClass(const std::string& fileName, const std::string& ext, F
 
 }  // namespace
 
-std::string UpperExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-  return ext;
-}
-
 bool NeedsFlatten(const std::string& fileName) {
   const std::string ext = UpperExtension(fileName);
   return ext != ".JPG" && ext != ".JPEG" && ext != ".GIF" && ext != ".BMP";
@@ -59,6 +48,14 @@ void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBo
   }
 }
 
+QImage FlattenOntoBackground(QImage picture, const std::string& fileName, uint32_t background) {
+  if (!NeedsFlatten(fileName) && !picture.hasAlphaChannel()) return picture;
+  QImage flat(picture.size(), QImage::Format_RGB32);
+  flat.fill(ColorFromBGR(background));
+  QPainter(&flat).drawImage(0, 0, picture);
+  return flat;
+}
+
 void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWidth, int boxHeight,
                          uint32_t color) {
   if (fileName.empty()) return;
@@ -66,12 +63,7 @@ void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWid
   TPicture holder;
   LoadPictureByExtension(holder, fileName, box);
   QImage picture = std::move(holder.Image);
-  if (NeedsFlatten(fileName)) {
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(ColorFromBGR(color));
-    QPainter(&flat).drawImage(0, 0, picture);
-    picture = std::move(flat);
-  }
+  picture = FlattenOntoBackground(std::move(picture), fileName, color);
   // Everything is opaque by now, so the background under the shrunk picture would
   // never show: shrinking alone gives the same pixels as fill-then-stretch-draw.
   const PixelSize fitted = FitInBox(picture.width(), picture.height(), box);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "base/Bitmap.h"
+#include "base/FileName.h"
+#include "base/QtColor.h"
 #include "media/Decoders.h"
 
 namespace dorix {
@@ -31,14 +33,16 @@ class TPicture {
 // kinds come back at full size. On failure the holder keeps what it had.
 void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
 
-// The extension of the file name, dot included, upper-cased: "/a/photo.jpeg" -> ".JPEG".
-std::string UpperExtension(const std::string& fileName);
-
 // True for the extensions whose pictures are drawn onto the background colour after
 // loading: everything but .JPG, .JPEG, .GIF and .BMP.
 bool NeedsFlatten(const std::string& fileName);
 
-// Load, flatten onto color (0x00BBGGRR), and shrink to fit the box when one is given
+// Metafiles and icons, and any picture with an alpha channel, drawn onto the background
+// colour (0x00BBGGRR), so that what the file leaves transparent shows that colour;
+// other pictures come back as they are.
+QImage FlattenOntoBackground(QImage picture, const std::string& fileName, uint32_t background);
+
+// Load, flatten onto color (0x00BBGGRR) as above, and shrink to fit the box when one is given
 // and the picture is larger. An empty file name leaves target as it was.
 void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWidth, int boxHeight,
                          uint32_t color);
@@ -50,6 +54,5 @@ QSize FittedSize(int width, int height, int boxWidth, int boxHeight);
 // has the bitmap's very layout). Alpha is dropped, not composited.
 QImage BitmapToImage(const Bitmap& bitmap);
 Bitmap ImageToBitmap(const QImage& image);
-QColor ColorFromBGR(uint32_t color);
 
 }  // namespace dorix

@@ -80,7 +80,8 @@ struct Record {
   int16_t W(size_t i) const { return bytes.I16(6 + i * 2); }
   uint16_t U(size_t i) const { return bytes.U16(6 + i * 2); }
   uint32_t U32(size_t i) const { return bytes.U32(6 + i * 2); }
-  QColor Color(size_t i) const { return ColorRef(U32(i)); }
+  // A COLORREF; the palette flags in its top byte are ignored.
+  QColor Color(size_t i) const { return ColorFromBGR(U32(i)); }
   QPointF Point(size_t i) const { return QPointF(W(i), W(i + 1)); }
   // A rectangle stored as bottom, right, top, left from word i.
   QRectF Box(size_t i) const { return QRectF(QPointF(W(i + 3), W(i + 2)), QPointF(W(i + 1), W(i))); }

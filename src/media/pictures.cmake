@@ -27,4 +27,3 @@ add_library(dorix_media_pictures STATIC
   Wmf.cpp)
 target_link_libraries(dorix_media_pictures PUBLIC dorix_media_core Qt6::Gui)
 set_target_properties(dorix_media_pictures PROPERTIES AUTOMOC OFF)
-set_property(GLOBAL APPEND PROPERTY DORIX_APP_LIBS dorix_media_pictures)

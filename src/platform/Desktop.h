@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "platform/WindowId.h"
 
 namespace dorix::platform {
-
-using WindowId = uint64_t;
 
 // Window-system services the show needs outside the toolkit: who has the foreground,
 // giving it back, and the size of a foreign window we are embedded in.

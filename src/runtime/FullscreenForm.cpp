@@ -18,7 +18,7 @@ namespace dorix {
 
 namespace {
 
-using VerifyScreenSavePwdFn = int (*)(uint64_t window);
+using VerifyScreenSavePwdFn = int (*)(WindowId window);
 
 QWidget* BlackWindow(QWidget* owner) {
   auto* w = new QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -102,7 +102,7 @@ void TFullscreenForm::FormShow() {
   if (!Runner_) {
     Runner_ = std::make_unique<TRunDorixscreen>(
         context_, this, [this] { FormMouseMove(); }, [this] { FormMouseDown(); }, [this] { FormMouseUp(); },
-        /*compact=*/false, /*demo=*/false, /*demoEffect=*/1);
+        ShowMode::Show());
   } else {
     Runner_->StartTransitionOnSurface();
   }

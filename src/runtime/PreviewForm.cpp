@@ -29,8 +29,8 @@ bool TPreviewForm::IsEmbedded() const {
 void TPreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!Runner_)
-    Runner_ = std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, /*compact=*/true,
-                                                /*demo=*/false, /*demoEffect=*/1);
+    Runner_ =
+        std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
 }
 
 }  // namespace dorix

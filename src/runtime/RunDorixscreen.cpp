@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "base/QtColor.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/Trace.h"
@@ -10,7 +11,7 @@
 namespace dorix {
 
 TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
-                                 Handler mouseUp, bool compact, bool demo, int demoEffect)
+                                 Handler mouseUp, ShowMode mode)
     : context_(context) {
   try {
     random_.SeedFromClock();
@@ -24,10 +25,9 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     Surface_->SetStretchFine(false);
     Surface_->show();
     ApplySettings();
-    Compact_ = compact;
-    Demo_ = demo;
+    mode_ = mode;
     Surface_->ShrinkToFit = true;
-    if (compact) Surface_->PadToClient = true;
+    if (mode_.IsCompact()) Surface_->PadToClient = true;
     Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
     if (platform::Tracing()) {
       Surface_->OnProgress = [this](TDorixscreen*) {
@@ -39,7 +39,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](TDorixscreen*, QMouseEvent*) { h(); };
     if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](TDorixscreen*, QMouseEvent*) { h(); };
     cursor_ = {};
-    DemoEffect = demoEffect;
+    DemoEffect = mode_.demoEffect;
     SlideTimer.setSingleShot(false);
     SlideTimer.setInterval(100);
     connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
@@ -74,8 +74,7 @@ void TRunDorixscreen::ApplySettings() {
   font.setUnderline(s.FontUnderline);
   font.setStrikeOut(s.FontStrikeout);
   Surface_->CaptionFont.Font = font;
-  Surface_->CaptionFont.Color =
-      QColor(s.FontColor & 0xff, (s.FontColor >> 8) & 0xff, (s.FontColor >> 16) & 0xff);
+  Surface_->CaptionFont.Color = ColorFromBGR(s.FontColor);
 }
 
 void TRunDorixscreen::SlideTick() {
@@ -95,7 +94,7 @@ void TRunDorixscreen::TransitionDone() {
 
 void TRunDorixscreen::NextPicture() {
   try {
-    if (Demo_) {
+    if (Demo()) {
       std::string candidate = DemoCandidate(cursor_.CurrentPicture);
       if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
     } else if (TakePrefetch()) {
@@ -108,7 +107,7 @@ void TRunDorixscreen::NextPicture() {
       Surface_->LoadPictureFile(cursor_.CurrentPicture);
       BuildCaption();
     }
-    if (!Demo_) StartPrefetch();
+    if (!Demo()) StartPrefetch();
   } catch (...) {
   }
 }
@@ -158,7 +157,7 @@ void TRunDorixscreen::BeginSlide() {
       Surface_->StopTransition();
       NextPicture();
     }
-    Surface_->SetStyle(Demo_ ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
+    Surface_->SetStyle(Demo() ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
     if (s.AllowReverseTransition) Surface_->SetReverse(random_(3) == 0);
     if (s.ClearOldImage) {
       Surface_->ClearScreen();
@@ -171,7 +170,7 @@ void TRunDorixscreen::BeginSlide() {
 
 void TRunDorixscreen::BuildCaption() {
   Surface_->CaptionText.clear();
-  if (!CaptionsShown(context_.Setting, Compact_)) return;
+  if (!CaptionsShown(context_.Setting, Compact())) return;
   const std::string text = BuildCaptionText(context_.Setting, cursor_.CurrentPicture);
   if (text.empty()) return;
   Surface_->CaptionText = text;
@@ -180,7 +179,7 @@ void TRunDorixscreen::BuildCaption() {
 
 void TRunDorixscreen::StartMusic() {
   const TSaverSetting& s = context_.Setting;
-  if (!s.PlayMusic || s.MusicList.empty() || Compact_) return;
+  if (!s.PlayMusic || s.MusicList.empty() || Compact()) return;
   StopMusic();
   SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);
   PlayMusicFile("");

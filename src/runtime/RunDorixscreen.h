@@ -30,7 +30,7 @@ class TRunDorixscreen : public QObject {
   // The surface is created inside parent and belongs to it. The handlers are the
   // window's mouse handlers (the surface covers the window), or empty.
   TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
-                  Handler mouseUp, bool compact, bool demo, int demoEffect);
+                  Handler mouseUp, ShowMode mode);
   ~TRunDorixscreen() override;
 
   void ApplySettings();
@@ -46,8 +46,9 @@ class TRunDorixscreen : public QObject {
 
   const std::string& CurrentPicture() const { return cursor_.CurrentPicture; }
   int PictureIndex() const { return cursor_.PictureIndex; }
-  bool Compact() const { return Compact_; }
-  bool Demo() const { return Demo_; }
+  bool Compact() const { return mode_.IsCompact(); }
+  bool Demo() const { return mode_.IsDemo(); }
+  // Starts as the mode's effect; the builder points its effect preview at another.
   int DemoEffect = 1;
   Random& Rng() { return random_; }
 
@@ -73,8 +74,7 @@ class TRunDorixscreen : public QObject {
   SaverContext& context_;
   TDorixscreen* Surface_ = nullptr;
   PictureCursor cursor_;
-  bool Compact_ = false;
-  bool Demo_ = false;
+  ShowMode mode_;
   Random random_;
   bool frameTraced_ = false;
   std::optional<Prefetch> prefetch_;

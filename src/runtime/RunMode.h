@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace dorix {
+#include "platform/WindowId.h"
 
-// X11 window ids stand where window handles were.
-using WindowId = uint64_t;
+namespace dorix {
 
 enum TRunMode : int32_t {
   rmNone = 1,

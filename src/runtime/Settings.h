@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CaptionPosition.h"
+#include "base/FileName.h"
 #include "platform/IniFile.h"
 
 namespace dorix {
@@ -14,44 +15,47 @@ namespace dorix {
 // Effect numbers 0..127.
 using TransitionSet = std::bitset<128>;
 
-// Every option of a slide show. Colours are 0x00BBGGRR.
+// Every option of a slide show. Colours are 0x00BBGGRR. The options of "Set" and
+// "Caption" take their keys and defaults from one table, runtime/SettingsFields.h.
 struct TSaverSetting {
+  TSaverSetting();  // every option at its default
+
   std::vector<std::string> PictureList;
-  bool Stretch = false;
-  bool RandomImage = true;
-  bool AllowReverseTransition = false;
-  bool ClearOldImage = false;
-  int32_t ImageInterval = 3;
-  uint32_t BackgroundColor = 0;
+  bool Stretch;
+  bool RandomImage;
+  bool AllowReverseTransition;
+  bool ClearOldImage;
+  int32_t ImageInterval;
+  uint32_t BackgroundColor;
   std::string PicturePath;
   std::vector<std::string> MusicList;
-  bool PlayMusic = true;
-  bool RandomMusic = false;
-  bool LoopMusic = false;
+  bool PlayMusic;
+  bool RandomMusic;
+  bool LoopMusic;
   std::string MusicPath;
-  int32_t EffectSpeed = 3;
+  int32_t EffectSpeed;
   TransitionSet EnabledTransitions = DefaultTransitions();
   std::string Author;
   std::string Website;
-  bool ForceHide = false;
-  TCaptionPosition CaptionPosition = cpOff;
-  int32_t CaptionX = 10;
-  int32_t CaptionY = 10;
-  bool IncludeFilename = true;
-  bool IncludePath = false;
-  bool IncludeExt = false;
-  bool IncludeAdditionalText = true;
+  bool ForceHide;
+  TCaptionPosition CaptionPosition;
+  int32_t CaptionX;
+  int32_t CaptionY;
+  bool IncludeFilename;
+  bool IncludePath;
+  bool IncludeExt;
+  bool IncludeAdditionalText;
   std::string AdditionalText;
-  std::string FontName = "MS Sans Serif";
-  int32_t FontSize = 9;
-  uint32_t FontColor = 16777215;
-  bool FontBold = false;
-  bool FontItalic = false;
-  bool FontUnderline = false;
-  bool FontStrikeout = false;
-  bool MouseMove = true;
-  bool MousePress = true;
-  bool KeyboardPress = true;
+  std::string FontName;
+  int32_t FontSize;
+  uint32_t FontColor;
+  bool FontBold;
+  bool FontItalic;
+  bool FontUnderline;
+  bool FontStrikeout;
+  bool MouseMove;
+  bool MousePress;
+  bool KeyboardPress;
 
   // 1..118 and 123..127: the rotations 119..122 are never on by default.
   static TransitionSet DefaultTransitions();
@@ -100,13 +104,6 @@ bool FindMediaFile(std::string& path);
 
 // True when path names an existing regular file (links followed).
 bool FileExists(const std::string& path);
-
-// File name without extension, cut before the first place the extension occurs in it.
-std::string FileBaseName(const std::string& path);
-// The text from the last dot of the file name, dot included; empty when it has none.
-std::string FileExtension(const std::string& path);
-std::string FileNamePart(const std::string& path);
-std::string FolderPart(const std::string& path);  // with its trailing '/'
 
 // Names of the entries of folder matching mask (wildcards * and ?, ignoring case)
 // that are not directories, in file-system order; without keepExtension each name

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "runtime/SettingsFields.h"
+
 namespace dorix {
 
 std::string JsonQuote(const std::string& text) {
@@ -66,19 +68,7 @@ std::string SettingsToJson(const SaverContext& ctx) {
   const TSaverSetting& s = ctx.Setting;
   Writer w;
   w.List("PictureList", s.PictureList);
-  w.Bool("Stretch", s.Stretch);
-  w.Bool("RandomImage", s.RandomImage);
-  w.Bool("AllowReverseTransition", s.AllowReverseTransition);
-  w.Bool("ClearOldImage", s.ClearOldImage);
-  w.Int("ImageInterval", s.ImageInterval);
-  w.Int("BackgroundColor", s.BackgroundColor);
-  w.Str("PicturePath", s.PicturePath);
   w.List("MusicList", s.MusicList);
-  w.Bool("PlayMusic", s.PlayMusic);
-  w.Bool("RandomMusic", s.RandomMusic);
-  w.Bool("LoopMusic", s.LoopMusic);
-  w.Str("MusicPath", s.MusicPath);
-  w.Int("EffectSpeed", s.EffectSpeed);
   std::string effects = "[";
   bool any = false;
   for (size_t i = 0; i < s.EnabledTransitions.size(); ++i) {
@@ -87,27 +77,22 @@ std::string SettingsToJson(const SaverContext& ctx) {
     any = true;
   }
   w.Raw("EnabledTransitions", effects + "]");
-  w.Str("Author", s.Author);
-  w.Str("Website", s.Website);
-  w.Bool("ForceHide", s.ForceHide);
-  w.Int("CaptionPosition", s.CaptionPosition);
-  w.Int("CaptionX", s.CaptionX);
-  w.Int("CaptionY", s.CaptionY);
-  w.Bool("IncludeFilename", s.IncludeFilename);
-  w.Bool("IncludePath", s.IncludePath);
-  w.Bool("IncludeExt", s.IncludeExt);
-  w.Bool("IncludeAdditionalText", s.IncludeAdditionalText);
-  w.Str("AdditionalText", s.AdditionalText);
-  w.Str("FontName", s.FontName);
-  w.Int("FontSize", s.FontSize);
-  w.Int("FontColor", s.FontColor);
-  w.Bool("FontBold", s.FontBold);
-  w.Bool("FontItalic", s.FontItalic);
-  w.Bool("FontUnderline", s.FontUnderline);
-  w.Bool("FontStrikeout", s.FontStrikeout);
-  w.Bool("MouseMove", s.MouseMove);
-  w.Bool("MousePress", s.MousePress);
-  w.Bool("KeyboardPress", s.KeyboardPress);
+  for (const SettingsField& f : SettingsFields()) {
+    const std::string name(f.name);
+    switch (f.Kind()) {
+      case SettingKind::Bool:
+        w.Bool(name, GetBool(s, f));
+        break;
+      case SettingKind::Int:
+      case SettingKind::Colour:
+      case SettingKind::CaptionPosition:
+        w.Int(name, GetNumber(s, f));
+        break;
+      case SettingKind::String:
+        w.Str(name, GetText(s, f));
+        break;
+    }
+  }
   w.List("MissingPictures", ctx.MissingPictures);
   w.List("MissingMusic", ctx.MissingMusic);
   return w.Finish();

@@ -1,5 +1,7 @@
 #include "runtime/SlideRules.h"
 
+#include "base/FileName.h"
+
 #include <algorithm>
 #include <cctype>
 

@@ -12,6 +12,22 @@
 
 namespace dorix {
 
+// How a driver runs its show: the show itself; compact, as the small previews run it,
+// without caption or music; or the compact demonstration of one effect, which
+// alternates the two demonstration pictures and brings each in with demoEffect.
+struct ShowMode {
+  enum class Kind { Show, Compact, Demo };
+
+  Kind kind = Kind::Show;
+  int demoEffect = 1;
+
+  static constexpr ShowMode Show() { return {Kind::Show}; }
+  static constexpr ShowMode Compact() { return {Kind::Compact}; }
+  static constexpr ShowMode Demo(int effect) { return {Kind::Demo, effect}; }
+  constexpr bool IsCompact() const { return kind != Kind::Show; }
+  constexpr bool IsDemo() const { return kind == Kind::Demo; }
+};
+
 // True when no two entries differ (also for one entry or none).
 bool AllPicturesSame(const std::vector<std::string>& list);
 

@@ -5,15 +5,12 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
+#include "base/QtColor.h"
 #include "widgets/ColorNames.h"
 
 namespace dorix::widgets {
 
 namespace {
-
-QColor ToQColor(uint32_t value) {
-  return QColor(RedOf(value), GreenOf(value), BlueOf(value));
-}
 
 QIcon Swatch(uint32_t value, QSize size, qreal dpr) {
   QPixmap pixmap(size * dpr);
@@ -24,7 +21,7 @@ QIcon Swatch(uint32_t value, QSize size, qreal dpr) {
   const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1, 1, -1, -1);
   p.setPen(QPen(QColor(0x60, 0x6a, 0x74), 1));
   if (IsPlainColor(value)) {
-    p.setBrush(ToQColor(value));
+    p.setBrush(ColorFromBGR(value));
   } else {
     p.setBrush(Qt::NoBrush);
     p.drawLine(box.bottomLeft(), box.topRight());
@@ -91,10 +88,10 @@ void TColorComboBox::SetValue(uint32_t value) {
 
 void TColorComboBox::PickCustom() {
   const uint32_t old = itemData(lastIndex_).value<uint32_t>();
-  const QColor picked = QColorDialog::getColor(IsPlainColor(old) ? ToQColor(old) : QColor(Qt::black), this);
+  const QColor picked =
+      QColorDialog::getColor(IsPlainColor(old) ? ColorFromBGR(old) : QColor(Qt::black), this);
   if (picked.isValid())
-    SetValue(ColorRef(static_cast<uint8_t>(picked.red()), static_cast<uint8_t>(picked.green()),
-                      static_cast<uint8_t>(picked.blue())));
+    SetValue(BGRFromColor(picked));
   else
     setCurrentIndex(lastIndex_);
 }

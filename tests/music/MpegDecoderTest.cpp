@@ -18,7 +18,7 @@ struct Decoded {
 
 Decoded DecodeAll(const QByteArray& bytes) {
   std::string error;
-  auto d = mpeg::MpegDecoder::Open(mpeg::MemoryReader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+  auto d = mpeg::MpegDecoder::Open(mpeg::MemorySource(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                       static_cast<size_t>(bytes.size())),
                                    &error);
   Decoded out;
@@ -117,7 +117,7 @@ class MpegDecoderTest : public QObject {
   void seeksToAFrame() {
     const QByteArray bytes = Mp3(13230, 44100, 2);
     const Decoded whole = DecodeAll(bytes);
-    auto d = mpeg::MpegDecoder::Open(mpeg::MemoryReader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+    auto d = mpeg::MpegDecoder::Open(mpeg::MemorySource(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                         static_cast<size_t>(bytes.size())),
                                      nullptr);
     QVERIFY(d && d->SeekFrame(4410));

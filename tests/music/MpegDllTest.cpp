@@ -48,7 +48,7 @@ bool WaitForEnd(uint8_t& eos, int timeoutMs = 5000) {
 }
 
 std::vector<int16_t> Decode(const std::string& path) {
-  auto d = mpeg::MpegDecoder::Open(mpeg::OpenFileReader(path), nullptr);
+  auto d = mpeg::MpegDecoder::Open(mpeg::OpenFileSource(path), nullptr);
   std::vector<int16_t> all;
   std::vector<int16_t> block(2048 * 2);
   for (long n; d && (n = d->Read(block.data(), 2048)) > 0;)

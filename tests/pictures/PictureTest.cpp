@@ -199,6 +199,35 @@ class PictureTest : public QObject {
     QCOMPARE(target.pixelColor(40, 20), ColorFromBGR(background));
   }
 
+  // Flattening is decided by the kind of file and by the picture's own alpha channel:
+  // a bitmap with transparent parts shows the background there too.
+  void flattenChecksTheAlphaChannel_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<bool>("flattened");
+    QTest::newRow("opaque bmp") << "p.bmp" << false << false;
+    QTest::newRow("bmp with alpha") << "p.bmp" << true << true;
+    QTest::newRow("gif with alpha") << "p.gif" << true << true;
+    QTest::newRow("opaque jpeg") << "p.jpg" << false << false;
+    QTest::newRow("opaque metafile") << "p.wmf" << false << true;
+  }
+  void flattenChecksTheAlphaChannel() {
+    QFETCH(QString, name);
+    QFETCH(bool, alpha);
+    QFETCH(bool, flattened);
+    const uint32_t background = 0x00336699;
+    const QImage picture = alpha ? Icon(16, Qt::red) : QImage(16, 16, QImage::Format_RGB32);
+    const QImage out = FlattenOntoBackground(picture, name.toStdString(), background);
+    QVERIFY(!out.hasAlphaChannel());
+    QCOMPARE(out.size(), picture.size());
+    if (!flattened) {
+      QCOMPARE(out, picture);
+    } else if (alpha) {
+      QCOMPARE(out.pixelColor(3, 3), QColor(Qt::red));
+      QCOMPARE(out.pixelColor(12, 12), ColorFromBGR(background));
+    }
+  }
+
   void iconGivesItsLargestImage() {
     TPicture holder;
     LoadPictureByExtension(

@@ -2,23 +2,14 @@
 
 #include <QtTest>
 
+#include "TransitionsTestUtil.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
+using dorix::test::Disabled;
 using dorix::test::Scratch;
-
-namespace {
-
-std::vector<int> Disabled(const TransitionSet& set) {
-  std::vector<int> off;
-  for (int i = 0; i < 128; ++i)
-    if (!set.test(static_cast<size_t>(i))) off.push_back(i);
-  return off;
-}
-
-}  // namespace
 
 class SettingsTest : public QObject {
   Q_OBJECT

@@ -45,8 +45,8 @@ class ShowTest : public QObject {
   SaverContext ctx_;
 
   std::unique_ptr<TRunDorixscreen> Driver(QWidget* window, bool compact = false) {
-    auto driver =
-        std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr, compact, false, 1);
+    auto driver = std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr,
+                                                    compact ? ShowMode::Compact() : ShowMode::Show());
     driver->SlideTimer.stop();  // the tests step the show themselves
     driver->Rng().Seed(42);
     return driver;
@@ -156,7 +156,7 @@ class ShowTest : public QObject {
     QWidget window;
     window.resize(320, 240);
     window.show();
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, false, false, 1);
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), a, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), b, 4000);
     QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Running(), 2000);
@@ -196,7 +196,7 @@ class ShowTest : public QObject {
     ctx_.Location.ExeDir = dir_->Path("exe/");
     QWidget window;
     window.resize(320, 240);
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, true, /*demo=*/true, 77);
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
     driver.SlideTimer.stop();
     ctx_.Setting.PictureList = {"anything"};
     driver.NextPicture();
@@ -205,6 +205,7 @@ class ShowTest : public QObject {
     QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.jpg"));
     driver.BeginSlide();
     QCOMPARE(static_cast<int>(driver.Surface()->Style()), 77);
+    QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
   }
 
   void seventhMoveEnds() {

@@ -4,6 +4,7 @@
 #include "widgets/SpinValue.h"
 #include "widgets/StyleSheetCheck.h"
 
+using namespace dorix;
 using namespace dorix::widgets;
 
 class WidgetsCoreTest : public QObject {

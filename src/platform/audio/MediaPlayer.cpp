@@ -1,26 +1,11 @@
 #include "platform/audio/MediaPlayer.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "base/FileName.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MainThread.h"
 #include "platform/audio/WavSource.h"
 
 namespace dorix::platform {
-
-namespace {
-
-std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-  return ext;
-}
-
-}  // namespace
 
 TMediaPlayer::TMediaPlayer() : self_(std::make_shared<TMediaPlayer*>(this)) {}
 

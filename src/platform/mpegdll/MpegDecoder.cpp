@@ -14,11 +14,11 @@ constexpr long kResyncLimit = 64 * 1024;
 constexpr int kMaxEmptyReads = 4096;
 
 mpg123_ssize_t ReadCallback(void* reader, void* buffer, size_t bytes) {
-  return static_cast<ByteReader*>(reader)->Read(buffer, bytes);
+  return static_cast<MpegSource*>(reader)->Read(buffer, bytes);
 }
 
 off_t SeekCallback(void* reader, off_t offset, int whence) {
-  return static_cast<ByteReader*>(reader)->Seek(offset, whence);
+  return static_cast<MpegSource*>(reader)->Seek(offset, whence);
 }
 
 bool Setup(mpg123_handle* h, bool seekable) {
@@ -39,7 +39,7 @@ bool Setup(mpg123_handle* h, bool seekable) {
 
 }  // namespace
 
-MpegDecoder::MpegDecoder(std::unique_ptr<ByteReader> reader, mpg123_handle_struct* handle)
+MpegDecoder::MpegDecoder(std::unique_ptr<MpegSource> reader, mpg123_handle_struct* handle)
     : reader_(std::move(reader)), handle_(handle) {}
 
 MpegDecoder::~MpegDecoder() {
@@ -47,7 +47,7 @@ MpegDecoder::~MpegDecoder() {
   mpg123_delete(handle_);
 }
 
-std::unique_ptr<MpegDecoder> MpegDecoder::Open(std::unique_ptr<ByteReader> reader, std::string* error) {
+std::unique_ptr<MpegDecoder> MpegDecoder::Open(std::unique_ptr<MpegSource> reader, std::string* error) {
   auto fail = [error](const std::string& why) {
     if (error) *error = why;
     return nullptr;

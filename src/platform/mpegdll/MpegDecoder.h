@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/audio/PcmFormat.h"
-#include "platform/mpegdll/ByteReader.h"
+#include "platform/mpegdll/MpegSource.h"
 
 struct mpg123_handle_struct;
 
@@ -16,10 +16,10 @@ namespace dorix::mpeg {
 // limit; a stream whose format changes midway ends there.
 class MpegDecoder final : public platform::PcmSource {
  public:
-  // Reads up to the first audio frame and, when the reader can seek, scans the frame
+  // Reads up to the first audio frame and, when the source can seek, scans the frame
   // headers for the exact length. Null and the reason in *error when the bytes hold
   // no MPEG audio.
-  static std::unique_ptr<MpegDecoder> Open(std::unique_ptr<ByteReader> reader, std::string* error);
+  static std::unique_ptr<MpegDecoder> Open(std::unique_ptr<MpegSource> reader, std::string* error);
   ~MpegDecoder() override;
   MpegDecoder(const MpegDecoder&) = delete;
   MpegDecoder& operator=(const MpegDecoder&) = delete;
@@ -27,7 +27,7 @@ class MpegDecoder final : public platform::PcmSource {
   platform::PcmFormat Format() const override { return format_; }
   long Read(int16_t* out, size_t frames) override;
 
-  // In frames (samples per channel); an estimate when the reader cannot seek, -1 when
+  // In frames (samples per channel); an estimate when the source cannot seek, -1 when
   // not even that is known.
   int64_t LengthFrames() const { return length_; }
   bool Seekable() const { return reader_->Seekable(); }
@@ -36,9 +36,9 @@ class MpegDecoder final : public platform::PcmSource {
   int Layer() const { return layer_; }
 
  private:
-  MpegDecoder(std::unique_ptr<ByteReader> reader, mpg123_handle_struct* handle);
+  MpegDecoder(std::unique_ptr<MpegSource> reader, mpg123_handle_struct* handle);
 
-  std::unique_ptr<ByteReader> reader_;
+  std::unique_ptr<MpegSource> reader_;
   mpg123_handle_struct* handle_;
   platform::PcmFormat format_;
   int64_t length_ = -1;

@@ -45,7 +45,7 @@ void MpegEngine::OpenFile(const char* fileName) {
     Fail(kInputError);
     return;
   }
-  decoder_ = MpegDecoder::Open(OpenFileReader(fileName), nullptr);
+  decoder_ = MpegDecoder::Open(OpenFileSource(fileName), nullptr);
   if (!decoder_) Fail(kInputError);
 }
 
@@ -56,7 +56,7 @@ void MpegEngine::OpenStream(const StreamCallbacks& callbacks) {
   if (callbacks_.open) callbacks_.open(callbacks_.context, &nonseekable, &stream_);
   streamOpen_ = true;
   nonseekable_ = nonseekable != 0;
-  decoder_ = MpegDecoder::Open(CallbackReader(callbacks_, stream_, !nonseekable_), nullptr);
+  decoder_ = MpegDecoder::Open(CallbackSource(callbacks_, stream_, !nonseekable_), nullptr);
   if (!decoder_) {
     CloseStream();
     Fail(kInputError);
@@ -116,7 +116,7 @@ bool MpegEngine::Reload() {
   uint8_t res = 0;
   if (streamOpen_ && callbacks_.restart) callbacks_.restart(callbacks_.context, stream_, &res);
   if (!res) return Fail(kNonSeekable);
-  decoder_ = MpegDecoder::Open(CallbackReader(callbacks_, stream_, !nonseekable_), nullptr);
+  decoder_ = MpegDecoder::Open(CallbackSource(callbacks_, stream_, !nonseekable_), nullptr);
   decoderUsed_ = false;
   return decoder_ ? true : Fail(kInputError);
 }

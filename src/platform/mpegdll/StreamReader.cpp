@@ -6,9 +6,9 @@ namespace dorix::mpeg {
 
 namespace {
 
-class CallbackByteReader final : public ByteReader {
+class CallbackStreamSource final : public MpegSource {
  public:
-  CallbackByteReader(const StreamCallbacks& callbacks, void* stream, bool seekable)
+  CallbackStreamSource(const StreamCallbacks& callbacks, void* stream, bool seekable)
       : cb_(callbacks), stream_(stream), seekable_(seekable && callbacks.seek) {}
 
   long Read(void* buffer, size_t bytes) override {
@@ -44,8 +44,8 @@ class CallbackByteReader final : public ByteReader {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> CallbackReader(const StreamCallbacks& callbacks, void* stream, bool seekable) {
-  return std::make_unique<CallbackByteReader>(callbacks, stream, seekable);
+std::unique_ptr<MpegSource> CallbackSource(const StreamCallbacks& callbacks, void* stream, bool seekable) {
+  return std::make_unique<CallbackStreamSource>(callbacks, stream, seekable);
 }
 
 }  // namespace dorix::mpeg

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/mpegdll/ByteReader.h"
 #include "platform/mpegdll/MpegDllApi.h"
+#include "platform/mpegdll/MpegSource.h"
 
 namespace dorix::mpeg {
 
@@ -20,6 +20,6 @@ struct StreamCallbacks {
 
 // Reads the caller's stream through its callbacks. Without a read callback every read
 // fails; without a seek or size callback the stream is non-seekable or of unknown size.
-std::unique_ptr<ByteReader> CallbackReader(const StreamCallbacks& callbacks, void* stream, bool seekable);
+std::unique_ptr<MpegSource> CallbackSource(const StreamCallbacks& callbacks, void* stream, bool seekable);
 
 }  // namespace dorix::mpeg

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/WindowId.h"
 #include "platform/password/PasswordDialogs.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool CanShowWindows() {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) unsigned long PwdChangePasswordA(const char* regKeyName,
-                                                                                   uint64_t host,
+                                                                                   dorix::WindowId host,
                                                                                    unsigned long,
                                                                                    unsigned long) {
   try {

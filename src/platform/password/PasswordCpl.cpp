@@ -3,10 +3,11 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/WindowId.h"
 #include "platform/password/PasswordDialogs.h"
 #include "platform/password/PasswordStore.h"
 
-extern "C" __attribute__((visibility("default"))) int VerifyScreenSavePwd(uint64_t window) {
+extern "C" __attribute__((visibility("default"))) int VerifyScreenSavePwd(dorix::WindowId window) {
   try {
     if (!dorix::password::HasPassword()) return 1;
     if (!QApplication::instance()) return 0;  // nobody to ask: stay locked

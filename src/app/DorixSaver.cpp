@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Faces.h"
 #include "platform/Desktop.h"
-#include "runtime/Faces.h"
 #include "runtime/PasswordChange.h"
 #include "runtime/RunMode.h"
 #include "runtime/Settings.h"

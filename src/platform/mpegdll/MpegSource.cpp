@@ -1,4 +1,4 @@
-#include "platform/mpegdll/ByteReader.h"
+#include "platform/mpegdll/MpegSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@ namespace dorix::mpeg {
 
 namespace {
 
-class FileReader final : public ByteReader {
+class FileSource final : public MpegSource {
  public:
-  explicit FileReader(int fd) : fd_(fd) {}
-  ~FileReader() override { close(fd_); }
+  explicit FileSource(int fd) : fd_(fd) {}
+  ~FileSource() override { close(fd_); }
 
   long Read(void* buffer, size_t bytes) override {
     for (;;) {
@@ -35,9 +35,9 @@ class FileReader final : public ByteReader {
   int fd_;
 };
 
-class MemoryByteReader final : public ByteReader {
+class MemoryBytesSource final : public MpegSource {
  public:
-  MemoryByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  MemoryBytesSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   long Read(void* buffer, size_t bytes) override {
     const size_t n = std::min(bytes, size_ - pos_);
@@ -65,7 +65,7 @@ class MemoryByteReader final : public ByteReader {
 
 }  // namespace
 
-std::unique_ptr<ByteReader> OpenFileReader(const std::string& path) {
+std::unique_ptr<MpegSource> OpenFileSource(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -73,11 +73,11 @@ std::unique_ptr<ByteReader> OpenFileReader(const std::string& path) {
     close(fd);
     return nullptr;
   }
-  return std::make_unique<FileReader>(fd);
+  return std::make_unique<FileSource>(fd);
 }
 
-std::unique_ptr<ByteReader> MemoryReader(const uint8_t* data, size_t size) {
-  return std::make_unique<MemoryByteReader>(data, size);
+std::unique_ptr<MpegSource> MemorySource(const uint8_t* data, size_t size) {
+  return std::make_unique<MemoryBytesSource>(data, size);
 }
 
 }  // namespace dorix::mpeg

@@ -1,4 +1,4 @@
-#include "runtime/Faces.h"
+#include "app/Faces.h"
 
 #include <QWidget>
 

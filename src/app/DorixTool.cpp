@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileName.h"
 #include "effects/FrameTool.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"

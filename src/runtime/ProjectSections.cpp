@@ -1,0 +1,71 @@
+#include "runtime/ProjectSections.h"
+
+namespace dorix {
+
+namespace {
+
+const char kTransitions[] = "Transitions";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+const char* SectionName(MediaSection section) {
+  return section == MediaSection::Pictures ? "Pictures" : "Music";
+}
+
+std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section) {
+  std::vector<StoredMediaEntry> entries;
+  if (!ctx.Ini) return entries;
+  for (auto& [key, value] : ctx.Ini->ReadSectionValues(SectionName(section))) {
+    StoredMediaEntry e;
+    e.key = std::move(key);
+    e.checked = ParseIniInteger(value).value_or(1) != 0;
+    if (std::string path = e.key; FindMediaFile(ctx, path)) e.path = std::move(path);
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+UnstorableMediaPath::UnstorableMediaPath(const std::string& path)
+    : std::runtime_error("\"" + path + "\" cannot be kept in a settings file") {}
+
+bool CanStoreMediaPath(const std::string& path) {
+  if (path.empty() || IsBlank(path.front()) || IsBlank(path.back())) return false;
+  if (path.front() == ';' || path.front() == '[') return false;
+  return path.find_first_of("=\r\n") == std::string::npos;
+}
+
+void WriteMediaSection(IniFile& ini, MediaSection section, std::span<const MediaEntry> entries) {
+  for (const MediaEntry& e : entries)
+    if (!CanStoreMediaPath(e.path)) throw UnstorableMediaPath(e.path);
+  const std::string name = SectionName(section);
+  IniFile::Batch batch(ini);
+  ini.EraseSection(name);
+  for (const MediaEntry& e : entries) ini.WriteBool(name, e.path, e.checked);
+  batch.Commit();
+}
+
+TransitionSet ReadEnabledTransitions(const IniFile& ini) {
+  TransitionSet enabled = TSaverSetting::DefaultTransitions();
+  for (const auto& [key, value] : ini.ReadSectionValues(kTransitions)) {
+    if (ParseIniInteger(value).value_or(0) != 0) continue;
+    const auto number = ParseIniInteger(key);
+    if (!number) continue;
+    const int effect = *number / 3;
+    if (effect >= 0 && effect <= 127) enabled.reset(static_cast<size_t>(effect));
+  }
+  return enabled;
+}
+
+void WriteDisabledTransitions(IniFile& ini, std::span<const int> disabledEffects) {
+  IniFile::Batch batch(ini);
+  ini.EraseSection(kTransitions);
+  for (const int effect : disabledEffects)
+    ini.WriteBool(kTransitions, std::to_string(static_cast<int64_t>(effect) * 3), false);
+  batch.Commit();
+}
+
+}  // namespace dorix

@@ -1,0 +1,3 @@
+#pragma once
+#include "runtime/Settings.h"
+#include "widgets/Look.h"
