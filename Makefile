@@ -1,4 +1,5 @@
-# make run   installs what is missing, builds, and starts the program on the demo
+# make run   installs what is missing, builds, and starts the builder on the demo project
+# make show  the same, and starts the program as a finished saver on the demo show
 # make test  installs what is missing, builds, and runs every test through ctest
 BUILD    ?= build
 ASAN     ?= build-asan
@@ -8,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # ccache, where the machine has it, so that rebuilds in several checkouts share objects.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build run test test-asan bench fuzz format tidy clean
+.PHONY: all deps build run show test test-asan bench fuzz format tidy clean
 
 all: build
 
@@ -23,6 +24,9 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	bash scripts/run-demo.sh $(BUILD)
+
+show: build
+	bash scripts/run-show.sh $(BUILD)
 
 test: build
 	bash scripts/run-tests.sh $(BUILD) $(ASAN)

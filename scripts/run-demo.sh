@@ -1,35 +1,39 @@
 #!/usr/bin/env bash
-# Starts the program on the demo show: a saver named DorixDemo beside its settings,
-# showing the demo pictures with captions and music. A key or the mouse ends it.
+# Starts the builder on the demo project. The builder's working settings file lies
+# beside the program; it is made from the demo project only when there is none yet, so
+# a project the user has been working on is never overwritten. The demo project names
+# its media by bare file names, which the program looks up in sample/ of the folder the
+# registry gives (Software\Quillon\DorixSaver); that key is pointed at the build tree.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
-demo="$build/demo"
 if [ -z "${DISPLAY:-}" ]; then
   echo "make run needs a display (set DISPLAY, or run it under xvfb-run)" >&2
   exit 1
 fi
-# The saver is the program under another name; a hard link keeps that name.
-ln -f "$build/dorixsaver" "$demo/DorixDemo" 2>/dev/null || cp -f "$build/dorixsaver" "$demo/DorixDemo"
-for module in mpegdll.dll PASSWORD.CPL MPR.DLL t1.jpg t2.jpg; do
-  [ -e "$build/$module" ] && ln -sf "$build/$module" "$demo/$module"
-done
-{
-  echo "[Set]"
-  echo "ImageInterval=3"
-  echo "RandomImage=0"
-  echo "EffectSpeed=3"
-  echo "AllowReverseTransition=1"
-  echo "StetchImage=0"
-  echo "[Caption]"
-  echo "Position=3"
-  echo "IncludeAdditionalText=1"
-  echo "AddtionalText=\"Dorix Saver demo: \""
-  echo "FontName=DejaVu Sans"
-  echo "FontSize=18"
-  echo "FontBold=1"
-  echo "[Pictures]"
-  for p in Sunset.jpg Lagoon.jpg Meadow.gif Dusk.bmp; do echo "$demo/$p=1"; done
-  echo "[Music]"
-  echo "$demo/Tune.mid=1"
-} > "$demo/DorixDemo.002"
-exec "$demo/DorixDemo" /s
+
+# The working file is named after the program (dorixsaver.002); any spelling counts.
+if [ -z "$(find "$build" -maxdepth 1 -iname dorixsaver.002 -print -quit)" ]; then
+  cp "$build/demo-project.dor" "$build/dorixsaver.002"
+  echo "Opened the demo project; your changes are kept in $build/dorixsaver.002"
+fi
+
+config="${XDG_CONFIG_HOME:-$HOME/.config}/dorixsaver"
+registry="$config/registry.ini"
+mkdir -p "$config"
+touch "$registry"
+chmod 600 "$registry"
+# Set @ of [Software\Quillon\DorixSaver] (section names ignore case), keeping the rest.
+tmp=$(mktemp "$config/.registry-XXXXXX")
+awk -v value="$build/" '
+  function header(line) { return line ~ /^[ \t]*\[/ }
+  function ours(line) { l = tolower(line); gsub(/[ \t]/, "", l); return l == "[software\\quillon\\dorixsaver]" }
+  function flush() { if (inside && !done) { print "@=" value; done = 1 } }
+  header($0) { flush(); inside = ours($0); if (inside) seen = 1; print; next }
+  inside && /^[ \t]*@[ \t]*=/ { if (!done) { print "@=" value; done = 1 } next }
+  { print }
+  END { flush(); if (!seen) { print "[Software\\Quillon\\DorixSaver]"; print "@=" value } }
+' "$registry" > "$tmp"
+chmod 600 "$tmp"
+mv "$tmp" "$registry"
+
+exec "$build/dorixsaver"

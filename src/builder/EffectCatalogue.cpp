@@ -2,10 +2,9 @@
 
 #include <array>
 #include <numeric>
-#include <vector>
 
 #include "platform/IniFile.h"
-#include "runtime/Settings.h"
+#include "platform/Module.h"
 
 namespace dorix::builder {
 
@@ -100,9 +99,8 @@ int EffectCount() {
 EffectCatalogue::EffectCatalogue(const std::string& path) : ini_(std::make_unique<IniFile>(path)) {}
 
 EffectCatalogue EffectCatalogue::BesideProgram(const std::string& exeDir) {
-  std::vector<std::string> names;
-  ListFilesByMask(exeDir, std::string(kCatalogueFileName), names, true);
-  return EffectCatalogue(exeDir + (names.empty() ? std::string(kCatalogueFileName) : names.front()));
+  const std::string found = platform::FindFileIgnoringCase(exeDir, std::string(kCatalogueFileName));
+  return EffectCatalogue(found.empty() ? exeDir + std::string(kCatalogueFileName) : found);
 }
 
 EffectCatalogue::~EffectCatalogue() = default;

@@ -80,6 +80,22 @@ void EffectTree::SetAll(bool checked) {
     for (Leaf& leaf : leaves) leaf.checked = checked;
 }
 
+int EffectTree::EffectIndex(EffectNode node) const {
+  if (Index(node) < 0) return -1;
+  int index = node.Effect;
+  for (int c = 0; c < node.Category; ++c) index += EffectCount(c);
+  return index;
+}
+
+EffectNode EffectTree::EffectAt(int index) const {
+  if (index < 0) return {};
+  for (int c = 0; c < CategoryCount(); ++c) {
+    if (index < EffectCount(c)) return {c, index};
+    index -= EffectCount(c);
+  }
+  return {};
+}
+
 EffectNode EffectTree::PreviewNode(EffectNode node) const {
   return node.IsCategory() ? EffectNode{node.Category, 0} : node;
 }

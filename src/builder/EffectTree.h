@@ -53,6 +53,11 @@ class EffectTree {
   // Select All / Disable All: every node; counts whatever Tag is.
   void SetAll(bool checked);
 
+  // Effects numbered 0..126 in tree order (e.g. as the tags of a tree control's leaves);
+  // -1 for a category or a node out of range, and {0, -1} for an index out of range.
+  int EffectIndex(EffectNode node) const;
+  EffectNode EffectAt(int index) const;
+
   // The effect a click on node previews: node itself, or the first effect of a category.
   EffectNode PreviewNode(EffectNode node) const;
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "builder/SettingsAccess.h"
+#include "runtime/SettingsFields.h"
 #include "widgets/SpinValue.h"
 
 namespace dorix::builder {
@@ -53,6 +53,28 @@ constexpr std::array<OptionBinding, 29> kBindings = {{
 }};
 // clang-format on
 
+const SettingsField& Field(std::string_view key) {
+  const SettingsField* field = FindSettingsField(key);
+  if (!field) throw std::invalid_argument("no setting " + std::string(key));
+  return *field;
+}
+
+// Check marks and radio groups hold 0/1 or the chosen value; colours their bit pattern.
+int32_t ReadNumber(const TSaverSetting& setting, std::string_view key) {
+  const SettingsField& field = Field(key);
+  if (field.Kind() == SettingKind::Bool) return GetBool(setting, field) ? 1 : 0;
+  return static_cast<int32_t>(GetNumber(setting, field));
+}
+
+void WriteNumber(TSaverSetting& setting, std::string_view key, int32_t value) {
+  const SettingsField& field = Field(key);
+  if (field.Kind() == SettingKind::Bool) {
+    SetBool(setting, field, value != 0);
+  } else {
+    SetNumber(setting, field, field.Kind() == SettingKind::Colour ? static_cast<uint32_t>(value) : value);
+  }
+}
+
 }  // namespace
 
 std::span<const OptionBinding> OptionBindings() {
@@ -90,16 +112,16 @@ void OptionValues::LoadFrom(const TSaverSetting& setting) {
       case K::Check:
       case K::Radio:
       case K::Colour:
-        numbers_[i] = ReadSettingNumber(setting, b.Key);
+        numbers_[i] = ReadNumber(setting, b.Key);
         break;
       case K::Spin:
-        numbers_[i] = std::clamp(ReadSettingNumber(setting, b.Key), b.Min, b.Max);
+        numbers_[i] = std::clamp(ReadNumber(setting, b.Key), b.Min, b.Max);
         break;
       case K::Speed:
-        numbers_[i] = std::clamp(5 - ReadSettingNumber(setting, b.Key), b.Min, b.Max);
+        numbers_[i] = std::clamp(5 - ReadNumber(setting, b.Key), b.Min, b.Max);
         break;
       case K::Text:
-        texts_[i] = ReadSettingText(setting, b.Key);
+        texts_[i] = GetText(setting, Field(b.Key));
         break;
       case K::Font:
         font_ = {setting.FontName,   setting.FontSize,      setting.FontColor,    setting.FontBold,
@@ -117,13 +139,13 @@ void OptionValues::StoreTo(TSaverSetting& setting) const {
       case K::Radio:
       case K::Colour:
       case K::Spin:
-        WriteSettingNumber(setting, b.Key, numbers_[i]);
+        WriteNumber(setting, b.Key, numbers_[i]);
         break;
       case K::Speed:
-        WriteSettingNumber(setting, b.Key, 5 - numbers_[i]);
+        WriteNumber(setting, b.Key, 5 - numbers_[i]);
         break;
       case K::Text:
-        WriteSettingText(setting, b.Key, texts_[i]);
+        dorix::SetText(setting, Field(b.Key), texts_[i]);
         break;
       case K::Font:
         setting.FontName = font_.Name;

@@ -1,38 +1,55 @@
 #include "builder/ProjectModel.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <memory>
 
-#include "builder/ProjectSections.h"
+#include "base/FileName.h"
+#include "builder/DropHandlers.h"
+#include "runtime/ProjectSections.h"
 
 namespace dorix::builder {
 
 namespace {
 
-constexpr char kPictures[] = "Pictures";
-constexpr char kMusic[] = "Music";
 constexpr std::string_view kSpeedBar = "SpeedScrollBar";
 
-bool HasExtension(const std::string& path, std::initializer_list<std::string_view> extensions) {
-  std::string ext = FileExtension(path);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
-}
+// One of the model's lists as the drop rules see it.
+class ListDrop : public TDropList {
+ public:
+  ListDrop(MediaList& list, ChangeMarks& marks, Changed part, std::vector<std::string>& refused)
+      : list_(list), marks_(marks), part_(part), refused_(refused) {
+    refused_.clear();
+  }
+  bool ContainsIgnoringCase(const std::string& path) const override { return list_.Contains(path); }
+  void AppendChecked(const std::string& path) override {
+    if (CanStoreMediaPath(path))
+      list_.Append(path);
+    else
+      refused_.push_back(path);
+  }
+  void SelectLast() override { list_.SelectLast(); }
+  void MarkChanged() override { marks_.Mark(part_); }
 
-void FillList(MediaList& list, const std::vector<ListSectionEntry>& entries) {
+ private:
+  MediaList& list_;
+  ChangeMarks& marks_;
+  Changed part_;
+  std::vector<std::string>& refused_;
+};
+
+// Entries whose file is not found stay out of the list (and in the file while the
+// list is unchanged).
+void FillList(MediaList& list, const std::vector<StoredMediaEntry>& entries) {
   list.Clear();
-  for (const ListSectionEntry& e : entries)
-    if (e.Found) list.Append(e.Resolved, e.Checked);
+  for (const StoredMediaEntry& e : entries)
+    if (e.Found()) list.Append(e.path, e.checked);
   list.Select(0);
 }
 
-std::vector<ListSectionEntry> ToSection(const MediaList& list) {
-  std::vector<ListSectionEntry> entries;
+void WriteList(IniFile& ini, MediaSection section, const MediaList& list) {
+  std::vector<dorix::MediaEntry> entries;
   entries.reserve(list.Entries().size());
-  for (const MediaEntry& e : list.Entries()) entries.push_back({e.Path, e.Path, true, e.Checked});
-  return entries;
+  for (const MediaEntry& e : list.Entries()) entries.push_back({e.Path, e.Checked});
+  WriteMediaSection(ini, section, entries);
 }
 
 }  // namespace
@@ -41,21 +58,13 @@ std::string CountLabelText(int count) {
   return "Images Count: " + std::to_string(count);
 }
 
-bool IsDroppablePicture(const std::string& path) {
-  return HasExtension(path, {".gif", ".jpg", ".bmp", ".wmf", ".emf", ".ico"});
-}
-
-bool IsDroppableMusic(const std::string& path) {
-  return HasExtension(path, {".mp3", ".wav", ".mid"});
-}
-
 ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
   if (!ctx_.Ini) ctx_.Ini = std::make_unique<IniFile>(ctx_.Location.SettingsFileName);
 }
 
 Thumbnail ProjectModel::LoadFromSettings() {
-  FillList(images_, ReadListSection(ctx_, kPictures));
-  FillList(music_, ReadListSection(ctx_, kMusic));
+  FillList(images_, ReadMediaSection(ctx_, MediaSection::Pictures));
+  FillList(music_, ReadMediaSection(ctx_, MediaSection::Music));
   options_.LoadFrom(ctx_.Setting);
   // An empty project must not keep showing a picture of the previous one.
   return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
@@ -64,9 +73,9 @@ Thumbnail ProjectModel::LoadFromSettings() {
 void ProjectModel::StoreToSettings(WriteLists mode) {
   if (mode == WriteLists::Yes && marks_.Any()) {
     IniFile::Batch batch(*ctx_.Ini);
-    if (marks_.Has(Changed::Images)) WriteListSection(*ctx_.Ini, kPictures, ToSection(images_));
-    if (marks_.Has(Changed::Music)) WriteListSection(*ctx_.Ini, kMusic, ToSection(music_));
-    if (marks_.Has(Changed::Tree)) WriteTransitionsSection(*ctx_.Ini, tree_.UncheckedNumbers());
+    if (marks_.Has(Changed::Images)) WriteList(*ctx_.Ini, MediaSection::Pictures, images_);
+    if (marks_.Has(Changed::Music)) WriteList(*ctx_.Ini, MediaSection::Music, music_);
+    if (marks_.Has(Changed::Tree)) WriteDisabledTransitions(*ctx_.Ini, tree_.UncheckedNumbers());
     batch.Commit();
   }
   TSaverSetting& s = ctx_.Setting;
@@ -91,13 +100,18 @@ void ProjectModel::ForgetChanges() {
 }
 
 Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
+  refused_.clear();
   if (chosen.empty()) return Thumbnail::Keep;
-  for (const std::string& path : chosen)
-    if (!images_.Contains(path)) images_.Append(path);
+  for (const std::string& path : chosen) {
+    if (!CanStoreMediaPath(path))
+      refused_.push_back(path);
+    else if (!images_.Contains(path))
+      images_.Append(path);
+  }
   ctx_.Setting.PicturePath = FolderPart(chosen.front());
   images_.SelectLast();
   marks_.Mark(Changed::Images);
-  return Thumbnail::Show;
+  return images_.HasSelection() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
 Thumbnail ProjectModel::RemovePicture() {
@@ -134,17 +148,20 @@ Thumbnail ProjectModel::SelectPicture(int index) {
 }
 
 Thumbnail ProjectModel::DropPictures(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsDroppablePicture(name) && !images_.Contains(name)) images_.Append(name);
-    images_.SelectLast();
-    marks_.Mark(Changed::Images);
-  }
+  ListDrop list(images_, marks_, Changed::Images, refused_);
+  DropPictureFiles(list, names);
   return images_.HasSelection() && !names.empty() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
 bool ProjectModel::AddMusic(const std::vector<std::string>& chosen) {
+  refused_.clear();
   if (chosen.empty()) return false;
-  for (const std::string& path : chosen) music_.Append(path);
+  for (const std::string& path : chosen) {
+    if (CanStoreMediaPath(path))
+      music_.Append(path);
+    else
+      refused_.push_back(path);
+  }
   ctx_.Setting.MusicPath = FolderPart(chosen.front());
   music_.SelectLast();
   marks_.Mark(Changed::Music);
@@ -183,11 +200,8 @@ void ProjectModel::SelectMusic(int index) {
 }
 
 void ProjectModel::DropMusic(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (IsDroppableMusic(name) && !music_.Contains(name)) music_.Append(name);
-    music_.SelectLast();
-    marks_.Mark(Changed::Music);
-  }
+  ListDrop list(music_, marks_, Changed::Music, refused_);
+  DropMusicFiles(list, names);
 }
 
 bool ProjectModel::SetEffectChecked(EffectNode node, bool checked) {

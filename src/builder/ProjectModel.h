@@ -35,10 +35,6 @@ enum class Thumbnail {
 // "Images Count: N".
 std::string CountLabelText(int count);
 
-// The extensions a drop accepts, lower-case with the dot.
-bool IsDroppablePicture(const std::string& path);
-bool IsDroppableMusic(const std::string& path);
-
 class ProjectModel {
  public:
   // ctx: the settings record, its location and its open settings file, which the
@@ -86,10 +82,15 @@ class ProjectModel {
   void SetPictureChecked(int index, bool checked);
   // A click on an entry: Show when index is a valid entry.
   Thumbnail SelectPicture(int index);
-  // Files dropped on the image list, full paths in drop order: .gif .jpg .bmp .wmf .emf
-  // .ico not yet in the list are appended; after each name the last entry is selected
-  // and the images marked.
+  // Files dropped on the image list, full paths in drop order, by the drop rules of
+  // builder/DropHandlers.h (.gif .jpg .bmp .wmf .emf .ico not yet in the list; after
+  // each name the last entry selected and the images marked).
   Thumbnail DropPictures(const std::vector<std::string>& names);
+
+  // Paths the last add or drop left out because a settings file cannot hold them as
+  // keys (CanStoreMediaPath: '=' or a line break in them, blanks at either end, a
+  // leading ';' or '['); the window tells the user.
+  const std::vector<std::string>& Refused() const { return refused_; }
 
   // Music. The window stops playback before Remove and Clear.
   // Every chosen file is appended (duplicates too); MusicPath := the first file's
@@ -102,7 +103,7 @@ class ProjectModel {
   bool MoveMusicDown();
   void SetMusicChecked(int index, bool checked);
   void SelectMusic(int index);
-  // .mp3 .wav .mid not yet in the list, as DropPictures.
+  // .mp3 .wav .mid not yet in the list, by the same rules.
   void DropMusic(const std::vector<std::string>& names);
 
   // Effects.
@@ -123,6 +124,7 @@ class ProjectModel {
   ChangeMarks marks_;
   OptionValues options_;
   std::optional<EffectCatalogue> catalogue_;
+  std::vector<std::string> refused_;
 };
 
 }  // namespace dorix::builder

@@ -4,6 +4,7 @@
 
 #include "builder/EffectCatalogue.h"
 #include "builder/EffectTree.h"
+#include "effects/FrameRenderer.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -26,6 +27,23 @@ std::set<int> Join(std::initializer_list<std::set<int>> parts) {
   std::set<int> s;
   for (const auto& p : parts) s.insert(p.begin(), p.end());
   return s;
+}
+
+// Where the new picture stands a quarter of the way into a transition from black to
+// white: the centre of its white pixels, as fractions of the width and height.
+QPointF NewPictureAt(int style) {
+  const int w = 200, h = 100;
+  Bitmap oldImage(w, h), newImage(w, h), screen(w, h);
+  oldImage.Fill(0);
+  newImage.Fill(0xFFFFFF);
+  FrameRenderer renderer;
+  Random random(7);
+  renderer.Render(style, 25, 4, oldImage, newImage, screen, random);
+  double sx = 0, sy = 0, n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((screen.PixelAt(x, y) & 0xFF) > 128) sx += x, sy += y, ++n;
+  return n ? QPointF(sx / n / w, sy / n / h) : QPointF(-1, -1);
 }
 
 }  // namespace
@@ -113,6 +131,68 @@ class EffectCatalogueTest : public QObject {
     QFETCH(int, style);
     const EffectCatalogue catalogue(ShippedCatalogue());
     QCOMPARE(catalogue.Number(category.toStdString(), effect.toStdString()), style);
+  }
+
+  // Each caption names the side or corner the new picture comes in from.
+  void captionsSayWhereThePictureComesFrom_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<QString>("side");
+    const QStringList sides = {"Left", "Right", "Up", "Down"};
+    for (const char* category : {"Arc Wiping", "Regular Wiping", "Random Wave", "Splash Show", "Swarm Show"})
+      for (const QString& side : sides)
+        QTest::addRow("%s/%s", category, qPrintable(side)) << category << side << side;
+    for (const char* effect : {"Left Line", "Right Line", "Up Line", "Down Line"})
+      QTest::addRow("Blind Show/%s", effect) << "Blind Show" << effect << QString(effect).section(' ', 0, 0);
+    for (const char* corner : {"TopLeft", "TopRight", "BottomLeft", "BottomRight"}) {
+      QTest::addRow("Corner Slide/%s", corner) << "Corner Slide" << corner << corner;
+      QTest::addRow("Corner Slide/Extend %s", corner)
+          << "Corner Slide" << QString("Extend ") + corner << corner;
+      QTest::addRow("Corner Slide/Shrink %s", corner)
+          << "Corner Slide" << QString("Shrink ") + corner << corner;
+      QTest::addRow("Arc Wiping/%s", corner) << "Arc Wiping" << corner << corner;
+    }
+    for (const char* category : {"Cross Wiping", "Box Line", "Random Wave"}) {
+      QTest::addRow("%s/UpLeft", category) << category << "UpLeft"
+                                           << "TopLeft";
+      QTest::addRow("%s/DownRight", category) << category << "DownRight"
+                                              << "BottomRight";
+    }
+    QTest::newRow("Regular Wiping/Scroll Right") << "Regular Wiping"
+                                                 << "Scroll Right"
+                                                 << "Right";
+    QTest::newRow("Regular Wiping/Scroll Up") << "Regular Wiping"
+                                              << "Scroll Up"
+                                              << "Up";
+    QTest::newRow("Expand Show/Stretch Down") << "Expand Show"
+                                              << "Stretch Down"
+                                              << "Down";
+    QTest::newRow("Arc Wiping/Round Out") << "Arc Wiping"
+                                          << "Round Out"
+                                          << "Centre";
+    QTest::newRow("Expand Show/Stretch Four Sides Out") << "Expand Show"
+                                                        << "Stretch Four Sides Out"
+                                                        << "Centre";
+  }
+  void captionsSayWhereThePictureComesFrom() {
+    QFETCH(QString, category);
+    QFETCH(QString, effect);
+    QFETCH(QString, side);
+    const EffectCatalogue catalogue(ShippedCatalogue());
+    const QPointF at = NewPictureAt(catalogue.Number(category.toStdString(), effect.toStdString()));
+    const bool left = side.contains("Left"), right = side.contains("Right");
+    const bool top = side.contains("Up") || side.contains("Top");
+    const bool bottom = side.contains("Down") || side.contains("Bottom");
+    QVERIFY2(at.x() >= 0, "nothing of the new picture shows");
+    // Only the named direction counts: a swing around a corner leans to one side.
+    if (left) QVERIFY2(at.x() < 0.45, qPrintable(QString::number(at.x())));
+    if (right) QVERIFY2(at.x() > 0.55, qPrintable(QString::number(at.x())));
+    if (top) QVERIFY2(at.y() < 0.45, qPrintable(QString::number(at.y())));
+    if (bottom) QVERIFY2(at.y() > 0.55, qPrintable(QString::number(at.y())));
+    if (side == "Centre") {
+      QVERIFY2(at.x() > 0.45 && at.x() < 0.55, qPrintable(QString::number(at.x())));
+      QVERIFY2(at.y() > 0.45 && at.y() < 0.55, qPrintable(QString::number(at.y())));
+    }
   }
 
   void missingFileOrEntryGives59() {

@@ -121,6 +121,16 @@ class EffectTreeTest : public QObject {
     QCOMPARE(tree.Number(Find("Splash Show")), tree.Number(Find("Splash Show", "Left")));
     QCOMPARE(tree.PreviewNode(Find("Swarm Show", "Up")), Find("Swarm Show", "Up"));
   }
+
+  void effectsAreNumberedInTreeOrder() {
+    EffectTree tree;
+    QCOMPARE(tree.EffectIndex(Find("Arc Wiping", "Left")), 0);
+    QCOMPARE(tree.EffectIndex(Find("Regular Wiping", "Left")), 10);
+    QCOMPARE(tree.EffectIndex(Find("Miscellaneous", "Dissolve")), 126);
+    QCOMPARE(tree.EffectIndex(Find("Box Line")), -1);
+    for (int i = 0; i < 127; ++i) QCOMPARE(tree.EffectIndex(tree.EffectAt(i)), i);
+    QVERIFY(tree.EffectAt(127).IsCategory());
+  }
 };
 
 QTEST_GUILESS_MAIN(EffectTreeTest)

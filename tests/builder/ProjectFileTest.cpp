@@ -5,6 +5,7 @@
 
 #include "BuilderFixture.h"
 #include "builder/ProjectFile.h"
+#include "platform/Registry.h"
 
 using namespace dorix;
 using namespace dorix::builder;
@@ -14,20 +15,21 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// Counts the files renamed into a folder (every atomic replacement is one).
-class RenameCounter {
+// Counts the files made in a folder whose names start with prefix: every atomic
+// replacement writes a temporary of its own (renames of one name would be coalesced).
+class CreateCounter {
  public:
-  explicit RenameCounter(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+  explicit CreateCounter(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
   }
-  ~RenameCounter() { close(fd_); }
-  int Count(const std::string& name) {
+  ~CreateCounter() { close(fd_); }
+  int Count(const std::string& prefix) {
     alignas(inotify_event) char buffer[16384];
     int count = 0;
     for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
       for (char* p = buffer; p < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(p);
-        if (event->len && name == event->name) ++count;
+        if (event->len && std::string(event->name).starts_with(prefix)) ++count;
         p += sizeof(inotify_event) + event->len;
       }
     }
@@ -73,9 +75,9 @@ class ProjectFileTest : public QObject {
     Strings chosen;
     for (int i = 0; i < 50; ++i) chosen.push_back(f.Media("p" + std::to_string(i) + ".jpg"));
     f.Model().AddPictures(chosen);
-    RenameCounter renames(f.dir.Path());
+    CreateCounter temporaries(f.dir.Path());
     SaveProject(f.Model());
-    QCOMPARE(renames.Count("dorixsaver.002"), 1);
+    QCOMPARE(temporaries.Count(".dorix-"), 1);
     QCOMPARE(f.Reread().Setting.PictureList, chosen);
     QCOMPARE(f.Reread().Setting.ImageInterval, 7);
   }
@@ -139,6 +141,7 @@ class ProjectFileTest : public QObject {
     QCOMPARE(m.Tree().Tag(), 0);
     QCOMPARE(Paths(m.Images()), (Strings{a, b}));
     QCOMPARE(test::Checks(m.Images()), (std::vector<bool>{true, false}));
+    QCOMPARE(m.Images().Selected(), 0);
     QVERIFY(m.Music().Empty());
     QCOMPARE(m.Options().Number("IntervalEdit"), 4);
     QVERIFY(!f.ctx.Setting.EnabledTransitions.test(118));
@@ -198,6 +201,32 @@ class ProjectFileTest : public QObject {
     QVERIFY(!QFile::exists(QString::fromStdString(BackupFileName(f.WorkingFile()))));
     QVERIFY(!QFile::exists(QString::fromStdString(f.dir.Path("x.dor"))));
     QCOMPARE(QFile::symLinkTarget(QString::fromStdString(f.WorkingFile())), QString("/proc/version"));
+  }
+
+  // The project `make run` opens: bare names found in sample/ of the registry's folder.
+  void demoProjectOpensWithItsMediaAndAFewEffects() {
+    test::Scratch dir;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.Path("config")));
+    registry::WriteString("Software\\Quillon\\DorixSaver", "@", dir.Path("install"));
+    const QDir demo(QString::fromStdString(test::SourceDir() + "/data/demo"));
+    QDir().mkpath(QString::fromStdString(dir.Path("install/sample")));
+    for (const QString& name : demo.entryList(QDir::Files))
+      QVERIFY(QFile::copy(demo.filePath(name),
+                          QString::fromStdString(dir.Path("install/sample/") + name.toStdString())));
+    dir.Write("exe/dorixsaver.002", test::ReadFile(test::SourceDir() + "/data/demo-project.dor"));
+
+    SaverContext ctx;
+    LoadSettings(ctx, dir.Path("exe/dorixsaver"));
+    ProjectModel model(ctx);
+    QCOMPARE(model.LoadFromSettings(), Thumbnail::Show);
+    QCOMPARE(model.Images().Count(), 4);
+    QCOMPARE(model.Images().At(0).Path, dir.Path("install/sample/Sunset.jpg"));
+    QCOMPARE(model.Music().Count(), 1);
+    model.PrepareEffectTree(EffectCatalogue(test::SourceDir() + "/data/DorixSaver.001"));
+    const TransitionSet enabled = model.Tree().CheckedSet();
+    QVERIFY(enabled.count() >= 3 && enabled.count() <= 10);
+    QVERIFY(enabled.test(118));  // "Flash"
+    QCOMPARE(enabled, ctx.Setting.EnabledTransitions);
   }
 };
 

@@ -85,6 +85,25 @@ class ProjectModelTest : public QObject {
     QVERIFY(m.Marks().Has(Changed::Music));
   }
 
+  // A path the settings file would read back as another key never enters a list.
+  void pathsTheFileCannotHoldAreRefused() {
+    BuilderFixture f;
+    ProjectModel& m = f.Model();
+    const std::string good = f.Media("good.jpg"), odd = f.Media("a=b.jpg");
+    QCOMPARE(m.AddPictures({odd}), Thumbnail::Keep);  // nothing to show
+    m.AddPictures({odd, good});
+    QCOMPARE(Paths(m.Images()), Strings{good});
+    QCOMPARE(m.Refused(), Strings{odd});
+    m.DropPictures({"/p/two\nlines.gif"});
+    QCOMPARE(m.Refused(), Strings{"/p/two\nlines.gif"});
+    m.AddMusic({f.Media("tune.mid")});
+    QVERIFY(m.Refused().empty());
+    m.DropMusic({"/m/x=y.mp3"});
+    QCOMPARE(m.Music().Count(), 1);
+    SaveProject(m);
+    QCOMPARE(f.Reread().Setting.PictureList, Strings{good});
+  }
+
   void removeSelectsTheEntryNowAtItsPlace_data() {
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("selected");
@@ -138,6 +157,9 @@ class ProjectModelTest : public QObject {
     QCOMPARE(Checks(m.Images()), (std::vector<bool>{false, true}));
     QCOMPARE(m.Images().Selected(), 0);
     QVERIFY(m.Marks().Has(Changed::Images));
+    // The show gets the checked entries only, in the new order.
+    m.StoreToSettings(WriteLists::No);
+    QCOMPARE(f.ctx.Setting.PictureList, Strings{f.dir.Path("a.jpg")});
   }
 
   // A new music order must reach the file at the next save.

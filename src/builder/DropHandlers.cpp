@@ -1,0 +1,47 @@
+#include "builder/DropHandlers.h"
+
+#include <algorithm>
+
+#include "builder/DropFormats.h"
+#include "runtime/Settings.h"
+
+namespace dorix {
+
+namespace {
+
+bool Takes(const std::vector<std::string>& extensions, const std::string& name) {
+  const std::string ext = LowerAscii(FileExtension(name));
+  return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
+}
+
+void DropFiles(TDropList& list, const std::vector<std::string>& extensions,
+               const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (Takes(extensions, name) && !list.ContainsIgnoringCase(name)) list.AppendChecked(name);
+    list.SelectLast();
+    list.MarkChanged();
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& DropPictureExtensions() {
+  static const std::vector<std::string> extensions{".gif", ".jpg", ".bmp", ".wmf", ".emf", ".ico"};
+  return extensions;
+}
+
+const std::vector<std::string>& DropMusicExtensions() {
+  static const std::vector<std::string> extensions{".mp3", ".wav", ".mid"};
+  return extensions;
+}
+
+void DropPictureFiles(TDropList& list, const std::vector<std::string>& names) {
+  DropFiles(list, DropPictureExtensions(), names);
+  list.UpdateCountLabel();
+}
+
+void DropMusicFiles(TDropList& list, const std::vector<std::string>& names) {
+  DropFiles(list, DropMusicExtensions(), names);
+}
+
+}  // namespace dorix
