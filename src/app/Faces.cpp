@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "builder/ConfigForm.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
@@ -31,6 +32,7 @@ QWidget* CreateFaceWindow(Face face) {
       return form;
     }
     case Face::Builder:
+      return OpenDorixConfigForm();
     case Face::ChangePassword:
     case Face::None:
       break;

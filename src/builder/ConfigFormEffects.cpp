@@ -78,7 +78,7 @@ void TDorixConfigForm::PrepareEffectsPage() {
   if (!EffectPreview_) {
     EffectPreview_ =
         std::make_unique<TRunDorixscreen>(context_, EffectsPage->fsPanel2, nullptr, nullptr, nullptr,
-                                          /*compact=*/true, /*demo=*/true, builder::kMissingEffectNumber);
+                                          ShowMode::Demo(builder::kMissingEffectNumber));
     EffectPreview_->ApplySettings();
   }
 }

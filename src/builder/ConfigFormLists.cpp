@@ -179,9 +179,8 @@ void TDorixConfigForm::ImageListClickCheck(int row, bool checked) {
 void TDorixConfigForm::PreviewB2Click() {
   StoreToSettings(builder::WriteLists::No);
   if (!ThumbPreview_) {
-    ThumbPreview_ =
-        std::make_unique<TRunDorixscreen>(context_, ImagesPage->fsPanel, nullptr, nullptr, nullptr,
-                                          /*compact=*/true, /*demo=*/false, /*demoEffect=*/1);
+    ThumbPreview_ = std::make_unique<TRunDorixscreen>(context_, ImagesPage->fsPanel, nullptr, nullptr,
+                                                      nullptr, ShowMode::Compact());
   } else {
     ThumbPreview_->ApplySettings();
     ThumbPreview_->StartTransitionOnSurface();

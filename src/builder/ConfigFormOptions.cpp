@@ -11,12 +11,12 @@
 #include <QSignalBlocker>
 #include <exception>
 
+#include "base/QtColor.h"
 #include "builder/ConfigForm.h"
 #include "builder/EffectsPage.h"
 #include "builder/ImagesPage.h"
 #include "builder/OptionBindings.h"
 #include "builder/OptionsPage.h"
-#include "media/Picture.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/SpinEdit.h"
