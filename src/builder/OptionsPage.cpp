@@ -60,6 +60,8 @@ QVBoxLayout* Column(QWidget* sheet) {
 
 TOptionsPage::TOptionsPage(QWidget* parent) : QWidget(parent) {
   PageControl2 = Named(new QTabWidget(this), "PageControl2");
+  // Every sheet's tab in view: the window grows for them instead.
+  PageControl2->setUsesScrollButtons(false);
   PageControl2->addTab(BuildImageSheet(), QStringLiteral("Image Options"));
   PageControl2->addTab(BuildMusicSheet(), QStringLiteral("Music Options"));
   PageControl2->addTab(BuildEffectSheet(), QStringLiteral("Effect Options"));
