@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick xauth
-  makeself sox lame
+  makeself zstd sox lame
   fonts-dejavu-core
 )
 

@@ -200,7 +200,7 @@ class DropTargetTest : public QObject {
     auto html = std::make_shared<FakeDataObject>(Offer{{TClipFormat::HTMLFormat, kHtmlBlock}});
     target.DragEnter(html, 0, {}, effect);
     target.DragOver(0, {}, effect);
-    target.Drop(html, 0, {}, effect);
+    target.DragLeave();
     // A later drag that never reaches DragOver delivers nothing of the HTML drag.
     log.clear();
     auto text = std::make_shared<FakeDataObject>(Offer{{TClipFormat::Text, "t"}});
@@ -213,6 +213,27 @@ class DropTargetTest : public QObject {
     QCOMPARE(target.DragLeave(), 0);
     QCOMPARE(target.DragOver(0, {}, effect), 1);
     QCOMPARE(log.last(), QString("leave"));
+  }
+
+  // OnOLEDragOver can ask for HTML that the drag does not hold: the lines of an earlier
+  // HTML drop must not come back.
+  void htmlListStartsEmpty() {
+    QStringList log;
+    TDropEvents events = Recorder(log);
+    events.OnOLEDragOver = [](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect&, int32_t&, TDropType& kinds) {
+      kinds = dtHTML;
+    };
+    TMyDragDrop target(events);
+    TDropEffect effect = deCopy;
+    for (const Offer& offer :
+         {Offer{{TClipFormat::HTMLFormat, kHtmlBlock}}, Offer{{TClipFormat::Text, "t"}}}) {
+      auto data = std::make_shared<FakeDataObject>(offer);
+      target.DragEnter(data, 0, {}, effect);
+      target.DragOver(0, {}, effect);
+      target.Drop(data, 0, {}, effect);
+    }
+    QCOMPARE(log.filter("html:"),
+             (QStringList{"html:http://example.org/page.html|11 lines|", "html:|0 lines|t"}));
   }
 
   void withoutHandlers() {
@@ -294,6 +315,7 @@ class DropTargetTest : public QObject {
     QCOMPARE(UriListEntries("# comment\r\nfile:///a\r\n\r\n  http://b  \r\n"),
              (std::vector<std::string>{"file:///a", "http://b"}));
     QCOMPARE(HDropNames(MakeHDrop({"/a", "/b c"})), (std::vector<std::string>{"/a", "/b c"}));
+    QCOMPARE(HDropNames(std::string("\0/a\0\0/b", 7)), (std::vector<std::string>{"/a", "/b"}));
 
     const std::string html = "<p>\xC3\xA9</p>";
     const std::string block = MakeHtmlFormatBlock(html, "http://example.org/x\r\nInjected:1");

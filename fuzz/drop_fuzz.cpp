@@ -1,0 +1,77 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/DropTarget.h"
+#include "builder/MimeDropData.h"
+
+// Any bytes as the data of a desktop drag, answered and dropped on a target with
+// every event assigned: no crash, no read past a block, no hang.
+namespace {
+
+const char* const kTypes[] = {"text/uri-list", "text/x-moz-url", "text/x-moz-url-priv", "text/html",
+                              "text/plain",    "image/png",      "FileGroupDescriptor", "Netscape Bookmark"};
+
+class BytesSource : public dorix::TMimeSource {
+ public:
+  // Records of one type byte, a two-byte length and that many bytes.
+  BytesSource(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    while (at + 3 <= size) {
+      const std::string type = kTypes[data[at] % std::size(kTypes)];
+      size_t length = data[at + 1] | data[at + 2] << 8;
+      at += 3;
+      if (length > size - at) length = size - at;
+      parts_.emplace_back(type, std::string(reinterpret_cast<const char*>(data + at), length));
+      at += length;
+    }
+  }
+  std::vector<std::string> Formats() const override {
+    std::vector<std::string> formats;
+    for (const auto& part : parts_) formats.push_back(part.first);
+    return formats;
+  }
+  std::optional<std::string> Data(const std::string& mimeType) const override {
+    for (const auto& part : parts_) {
+      if (part.first == mimeType) return part.second;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> parts_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace dorix;
+  size_t seen = 0;
+  TDropEvents events;
+  events.OnDropFiles = [&](TMyDragDrop*, const std::vector<std::string>& names) { seen += names.size(); };
+  events.OnDropURL = [&](TMyDragDrop*, const std::string& url, const std::string& name) {
+    seen += url.size() + name.size();
+  };
+  events.OnDropHTML = [&](TMyDragDrop*, const std::string& url, const std::vector<std::string>& doc,
+                          const std::string& sel) { seen += url.size() + doc.size() + sel.size(); };
+  events.OnDropText = [&](TMyDragDrop*, const std::string& text) { seen += text.size(); };
+  // Every kind at once, so that each reader sees these bytes whatever the search found.
+  events.OnOLEDragOver = [](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect&, int32_t&, TDropType& kinds) {
+    kinds = dtText | dtURL | dtFiles | dtHTML;
+  };
+  TMyDragDrop target(events);
+  auto object = std::make_shared<TMimeDataObject>(std::make_unique<BytesSource>(data, size));
+  TDropEffect effect = deCopy | deMove | deLink;
+  if (target.DragEnter(object, 0, {}, effect) == kDropOk) {
+    target.DragOver(0, {}, effect);
+    target.Drop(object, 0, {}, effect);
+  }
+  for (const TDropFormatRule& rule : DropFormatRules()) {
+    if (std::optional<std::string> block = object->GetData(rule.Format)) {
+      seen += FileGroupDescriptorName(*block).size() + HtmlSourceURL(SplitLines(*block)).size() +
+              HDropNames(*block).size();
+    }
+  }
+  return seen == SIZE_MAX;
+}

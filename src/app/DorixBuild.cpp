@@ -1,0 +1,28 @@
+// dorixbuild.exe: the installer compiler. One argument, the script's path; reports on
+// standard output, one "<code> <text>" line each, and exits with the final code.
+#include <cstdio>
+#include <string>
+
+#include "installer/Compiler.h"
+#include "platform/ExePath.h"
+
+int main(int argc, char** argv) {
+  using namespace dorix::installer;
+  const Reporter report = [](int code, const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    std::printf("%d %s\n", code, line.c_str());
+    std::fflush(stdout);
+  };
+  if (argc != 2) {
+    report(kProgress, "Usage: dorixbuild.exe SCRIPT");
+    report(kUsage, "usage");
+    return kUsage;
+  }
+  std::string script = argv[1];
+  // The builder may hand the path over in the quotes a command line would need.
+  if (script.size() >= 2 && script.front() == '"' && script.back() == '"')
+    script = script.substr(1, script.size() - 2);
+  return Compile(script, ToolsBeside(dorix::platform::ExecutablePath()), report);
+}

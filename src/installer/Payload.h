@@ -1,0 +1,24 @@
+#pragma once
+
+namespace dorix::installer {
+
+// What an installer carries, relative to the folder it unpacks into. The compiler
+// lays these out and the setup program reads them; nothing else is in a payload.
+namespace payload {
+inline constexpr char kScript[] = "setup.iss";  // the script, Sources pointing into kFiles
+inline constexpr char kFiles[] = "files";       // one numbered folder per file
+inline constexpr char kSetupProgram[] = "dorixsetup";
+inline constexpr char kPackages[] = "packages.ini";  // [Packages] soname=Debian package
+inline constexpr char kPackagesSection[] = "Packages";
+}  // namespace payload
+
+// The setup program under the name it carries once installed, and the record of what
+// it laid down, both in {app}.
+inline constexpr char kUninstallerName[] = "unins000.exe";
+inline constexpr char kManifestName[] = "uninstall.ini";
+
+// Modules of the system folder that every saver calls (the password check and the
+// password change), shipped with each installer from the building machine.
+inline constexpr const char* kSaverModules[] = {"PASSWORD.CPL", "MPR.DLL"};
+
+}  // namespace dorix::installer

@@ -1,0 +1,95 @@
+#include "installer/Process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace dorix::installer {
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput errors,
+                         const std::function<void(const std::string&)>& onLine) {
+  ProcessResult result;
+  if (argv.empty()) return result;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+  // A second pipe tells the parent whether exec worked: it closes on exec.
+  int execFds[2];
+  if (pipe2(execFds, O_CLOEXEC) != 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return result;
+  }
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    const int devnull = open("/dev/null", O_RDWR);
+    if (errors == ErrorOutput::Merge) dup2(fds[1], STDERR_FILENO);
+    if (errors == ErrorOutput::Discard && devnull >= 0) dup2(devnull, STDERR_FILENO);
+    if (devnull >= 0) dup2(devnull, STDIN_FILENO);
+    execvp(args[0], args.data());
+    const char failed = 1;
+    (void)!write(execFds[1], &failed, 1);
+    _exit(127);
+  }
+  close(fds[1]);
+  close(execFds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    close(execFds[0]);
+    return result;
+  }
+  std::string pending;
+  char buf[65536];
+  while (true) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buf, static_cast<size_t>(n));
+    if (onLine) {
+      pending.append(buf, static_cast<size_t>(n));
+      size_t nl;
+      while ((nl = pending.find('\n')) != std::string::npos) {
+        std::string line = pending.substr(0, nl);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        onLine(line);
+        pending.erase(0, nl + 1);
+      }
+    }
+  }
+  if (onLine && !pending.empty()) onLine(pending);
+  close(fds[0]);
+  char failed = 0;
+  ssize_t got;
+  do {
+    got = read(execFds[0], &failed, 1);
+  } while (got < 0 && errno == EINTR);
+  close(execFds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.started = got <= 0;
+  if (result.started && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+bool ProgramExists(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace dorix::installer

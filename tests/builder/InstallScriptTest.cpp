@@ -1,0 +1,309 @@
+#include <sys/stat.h>
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "builder/InstallScript.h"
+#include "support/TestSupport.h"
+
+using namespace dorix::builder;
+using dorix::IniFile;
+using dorix::Random;
+using dorix::test::Scratch;
+
+namespace {
+
+QStringList Lines(const std::vector<std::string>& lines) {
+  QStringList out;
+  for (const auto& l : lines) out << QString::fromStdString(l);
+  return out;
+}
+
+}  // namespace
+
+class InstallScriptTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Scratch> dir_;
+
+  BuildNames Names(const std::string& output, const std::string& nameField) {
+    Random random(7);
+    return MakeBuildNames(output, nameField, dir_->Path("inst/"), "/opt/dorix/", "/opt/dorix/", random);
+  }
+
+  std::vector<std::string> Script(const BuildNames& names, const BuildProject& project) {
+    return WriteInstallScript(names, project);
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<Scratch>();
+    dir_->Write("inst/Compile/dorixbuild.exe", "");
+    dir_->Write("pics/A/sun.jpg", "a");
+    dir_->Write("pics/B/sun.jpg", "b");
+    dir_->Write("pics/sea.gif", "c");
+    dir_->Write("music/rain.wav", "d");
+    dir_->Write("work.002",
+                "[Set]\nImageInterval=5\nAuthor=Old Author\nRandomImage=0\n[Caption]\nPosition=3\n"
+                "AddtionalText=Hello\n[Transitions]\n120=0\n[Pictures]\n/x.jpg=1\n");
+  }
+
+  // Every line of one build, character for character.
+  void wholeScript() {
+    const BuildNames names = Names("/home/me/Out/setup", "  My Photo Show\t");
+    BuildProject project;
+    IniFile working(dir_->Path("work.002"));
+    project.working = &working;
+    project.website = "http://";
+    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/missing.jpg"),
+                        dir_->Path("pics/sea.gif")};
+    project.music = {dir_->Path("music/rain.wav")};
+    project.readme = "Enjoy!\nJane";
+    const std::string c = dir_->Path("inst/Compile/");
+    const QStringList expected = {
+        "[Setup]",
+        "AppName=My Photo Show",
+        "AppVerName=My Photo Show",
+        "DefaultDirName={pf}\\My Photo Show",
+        "DefaultGroupName=My Photo Show",
+        "outputdir=\"/home/me/Out/\"",
+        "OutputBaseFilename=\"setup\"",
+        "[Files]",
+        "Source:\"/opt/dorix/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"My Photo Show.scr\"",
+        "Source:\"/opt/dorix/DorixSaver.001\"; DestDir: \"{sys}\\\"; flags: uninsneveruninstall",
+        QString::fromStdString("Source:\"" + dir_->Path("pics/A/sun.jpg") + "\"; DestDir: \"{app}\\sample\""),
+        QString::fromStdString("Source:\"" + dir_->Path("pics/sea.gif") + "\"; DestDir: \"{app}\\sample\""),
+        QString::fromStdString("Source:\"" + dir_->Path("music/rain.wav") + "\"; DestDir: \"{app}\\sample\""),
+        "Source:\"/opt/dorix/MPEGDLL.DLL\"; DestDir: \"{sys}\\\"",
+        QString::fromStdString("Source:\"" + c + "Readme.txt\"; DestDir: \"{app}\\\"; flags: isreadme"),
+        QString::fromStdString("Source:\"" + c +
+                               "My Photo Show.002\"; DestDir: \"{sys}\\\"; DestName: \"My Photo Show.002\""),
+        "[Registry]",
+        "Root: HKCU; Subkey: \"Software\\Quillon\\My Photo Show\"; ValueType: string; ValueName: \"\"; "
+        "ValueData: {app}; "
+        "flags: uninsdeletekey",
+        "[INI]",
+        "Filename: \"{win}\\system.INI\"; Section: \"boot\"; Key: \"SCRNSAVE.EXE\"; String: "
+        "\"{sys}\\MyPhot~1.scr\"",
+        "[Icons]",
+        "Name: \"{group}\\My Photo Show\"; Filename: \"{sys}\\My Photo Show.scr\"",
+        "Name: \"{userdesktop}\\My Photo Show\"; Filename: \"{sys}\\My Photo Show.scr\"",
+        "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"",
+        "Name: \"{app}\\My Photo Show\"; Filename: \"{sys}\\My Photo Show.scr\"",
+        "Name: \"{group}\\Readme\"; Filename: \"{app}\\readme.txt\""};
+    QCOMPARE(Lines(Script(names, project)), expected);
+    QCOMPARE(dir_->Read("inst/Compile/temp.iss"), (expected.join("\r\n") + "\r\n").toUtf8());
+    QCOMPARE(dir_->Read("inst/Compile/Readme.txt"), QByteArray("Enjoy!\r\nJane\r\n"));
+    // Author only when given; the copied "Set" keeps the file's order; captions travel too.
+    QCOMPARE(dir_->Read("inst/Compile/My Photo Show.002"),
+             QByteArray("[Set]\nImageInterval=5\nAuthor=Old Author\nRandomImage=0\n[Transitions]\n120=0\n"
+                        "[Caption]\nPosition=3\nAddtionalText=Hello\n[Pictures]\nsun.jpg=1\nsea.gif=1\n"
+                        "[Music]\nrain.wav=1\n"));
+  }
+
+  // The worked cases, one row each: what the build is given, and the lines it must hold.
+  void workedCases_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::addColumn<QStringList>("music");
+    QTest::addColumn<QString>("readme");
+    QTest::addColumn<QStringList>("wanted");    // lines the script holds ("*": a line's end)
+    QTest::addColumn<QStringList>("unwanted");  // texts no line holds
+    const QString sys = "Filename: \"{win}\\system.INI\"; Section: \"boot\"; Key: \"SCRNSAVE.EXE\"; String: ";
+    QTest::newRow("My Photo Show") << "/Out/setup.exe"
+                                   << "My Photo Show" << QStringList() << QStringList() << ""
+                                   << QStringList{"AppName=My Photo Show",
+                                                  "AppVerName=My Photo Show",
+                                                  "DefaultDirName={pf}\\My Photo Show",
+                                                  "DefaultGroupName=My Photo Show",
+                                                  "outputdir=\"/Out/\"",
+                                                  "OutputBaseFilename=\"setup\"",
+                                                  sys + "\"{sys}\\MyPhot~1.scr\""}
+                                   << QStringList{"MPEGDLL", "Readme"};
+    QTest::newRow("Beach") << "/Out/setup.exe"
+                           << "Beach" << QStringList() << QStringList() << ""
+                           << QStringList{sys + "\"{sys}\\Beach.scr\""} << QStringList();
+    QTest::newRow("Seashells") << "/Out/setup.exe"
+                               << "Seashells" << QStringList() << QStringList() << ""
+                               << QStringList{sys + "\"{sys}\\Seashe~1.scr\""} << QStringList();
+    QTest::newRow("empty name") << "/Out/Autumn.exe"
+                                << " " << QStringList() << QStringList() << ""
+                                << QStringList{"AppName=Autumn"} << QStringList();
+    QTest::newRow("name of removed characters only")
+        << "/Out/Winter.exe"
+        << "::**" << QStringList() << QStringList() << "" << QStringList{"AppName=Winter"} << QStringList();
+    QTest::newRow("nothing left anywhere")
+        << "/Out/<>.exe"
+        << "?" << QStringList() << QStringList() << ""
+        << QStringList{"AppName=Saver", "DefaultDirName={pf}\\Saver"} << QStringList{".scr.scr"};
+    QTest::newRow("setup gets .exe") << "/Out/setup"
+                                     << "Beach" << QStringList() << QStringList() << ""
+                                     << QStringList{"OutputBaseFilename=\"setup\""} << QStringList();
+    QTest::newRow("setup.EXE.bak kept") << "/Out/setup.EXE.bak"
+                                        << "Beach" << QStringList() << QStringList() << ""
+                                        << QStringList{"OutputBaseFilename=\"setup.EXE\""} << QStringList();
+    QTest::newRow("WAV only still line 13")
+        << "/Out/setup.exe"
+        << "Beach" << QStringList() << QStringList{"music/rain.wav"} << ""
+        << QStringList{"Source:\"/opt/dorix/MPEGDLL.DLL\"; DestDir: \"{sys}\\\""} << QStringList();
+    QTest::newRow("two sun.jpg")
+        << "/Out/setup.exe"
+        << "Beach" << QStringList{"pics/A/sun.jpg", "pics/B/sun.jpg"} << QStringList() << ""
+        << QStringList{"*/pics/A/sun.jpg\"; DestDir: \"{app}\\sample\"",
+                       "*/pics/B/sun.jpg\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\""}
+        << QStringList{"MPEGDLL"};
+    QTest::newRow("empty readme") << "/Out/setup.exe"
+                                  << "Beach" << QStringList() << QStringList() << "" << QStringList()
+                                  << QStringList{"Readme", "readme"};
+    QTest::newRow("readme") << "/Out/setup.exe"
+                            << "Beach" << QStringList() << QStringList() << "Hi"
+                            << QStringList{"Name: \"{group}\\Readme\"; Filename: \"{app}\\readme.txt\""}
+                            << QStringList();
+    QTest::newRow("braces and quotes stay literal to the installer")
+        << "/Out/a\"b/setup.exe"
+        << "My {Show}" << QStringList() << QStringList() << ""
+        << QStringList{"AppName=My {{Show}", "outputdir=\"/Out/a\"\"b/\""} << QStringList();
+  }
+
+  void workedCases() {
+    QFETCH(QString, output);
+    QFETCH(QString, name);
+    QFETCH(QStringList, pictures);
+    QFETCH(QStringList, music);
+    QFETCH(QString, readme);
+    QFETCH(QStringList, wanted);
+    QFETCH(QStringList, unwanted);
+    const BuildNames names = Names(output.toStdString(), name.toStdString());
+    BuildProject project;
+    project.website = "http://";
+    for (const auto& p : pictures) project.pictures.push_back(dir_->Path(p.toStdString()));
+    for (const auto& m : music) project.music.push_back(dir_->Path(m.toStdString()));
+    project.readme = readme.toStdString();
+    const QStringList lines = Lines(Script(names, project));
+    for (const auto& w : wanted) {
+      bool found = false;
+      for (const auto& l : lines) found = found || l == w || (w.startsWith('*') && l.endsWith(w.mid(1)));
+      QVERIFY2(found, qPrintable(w + "\n" + lines.join('\n')));
+    }
+    for (const auto& u : unwanted)
+      for (const auto& l : lines) QVERIFY2(!l.contains(u), qPrintable(u + " in " + l));
+    QCOMPARE(QFile::exists(QString::fromStdString(names.ReadmeFile())), !readme.isEmpty());
+  }
+
+  void namesAndOutputFile() {
+    QCOMPARE(InstallerFileName("/Out/setup"), std::string("/Out/setup.exe"));
+    QCOMPARE(InstallerFileName("/Out/setup.EXE.bak"), std::string("/Out/setup.EXE.bak"));
+    Random random(42);
+    const QString colon = QString::fromStdString(NewSaverName("Dorix:Saver", "/Out/x.exe", random));
+    QVERIFY2(QRegularExpression("^DorixSaver([0-9]|[1-9][0-9])$").match(colon).hasMatch(), qPrintable(colon));
+    const QString lower = QString::fromStdString(NewSaverName("", "/Out/dorixsaver.exe", random));
+    QVERIFY2(QRegularExpression("^dorixsaver[0-9]{1,2}$").match(lower).hasMatch(), qPrintable(lower));
+    QCOMPARE(NewSaverName("\x01 Beach \r\n", "/Out/x.exe", random), std::string("Beach"));
+    QCOMPARE(MakeBuildNames("/o/s", "n", "", "/e/", "/e/", random).compileDir, std::string("Compile/"));
+    QCOMPARE(MakeBuildNames("/o/s", "n", "", "/e/", "/e/", random).CompiledFile(), std::string("/o/s.exe"));
+    QCOMPARE(MakeBuildNames("/o/s.EXE.bak", "n", "", "/e/", "/e/", random).CompiledFile(),
+             std::string("/o/s.EXE.exe"));
+  }
+
+  void twoPicturesOfOneNameGetTwoKeys() {
+    BuildNames names = Names("/Out/setup.exe", "Beach");
+    BuildProject project;
+    project.website = "http://www.example.com";
+    project.author = "Jane";
+    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/B/sun.jpg")};
+    project.music = {dir_->Path("music/rain.wav")};
+    const SaverFiles files = WriteSaverFiles(names, project);
+    QCOMPARE(files.pictures.size(), size_t(2));
+    QCOMPARE(files.pictures[1].destName, std::string("sun-2.jpg"));
+    QCOMPARE(
+        dir_->Read("inst/Compile/Beach.002"),
+        QByteArray("[Set]\nAuthor=Jane\nWebsite=http://www.example.com\n[Pictures]\nsun.jpg=1\nsun-2.jpg=1\n"
+                   "[Music]\nrain.wav=1\n"));
+  }
+
+  void anEmptiedWebsiteIsWritten() {
+    BuildProject project;
+    project.website = "";
+    WriteSaverFiles(Names("/Out/setup.exe", "Beach"), project);
+    QCOMPARE(dir_->Read("inst/Compile/Beach.002"), QByteArray("[Set]\nWebsite=\n"));
+  }
+
+  void unwritableWorkingFolder_data() {
+    QTest::addColumn<QString>("blocker");  // what stands in the way
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only folder") << ""
+                                      << "Unable to write to %1Compile/Beach.002";
+    QTest::newRow("readme is a folder") << "Readme.txt/"
+                                        << "Cannot create file %1Compile/Readme.txt";
+    QTest::newRow("script is a folder") << "temp.iss/"
+                                        << "Cannot create file %1Compile/temp.iss";
+  }
+
+  void unwritableWorkingFolder() {
+    QFETCH(QString, blocker);
+    QFETCH(QString, message);
+    const BuildNames names = Names("/Out/setup.exe", "Beach");
+    if (blocker.isEmpty()) {
+      chmod(names.compileDir.c_str(), 0555);
+    } else {
+      QDir().mkpath(QString::fromStdString(names.compileDir) + blocker);
+    }
+    BuildProject project;
+    IniFile working(dir_->Path("work.002"));
+    project.working = &working;
+    project.website = "http://";
+    project.readme = "Hi";
+    try {
+      Script(names, project);
+      QFAIL("no error");
+    } catch (const std::exception& e) {
+      QCOMPARE(QString(e.what()), message.arg(QString::fromStdString(dir_->Path("inst/"))));
+    }
+    chmod(names.compileDir.c_str(), 0755);
+    QVERIFY(!QFile::exists(QString::fromStdString(names.ScriptFile())) || !blocker.isEmpty());
+  }
+
+  void cleanUpRemovesTheBuildFiles() {
+    const BuildNames names = Names("/Out/setup.exe", "Beach");
+    BuildProject project;
+    project.readme = "Hi";
+    Script(names, project);
+    CleanUpBuildFiles(names);
+    QCOMPARE(QDir(QString::fromStdString(names.compileDir)).entryList(QDir::Files),
+             QStringList{"dorixbuild.exe"});
+    CleanUpBuildFiles(names);  // nothing left to delete
+  }
+
+  void progressLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("as");
+    QTest::newRow("trimmed") << "  Compressing  " << true << "Compressing";
+    QTest::newRow("both brackets") << "[Files] section" << false << "";
+    QTest::newRow("File: ") << "File: /a/b.jpg" << false << "";
+    QTest::newRow("only [") << "a [ b" << true << "a [ b";
+    QTest::newRow("only ]") << "a ] b" << true << "a ] b";
+  }
+
+  void progressLines() {
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    QFETCH(QString, as);
+    const auto line = StatusLine(text.toStdString());
+    QCOMPARE(line.has_value(), shown);
+    if (shown) QCOMPARE(QString::fromStdString(*line), as);
+  }
+
+  void reports() {
+    QCOMPARE(ParseReport("10000 Adding a b\n")->text, std::string("Adding a b"));
+    QCOMPARE(ParseReport("10000 Adding a b")->code, 10000);
+    QCOMPARE(ParseReport("0 /Out/setup.exe")->code, 0);
+    QCOMPARE(ParseReport("3")->code, 3);
+    QVERIFY(!ParseReport("Verifying archive").has_value());
+    QVERIFY(!ParseReport("").has_value());
+  }
+};
+
+QTEST_GUILESS_MAIN(InstallScriptTest)
+#include "InstallScriptTest.moc"
