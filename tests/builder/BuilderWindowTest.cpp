@@ -13,6 +13,8 @@
 
 #include "builder/BuildPage.h"
 #include "builder/WindowHarness.h"
+#include "platform/ExePath.h"
+#include "platform/IniFile.h"
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
 #include "widgets/OutlookBar.h"
@@ -210,6 +212,41 @@ class BuilderWindowTest : public QObject {
     w_->Find<QAction>("Help2")->trigger();
     QCOMPARE(platform::RecordedShellOpens(),
              std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(file))});
+  }
+
+  void defaultScreenSaverMakesThisProgramTheSaver() {
+    QFETCH(bool, xscreensaver);
+    const std::string home = box_->dir.Path("home");
+    QDir().mkpath(QString::fromStdString(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    const QByteArray before =
+        "timeout:\t0:10:00\nprograms:\t\\\n  maze -root \\n\\\n  xmatrix -root \\n\nlock:\tFalse\n";
+    if (xscreensaver) box_->dir.Write("home/.xscreensaver", before);
+
+    QAction* item = w_->Find<QAction>("SetAsDefaultScreenSaver1");
+    item->trigger();
+    item->trigger();
+    qputenv("HOME", oldHome);
+
+    const std::string program = platform::ExecutablePath();
+    const IniFile system(box_->dir.Path("config/dorixsaver/system.INI"));
+    QCOMPARE(system.Value("boot", "SCRNSAVE.EXE"), std::optional<std::string>(program));
+    const QString listed = QString::fromUtf8(box_->dir.Read("home/.xscreensaver"));
+    if (!xscreensaver) {
+      QVERIFY(!QFile::exists(QString::fromStdString(home + ".xscreensaver")));
+      return;
+    }
+    // Listed once, the rest of the file kept.
+    QCOMPARE(listed.count(QString::fromStdString(program)), 1);
+    QVERIFY(listed.startsWith("timeout:\t0:10:00\nprograms:"));
+    QVERIFY(listed.contains("  maze -root \\n\\\n  xmatrix -root \\n\n"));
+    QVERIFY(listed.endsWith("lock:\tFalse\n"));
+  }
+  void defaultScreenSaverMakesThisProgramTheSaver_data() {
+    QTest::addColumn<bool>("xscreensaver");
+    QTest::newRow("without ~/.xscreensaver") << false;
+    QTest::newRow("with ~/.xscreensaver") << true;
   }
 
   void aboutBoxIsMadeOnceAndShownModally() {
