@@ -17,12 +17,7 @@ QWidget* CreateFaceWindow(Face face) {
     case Face::Fullscreen: {
       auto* form = new TFullscreenForm(Saver(), Startup().HostWindow);
       form->setAttribute(Qt::WA_DeleteOnClose);
-      // On its own the show takes the whole primary screen, above any panel.
-      if (Startup().HostWindow == 0) {
-        form->showFullScreen();
-      } else {
-        form->show();
-      }
+      form->OpenShow();
       return form;
     }
     case Face::Preview: {

@@ -71,6 +71,18 @@ TFullscreenForm::TFullscreenForm(SaverContext& context, WindowId host, QWidget* 
 
 TFullscreenForm::~TFullscreenForm() = default;
 
+void TFullscreenForm::OpenShow() {
+  if (Runner_) {
+    Runner_->ApplySettings();
+    Runner_->NextPicture();
+  }
+  if (host_ == 0) {
+    showFullScreen();
+  } else {
+    show();
+  }
+}
+
 void TFullscreenForm::PlaceOnPrimary() {
   if (QScreen* primary = QGuiApplication::primaryScreen()) setGeometry(primary->geometry());
 }

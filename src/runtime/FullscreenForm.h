@@ -26,6 +26,12 @@ class TFullscreenForm : public QWidget {
   TFullscreenForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
   ~TFullscreenForm() override;
 
+  // Opens the show: full screen on the primary screen with the other screens covered,
+  // or inside the host window when there is one. On a window shown before (the
+  // builder's full-screen preview, which only hides it on close) the kept driver first
+  // takes the settings as they are now and moves to the next picture.
+  void OpenShow();
+
   TRunDorixscreen* Runner() const { return Runner_.get(); }
   int MoveBudget() const { return MoveBudget_; }
   // In the builder the window only hides when it closes, keeping its driver.

@@ -6,6 +6,12 @@ namespace {
 
 const char kTransitions[] = "Transitions";
 
+// Reads see only the first section of a name; a later one of the same name would
+// come forward once the first is gone and bring back a list the user replaced.
+void EraseEverySection(IniFile& ini, const std::string& name) {
+  while (ini.SectionExists(name)) ini.EraseSection(name);
+}
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -43,7 +49,7 @@ void WriteMediaSection(IniFile& ini, MediaSection section, std::span<const Media
     if (!CanStoreMediaPath(e.path)) throw UnstorableMediaPath(e.path);
   const std::string name = SectionName(section);
   IniFile::Batch batch(ini);
-  ini.EraseSection(name);
+  EraseEverySection(ini, name);
   for (const MediaEntry& e : entries) ini.WriteBool(name, e.path, e.checked);
   batch.Commit();
 }
@@ -62,7 +68,7 @@ TransitionSet ReadEnabledTransitions(const IniFile& ini) {
 
 void WriteDisabledTransitions(IniFile& ini, std::span<const int> disabledEffects) {
   IniFile::Batch batch(ini);
-  ini.EraseSection(kTransitions);
+  EraseEverySection(ini, kTransitions);
   for (const int effect : disabledEffects)
     ini.WriteBool(kTransitions, std::to_string(static_cast<int64_t>(effect) * 3), false);
   batch.Commit();

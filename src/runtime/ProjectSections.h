@@ -33,7 +33,8 @@ struct StoredMediaEntry {
 };
 
 // Every key of the section in file order, found or not, duplicates included (a later
-// duplicate carries the first one's value, as a read of that key gives).
+// duplicate carries the first one's value, as a read of that key gives). Reads the
+// file LoadSettings opened (ctx.Ini); nothing when none is open.
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section);
 
 // One entry of the builder's list.
@@ -53,16 +54,16 @@ class UnstorableMediaPath : public std::runtime_error {
 // break, blanks at either end, or starting with ';' or '['.
 bool CanStoreMediaPath(const std::string& path);
 
-// Erases the section and writes one key per entry in order. Entries that name the same
-// file (names match ignoring case) end as one key with the last one's check mark.
-// Throws UnstorableMediaPath, or IniWriteError with the file left as it was.
+// Erases the section (every section of that name) and writes one key per entry in order. Entries that name
+// the same file (names match ignoring case) end as one key with the last one's check mark. Throws
+// UnstorableMediaPath, or IniWriteError with the file left as it was.
 void WriteMediaSection(IniFile& ini, MediaSection section, std::span<const MediaEntry> entries);
 
 // 1..118 and 123..127, less every effect whose key (number × 3, divided back and
 // truncated) has a false value; keys that are no number are skipped.
 TransitionSet ReadEnabledTransitions(const IniFile& ini);
 
-// Erases [Transitions] and writes "number × 3 = 0" for each disabled effect, in the
+// Erases [Transitions] (every one) and writes "number × 3 = 0" for each disabled effect, in the
 // order given (the builder's tree order). Throws IniWriteError with the file as it was.
 void WriteDisabledTransitions(IniFile& ini, std::span<const int> disabledEffects);
 

@@ -21,40 +21,21 @@
 #include "widgets/Centre.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Look.h"
 #include "widgets/SpinEdit.h"
 
 namespace dorix {
 
+using widgets::Heading;
+using widgets::Named;
+using widgets::RadioPair;
+
 namespace {
 
 // The dialog's client area; a larger desktop font may ask for more.
 constexpr QSize kClientSize(412, 304);
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QLabel* Heading(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setProperty("role", "heading");
-  QFont bold = label->font();
-  bold.setBold(true);
-  label->setFont(bold);
-  return label;
-}
-
-QGroupBox* RadioPair(const QString& title, QRadioButton* first, QRadioButton* second, QWidget* parent) {
-  auto* group = new QGroupBox(title, parent);
-  auto* row = new QHBoxLayout(group);
-  row->addWidget(first);
-  row->addWidget(second);
-  row->addStretch(1);
-  return group;
-}
 
 }  // namespace
 

@@ -156,6 +156,20 @@ class ProjectSectionsTest : public QObject {
              (std::vector<int>{0, 1, 40, 119, 120, 121, 122, 127}));
   }
 
+  // Only the first section of a name is read; a second one must not come forward
+  // with an old list once the first is replaced.
+  void duplicateSectionsGoWithTheFirst() {
+    auto ctx = Open(
+        "[Pictures]\n/a.jpg=1\n[Set]\nX=1\n[pictures]\n/old.jpg=1\n[Transitions]\n3=0\n"
+        "[Transitions]\n6=0\n");
+    const std::vector<MediaEntry> pictures{{"/b.jpg", true}};
+    const std::vector<int> off{2};
+    WriteMediaSection(*ctx->Ini, MediaSection::Pictures, pictures);
+    WriteDisabledTransitions(*ctx->Ini, off);
+    QCOMPARE(dir_->Read("exe/show.002"),
+             QByteArray("[Set]\nX=1\n[Pictures]\n/b.jpg=1\n[Transitions]\n6=0\n"));
+  }
+
   void emptyListsLeaveNoSection() {
     auto ctx = Open("[Pictures]\n/a.jpg=1\n[Transitions]\n3=0\n[Set]\nX=1\n");
     WriteMediaSection(*ctx->Ini, MediaSection::Pictures, {});

@@ -302,6 +302,35 @@ class ShowTest : public QObject {
     QVERIFY(!form.isVisible());
   }
 
+  // The builder's full-screen preview: one window, closed only to hide, opened again
+  // with the driver it kept, which takes the new settings and the next picture.
+  void showOpensAgainOnTheSameWindow() {
+    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    ctx_.Setting.PictureList = {a, b};
+    ctx_.Setting.RandomImage = false;
+    TFullscreenForm form(ctx_, 0);
+    form.SetHideOnClose(true);
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.isFullScreen());
+    TRunDorixscreen* runner = form.Runner();
+    QVERIFY(runner);
+    QTRY_COMPARE_WITH_TIMEOUT(runner->CurrentPicture(), a, 2000);
+    form.close();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!platform::IsScreenSaverRunning());
+
+    ctx_.Setting.BackgroundColor = 0x00336699;
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.isFullScreen() && platform::IsScreenSaverRunning());
+    QCOMPARE(form.Runner(), runner);
+    QCOMPARE(runner->Surface()->Color(), 0x00336699u);
+    QCOMPARE(runner->CurrentPicture(), b);
+    form.SetHideOnClose(false);
+    form.close();
+  }
+
   void hostedShowIgnoresExitRequests() {
     TFullscreenForm form(ctx_, 12345);
     form.show();

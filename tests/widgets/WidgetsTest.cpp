@@ -1,7 +1,10 @@
 #include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -10,6 +13,7 @@
 #include "widgets/CheckTree.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/OutlookBar.h"
 #include "widgets/SpeedButton.h"
@@ -224,6 +228,25 @@ class WidgetsTest : public QObject {
     QTest::mouseRelease(&link, Qt::LeftButton, {}, QPoint(500, 10));
     QTest::mouseClick(&link, Qt::RightButton);
     QCOMPARE(clicked.size(), 1);
+  }
+
+  void formHelpers() {
+    QWidget page;
+    auto* original = Named(new QRadioButton("Original Size"), "OriginalRadio");
+    auto* stretch = Named(new QRadioButton("Stretch"), "StretchRadio");
+    QGroupBox* group = RadioPair("Image Size", original, stretch, &page);
+    QCOMPARE(page.findChild<QRadioButton*>("StretchRadio"), stretch);
+    QCOMPARE(group->title(), QString("Image Size"));
+    QCOMPARE(group->layout()->itemAt(0)->widget(), original);
+    QCOMPARE(group->layout()->itemAt(1)->widget(), stretch);
+    original->setChecked(true);
+    stretch->setChecked(true);
+    QVERIFY(!original->isChecked());  // one choice of two
+
+    QLabel* heading = Heading("Author: ", &page);
+    QVERIFY(heading->font().bold());
+    QCOMPARE(heading->property("role").toString(), QString("heading"));
+    QCOMPARE(heading->parent(), &page);
   }
 
   void flatPanelShowsItsCaption() {
