@@ -11,10 +11,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "builder/FormParts.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 namespace {
 

@@ -22,13 +22,14 @@
 #include "builder/BuildPage.h"
 #include "builder/ConfigMenu.h"
 #include "builder/EffectsPage.h"
-#include "builder/FormParts.h"
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
 #include "builder/OptionsPage.h"
 #include "builder/PageIcons.h"
 #include "builder/ProjectFile.h"
 #include "builder/WizardRow.h"
+#include "platform/ExePath.h"
+#include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
@@ -37,11 +38,14 @@
 #include "widgets/Centre.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/Look.h"
 #include "widgets/OutlookBar.h"
 #include "widgets/SpeedButton.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 namespace {
 
@@ -263,18 +267,22 @@ void TDorixConfigForm::BuildandSend1Click() {
 
 void TDorixConfigForm::Preview1Click() {
   if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
-  if (FullscreenForm_) {
-    FullscreenForm_->Runner()->ApplySettings();
-    FullscreenForm_->Runner()->NextPicture();
-  } else {
+  if (!FullscreenForm_) {
     // Kept for the next preview: closing the show only hides it.
     FullscreenForm_ = new TFullscreenForm(context_, 0, this);
     FullscreenForm_->SetHideOnClose(true);
   }
-  FullscreenForm_->showFullScreen();
+  FullscreenForm_->OpenShow();
 }
 
-void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {}
+void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
+  // As the desktop's own "install" does, nothing is reported; a refused write leaves
+  // each file as it was.
+  try {
+    platform::MakeActiveSaver(platform::ExecutablePath());
+  } catch (const std::exception&) {
+  }
+}
 
 void TDorixConfigForm::Exit1Click() {
   close();

@@ -7,13 +7,15 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "builder/FormParts.h"
 #include "builder/WizardRow.h"
 #include "widgets/CheckTree.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 TEffectsPage::TEffectsPage(QWidget* parent) : QWidget(parent) {
   auto* heading = new QLabel(QStringLiteral("Select transition effects:"), this);

@@ -6,13 +6,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "builder/FormParts.h"
 #include "builder/WizardRow.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 namespace {
 

@@ -6,12 +6,14 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "builder/FormParts.h"
 #include "builder/WizardRow.h"
 #include "widgets/CheckListBox.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
   auto* heading = new QLabel(QStringLiteral("Add background music here (MP3, WAV, MIDI):"), this);

@@ -12,14 +12,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "builder/FormParts.h"
 #include "builder/OptionBindings.h"
 #include "builder/WizardRow.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
 #include "widgets/SpinEdit.h"
 
 namespace dorix {
+
+using widgets::Named;
 
 namespace {
 
@@ -36,14 +38,6 @@ std::pair<int, int> RangeOf(const char* name) {
 
 QRadioButton* Radio(const char* name, QWidget* parent = nullptr) {
   return Named(new QRadioButton(CaptionOf(name), parent), name);
-}
-
-QGroupBox* RadioPair(const QString& title, QRadioButton* first, QRadioButton* second, QWidget* parent) {
-  auto* group = new QGroupBox(title, parent);
-  auto* column = new QVBoxLayout(group);
-  column->addWidget(first);
-  column->addWidget(second);
-  return group;
 }
 
 QCheckBox* Check(const char* name, QWidget* parent) {
@@ -116,8 +110,9 @@ QWidget* TOptionsPage::BuildImageSheet() {
 
   auto* grid = new QGridLayout(sheet);
   grid->setContentsMargins(6, 6, 6, 6);
-  grid->addWidget(RadioPair(QStringLiteral("Image Size"), OriginalRadio, StretchRadio, sheet), 0, 0);
-  grid->addWidget(RadioPair(QStringLiteral("Image Sequence"), NormalizeRadio, RandomizeRadio, sheet), 1, 0);
+  grid->addWidget(widgets::RadioPair(QStringLiteral("Image Size"), OriginalRadio, StretchRadio, sheet), 0, 0);
+  grid->addWidget(widgets::RadioPair(QStringLiteral("Image Sequence"), NormalizeRadio, RandomizeRadio, sheet),
+                  1, 0);
   grid->addWidget(position, 0, 1, 2, 1);
   grid->addWidget(contents, 2, 0, 1, 2);
   grid->setColumnStretch(1, 1);
