@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "builder/ConfigForm.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
@@ -37,6 +38,7 @@ QWidget* CreateFaceWindow(Face face) {
       return form;
     }
     case Face::Builder:
+      return OpenDorixConfigForm();
     case Face::ChangePassword:
     case Face::None:
     case Face::Usage:

@@ -37,6 +37,10 @@ int TCheckTree::Tag(const QTreeWidgetItem* item) {
   return item ? item->data(0, kTagRole).toInt() : -1;
 }
 
+void TCheckTree::SetTag(QTreeWidgetItem* leaf, int tag) {
+  leaf->setData(0, kTagRole, tag);
+}
+
 template <typename F>
 void TCheckTree::ForEachLeaf(F f) const {
   for (int g = 0; g < topLevelItemCount(); ++g) {

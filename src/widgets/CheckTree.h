@@ -17,6 +17,7 @@ class TCheckTree : public QTreeWidget {
   QTreeWidgetItem* AddGroup(const QString& text);
   QTreeWidgetItem* AddLeaf(QTreeWidgetItem* group, const QString& text, int tag, bool checked);
   static int Tag(const QTreeWidgetItem* item);  // -1 for a group
+  static void SetTag(QTreeWidgetItem* leaf, int tag);
 
   // Tags of the checked leaves, in tree order.
   std::vector<int> CheckedTags() const;

@@ -1,0 +1,2 @@
+target_link_libraries(${name} PRIVATE dorix_builder)
+target_compile_definitions(${name} PRIVATE DORIX_BUILD_DIR="${CMAKE_BINARY_DIR}")

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace dorix {
+
+class TWizardRow;
+namespace widgets {
+class TCheckListBox;
+class TSpeedButton;
+}  // namespace widgets
+
+// Step 2: the background music, in playing order, with check marks.
+class TMusicPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMusicPage(QWidget* parent);
+
+  widgets::TCheckListBox* MusicList;
+  widgets::TSpeedButton* FlatSpeedButton6;  // move up
+  widgets::TSpeedButton* FlatSpeedButton5;  // move down
+  QPushButton* FlatButton4;                 // "Add"
+  QPushButton* FlatButton5;                 // "Remove"
+  QPushButton* FlatButton6;                 // "Clear"
+  QPushButton* FlatSpeedButton7;            // "Play"
+  QPushButton* FlatSpeedButton8;            // "Stop"
+  TWizardRow* Row;
+};
+
+}  // namespace dorix

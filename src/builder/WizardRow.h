@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace dorix {
+
+namespace widgets {
+class TSpeedButton;
+}
+
+// The row under each of the first four pages: a small arrow to the next step (its hint
+// "Next (n/5)"), then "Preview", "OK" and "Cancel".
+class TWizardRow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // step: 1..4, the page's place in the wizard.
+  TWizardRow(int step, QWidget* parent);
+
+  widgets::TSpeedButton* NextArrow;
+  QPushButton* PreviewButton;
+  QPushButton* OKButton;
+  QPushButton* CancelButton;
+};
+
+}  // namespace dorix

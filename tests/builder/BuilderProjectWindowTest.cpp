@@ -1,0 +1,535 @@
+// The project as the builder's window shows and edits it: the lists, the thumbnail,
+// the effect tree and its preview, the options, and the project files.
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "builder/EffectCatalogue.h"
+#include "builder/ProjectFile.h"
+#include "builder/WindowHarness.h"
+#include "effects/Dorixscreen.h"
+#include "media/MusicPlayback.h"
+#include "platform/IniFile.h"
+#include "runtime/FullscreenForm.h"
+#include "runtime/RunDorixscreen.h"
+#include "widgets/CheckListBox.h"
+#include "widgets/ColorComboBox.h"
+#include "widgets/Look.h"
+#include "widgets/SpinEdit.h"
+
+using namespace dorix;
+using dorix::test::AnswerNextModal;
+using dorix::test::BuilderSandbox;
+using dorix::test::ShownBuilder;
+
+namespace {
+
+QStringList Entries(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+// Closes the next message box, keeping its text.
+QString* CatchMessage() {
+  auto* text = new QString;
+  AnswerNextModal([text](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) *text = box->text();
+    w->close();
+  });
+  return text;
+}
+
+}  // namespace
+
+class BuilderProjectWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<BuilderSandbox> box_;
+  std::unique_ptr<ShownBuilder> w_;
+
+  void Start(const QByteArray& settings = {}) {
+    w_.reset();
+    box_ = std::make_unique<BuilderSandbox>(settings);
+    w_ = std::make_unique<ShownBuilder>(box_->ctx);
+  }
+  // The window closed and opened again on what the working file now holds, as the
+  // program's next start would; with settings, on those.
+  void Reopen(const QByteArray& settings = {}) {
+    w_.reset();
+    if (!settings.isEmpty()) box_->dir.Write("dorixsaver.002", settings);
+    box_->ctx = SaverContext{};
+    LoadSettings(box_->ctx, box_->dir.Path("dorixsaver"));
+    w_ = std::make_unique<ShownBuilder>(box_->ctx);
+  }
+  TDorixConfigForm& Form() { return *w_->form; }
+  widgets::TCheckListBox* Images() { return w_->Find<widgets::TCheckListBox>("ImageList"); }
+  widgets::TCheckListBox* Music() { return w_->Find<widgets::TCheckListBox>("MusicList"); }
+  QTreeWidget* Tree() { return w_->Find<QTreeWidget>("StyleList"); }
+  void Click(const char* name) {
+    auto* button = w_->Find<QAbstractButton>(name);
+    QVERIFY2(button, name);
+    button->click();
+  }
+  void ShowEffectsPage() {
+    for (QToolButton* item : w_->Find<QWidget>("OutlookBar")->findChildren<QToolButton*>())
+      if (item->text() == "Effects") item->click();
+  }
+  QTreeWidgetItem* Node(const QString& category, const QString& effect = {}) {
+    for (int c = 0; c < Tree()->topLevelItemCount(); ++c) {
+      QTreeWidgetItem* group = Tree()->topLevelItem(c);
+      if (group->text(0) != category) continue;
+      if (effect.isEmpty()) return group;
+      for (int e = 0; e < group->childCount(); ++e)
+        if (group->child(e)->text(0) == effect) return group->child(e);
+    }
+    return nullptr;
+  }
+
+ private slots:
+  void init() { Start(); }
+  void cleanup() {
+    w_.reset();
+    box_.reset();
+  }
+
+  void addedPicturesAreListedOnceCountedAndShown() {
+    const std::string a = box_->Picture("a.jpg");
+    const std::string b = box_->Picture("b.jpg");
+    Form().AddPictureFiles({Q(a), Q(b)});
+    Form().AddPictureFiles({Q(a), Q(b).toUpper().replace(".JPG", ".jpg")});
+    QCOMPARE(Entries(Images()), (QStringList{Q(a), Q(b)}));
+    QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
+    QCOMPARE(Images()->currentRow(), 1);
+    QVERIFY(Images()->IsChecked(0) && Images()->IsChecked(1));
+    const QPixmap thumbnail = w_->Find<QLabel>("Image1")->pixmap();
+    QVERIFY(!thumbnail.isNull());
+    QVERIFY(thumbnail.width() <= 123 && thumbnail.height() <= 94);
+    QVERIFY(Form().Model().Marks().Has(builder::Changed::Images));
+  }
+
+  void pictureDialogOffersThePictureTypes() {
+    const std::string a = box_->Picture("chosen.jpg");
+    const auto answer = dorix::test::ChooseFile(Q(a));
+    Click("FlatButton1");
+    QCOMPARE(Entries(Images()), QStringList{Q(a)});
+    const QString all = answer->filters.value(0);
+    for (const char* type : {"*.gif", "*.jpg", "*.bmp", "*.wmf", "*.emf", "*.ico"})
+      QVERIFY2(all.contains(type), qPrintable(all));
+    QCOMPARE(box_->ctx.Setting.PicturePath, box_->dir.Path());
+  }
+
+  void damagedPictureIsReportedAndTheAddCarriesOn() {
+    const std::string good = box_->Picture("good.jpg");
+    Form().AddPictureFiles({Q(good)});
+    const QPixmap before = w_->Find<QLabel>("Image1")->pixmap();
+    const std::string bad = box_->File("bad.jpg", QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16));
+    std::unique_ptr<QString> message(CatchMessage());
+    Form().AddPictureFiles({Q(bad)});
+    QVERIFY(!message->isEmpty());
+    QCOMPARE(Entries(Images()), (QStringList{Q(good), Q(bad)}));
+    QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
+    // The thumbnail keeps its previous picture.
+    QCOMPARE(w_->Find<QLabel>("Image1")->pixmap().cacheKey(), before.cacheKey());
+  }
+
+  void removingSelectsTheEntryThatTakesItsPlace() {
+    QFETCH(int, removed);
+    QFETCH(int, selected);
+    QStringList paths;
+    for (const char* n : {"1.jpg", "2.jpg", "3.jpg"}) paths << Q(box_->Picture(n));
+    Form().AddPictureFiles(paths);
+    Images()->setCurrentRow(removed);
+    Click("FlatButton2");
+    paths.removeAt(removed);
+    QCOMPARE(Entries(Images()), paths);
+    QCOMPARE(Images()->currentRow(), selected);
+    QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
+  }
+  void removingSelectsTheEntryThatTakesItsPlace_data() {
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("last of three") << 2 << 1;
+    QTest::newRow("first") << 0 << 0;
+  }
+
+  void arrowsMoveWithTheirMarksAndStopAtTheEnds() {
+    const QString a = Q(box_->Picture("a.jpg"));
+    const QString b = Q(box_->Picture("b.jpg"));
+    // A project as saved: nothing marked yet.
+    Reopen("[Pictures]\n" + a.toUtf8() + "=0\n" + b.toUtf8() + "=1\n");
+    QVERIFY(!Form().Model().Marks().Any());
+    Images()->setCurrentRow(0);
+    Click("FlatSpeedButton1");  // up, at the top
+    QCOMPARE(Entries(Images()), (QStringList{a, b}));
+    QVERIFY(!Form().Model().Marks().Any());
+    Click("FlatSpeedButton2");  // down
+    QCOMPARE(Entries(Images()), (QStringList{b, a}));
+    QVERIFY(Images()->IsChecked(0) && !Images()->IsChecked(1));
+    QCOMPARE(Images()->currentRow(), 1);
+    QVERIFY(Form().Model().Marks().Has(builder::Changed::Images));
+  }
+
+  void movedMusicReachesTheFile() {
+    const QString a = Q(box_->File("a.mp3"));
+    const QString b = Q(box_->File("b.mid"));
+    Reopen("[Music]\n" + a.toUtf8() + "=1\n" + b.toUtf8() + "=1\n");
+    Music()->setCurrentRow(1);
+    Click("FlatSpeedButton6");  // up
+    QCOMPARE(Entries(Music()), (QStringList{b, a}));
+    Click("OKButton2");
+    QVERIFY(!Form().isVisible());
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadSection("Music"), (std::vector<std::string>{b.toStdString(), a.toStdString()}));
+  }
+
+  void musicAddedTwiceThroughTheDialogPathIsListedTwice() {
+    const QString a = Q(box_->File("a.mp3"));
+    Form().AddMusicFiles({a});
+    Form().AddMusicFiles({a});
+    QCOMPARE(Entries(Music()), (QStringList{a, a}));
+    QCOMPARE(Music()->currentRow(), 1);
+    Click("FlatButton5");
+    Click("FlatButton6");
+    QCOMPARE(Music()->count(), 0);
+  }
+
+  void playPlaysTheSelectedFileAloneAndStopEndsIt() {
+    Click("FlatSpeedButton7");  // nothing selected
+    QVERIFY(MusicSet().CurrentFile.empty());
+    const QString tune =
+        Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
+    const QString gone = Q(box_->dir.Path("gone.mid"));
+    Form().AddMusicFiles({tune, gone});
+    Music()->setCurrentRow(0);
+    Click("FlatSpeedButton7");
+    QCOMPARE(Q(MusicSet().CurrentFile), tune);
+    // A file that is gone stops what plays and plays nothing.
+    Music()->setCurrentRow(1);
+    Click("FlatSpeedButton7");
+    QVERIFY(Q(MusicSet().CurrentFile) != gone);
+    // Stop also empties a playlist, so that no track's end starts the next one.
+    SetMusicList({tune.toStdString(), tune.toStdString()}, false, true);
+    PlayMusicFile("");
+    Click("FlatSpeedButton8");
+    QVERIFY(MusicSet().Files.empty());
+  }
+
+  void checkMarksReachTheFile() {
+    const QString a = Q(box_->Picture("a.jpg"));
+    const QString m = Q(box_->File("m.wav"));
+    Form().AddPictureFiles({a});
+    Form().AddMusicFiles({m});
+    Images()->item(0)->setCheckState(Qt::Unchecked);
+    Music()->item(0)->setCheckState(Qt::Unchecked);
+    Click("OKButton1");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.Value("Pictures", a.toStdString()), std::optional<std::string>("0"));
+    QCOMPARE(file.Value("Music", m.toStdString()), std::optional<std::string>("0"));
+  }
+
+  void speedBarEndsGiveTheSlowestAndFastest() {
+    QFETCH(int, position);
+    QFETCH(int, speed);
+    auto* bar = w_->Find<QScrollBar>("SpeedScrollBar");
+    bar->setValue(position == 0 ? 1 : 0);
+    bar->setValue(position);
+    QCOMPARE(box_->ctx.Setting.EffectSpeed, speed);
+    Form().StoreToSettings(builder::WriteLists::No);
+    QCOMPARE(box_->ctx.Setting.EffectSpeed, speed);
+  }
+  void speedBarEndsGiveTheSlowestAndFastest_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("speed");
+    QTest::newRow("left end") << 0 << 5;
+    QTest::newRow("right end") << 4 << 1;
+  }
+
+  void twelveHundredPicturesAreStoredAndReloaded() {
+    // The first and the last get thumbnails, so they are real pictures.
+    QStringList paths;
+    for (int i = 0; i < 1200; ++i) {
+      const std::string name = QString("p%1.jpg").arg(i, 4, 10, QChar('0')).toStdString();
+      paths << Q(i == 0 || i == 1199 ? box_->Picture(name) : box_->File(name));
+    }
+    Form().AddPictureFiles(paths);
+    QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 1200"));
+    Form().Save1Click();
+    Reopen();
+    QCOMPARE(Images()->count(), 1200);
+    QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 1200"));
+    QCOMPARE(Entries(Images()), paths);
+    QCOMPARE(Images()->currentRow(), 0);
+  }
+
+  void treeIsLoadedOnceAndCascades() {
+    ShowEffectsPage();
+    QCOMPARE(Tree()->topLevelItemCount(), 12);
+    // By default every effect is on but the four rotations, which "Splash Show" holds.
+    QCOMPARE(Node("Splash Show")->checkState(0), Qt::Unchecked);
+    QTreeWidgetItem* arcs = Node("Arc Wiping");
+    QCOMPARE(arcs->childCount(), 10);
+    QCOMPARE(arcs->checkState(0), Qt::Checked);
+    QVERIFY(!Form().Model().Marks().Has(builder::Changed::Tree));
+
+    arcs->setCheckState(0, Qt::Unchecked);
+    for (int i = 0; i < 10; ++i) QCOMPARE(arcs->child(i)->checkState(0), Qt::Unchecked);
+    QVERIFY(Form().Model().Marks().Has(builder::Changed::Tree));
+    arcs->child(1)->setCheckState(0, Qt::Checked);
+    QCOMPARE(arcs->child(0)->checkState(0), Qt::Unchecked);
+    QCOMPARE(arcs->child(2)->checkState(0), Qt::Unchecked);
+    QCOMPARE(arcs->checkState(0), Qt::PartiallyChecked);
+    arcs->setCheckState(0, Qt::Checked);
+    for (int i = 0; i < 10; ++i) QCOMPARE(arcs->child(i)->checkState(0), Qt::Checked);
+
+    // A second visit keeps what the user did.
+    arcs->child(3)->setCheckState(0, Qt::Unchecked);
+    Click("SpeedButton5");
+    ShowEffectsPage();
+    QCOMPARE(arcs->child(3)->checkState(0), Qt::Unchecked);
+  }
+
+  void projectLoadReloadsTheTreeFromTheNewFile() {
+    ShowEffectsPage();
+    const builder::EffectCatalogue catalogue(box_->dir.Path("DorixSaver.001"));
+    const int left = catalogue.Number("Arc Wiping", "Left");
+    const std::string file = box_->File("p.dor", "[Transitions]\n" + QByteArray::number(left * 3) + "=0\n");
+    Form().LoadProject(Q(file));
+    QCOMPARE(Node("Arc Wiping", "Left")->checkState(0), Qt::Unchecked);
+    QCOMPARE(Node("Arc Wiping", "Right")->checkState(0), Qt::Checked);
+    QVERIFY(!Form().Model().Marks().Any());
+  }
+
+  void onlyFlashUncheckedWritesOneTransitionsKey() {
+    ShowEffectsPage();
+    Click("FlatButton9");  // Select All
+    Node("Miscellaneous", "Flash")->setCheckState(0, Qt::Unchecked);
+    Form().Save1Click();
+    const builder::EffectCatalogue catalogue(box_->dir.Path("DorixSaver.001"));
+    const int flash = catalogue.Number("Miscellaneous", "Flash");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadSection("Transitions"), std::vector<std::string>{std::to_string(flash * 3)});
+    QCOMPARE(file.Value("Transitions", std::to_string(flash * 3)), std::optional<std::string>("0"));
+  }
+
+  void disableAllUnchecksEveryNode() {
+    ShowEffectsPage();
+    Click("FlatButton10");
+    for (int c = 0; c < Tree()->topLevelItemCount(); ++c) {
+      QCOMPARE(Tree()->topLevelItem(c)->checkState(0), Qt::Unchecked);
+      QCOMPARE(Tree()->topLevelItem(c)->child(0)->checkState(0), Qt::Unchecked);
+    }
+    Click("FlatSpeedButton11");
+    QVERIFY(Tree()->topLevelItem(11)->isExpanded());
+    Click("FlatSpeedButton12");
+    QVERIFY(!Tree()->topLevelItem(11)->isExpanded());
+  }
+
+  void clickingSplashShowPreviewsItsFirstEffect() {
+    ShowEffectsPage();
+    QVERIFY(Form().EffectPreview());
+    QCOMPARE(Form().EffectPreview()->Surface()->parentWidget()->objectName(), QString("fsPanel2"));
+    QTreeWidgetItem* splash = Node("Splash Show");
+    Tree()->scrollToItem(splash);
+    const QRect rect = Tree()->visualItemRect(splash);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 4, rect.center().y()));
+    const builder::EffectCatalogue catalogue(box_->dir.Path("DorixSaver.001"));
+    QCOMPARE(Form().EffectPreview()->DemoEffect, catalogue.Number("Splash Show", "Left"));
+    QVERIFY(Form().EffectPreview()->Demo());
+    QVERIFY(Form().EffectPreview()->Compact());
+  }
+
+  void optionsAreShownFromTheFileAndStoredBack() {
+    Start(
+        "[Set]\nStetchImage=1\nRandomImage=0\nImageInterval=99\nBackgroundColor=255\nEffectSpeed=2\n"
+        "MouseMove=0\n[Caption]\nPosition=5\nX=9999\nY=7\nAddtionalText=Hello\nFontName=DejaVu Sans\n"
+        "FontSize=14\nFontBold=1\n");
+    QVERIFY(w_->Find<QRadioButton>("StretchRadio")->isChecked());
+    QVERIFY(w_->Find<QRadioButton>("NormalizeRadio")->isChecked());
+    QVERIFY(w_->Find<QRadioButton>("FixedRadio")->isChecked());
+    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 10);
+    QCOMPARE(w_->Find<widgets::TSpinEdit>("XSpin")->Value(), 5000);
+    QCOMPARE(w_->Find<widgets::TColorComboBox>("BackcolorCb")->Value(), 255u);
+    QCOMPARE(w_->Find<QScrollBar>("SpeedScrollBar")->value(), 3);
+    QVERIFY(!w_->Find<QCheckBox>("MouseMoveCheck")->isChecked());
+    QCOMPARE(w_->Find<QLineEdit>("ImageCaptionEdit")->text(), QString("Hello"));
+    QVERIFY(w_->Find<QWidget>("FontLabel")->font().bold());
+
+    w_->Find<QRadioButton>("TopScreenRadio")->setChecked(true);
+    w_->Find<QCheckBox>("KeyboardCheck")->setChecked(false);
+    w_->Find<widgets::TSpinEdit>("YSpin")->findChild<QLineEdit*>()->setText("abc");
+    Click("OKButton4");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadInteger("Caption", "Position", -1), 4);
+    QCOMPARE(file.ReadInteger("Caption", "Y", -1), 0);
+    QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
+    QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
+    QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+  }
+
+  void captionFontSurvivesTheWindowsOwnStyleChange() {
+    // As at the program's start: the look applied, then the window sets its own style
+    // when first shown.
+    widgets::UseLook(box_->dir.Path());
+    Reopen("[Caption]\nFontName=DejaVu Sans\nFontSize=14\nFontBold=1\nFontColor=255\n");
+    QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 14);
+    Click("OKButton1");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadString("Caption", "FontName", ""), std::string("DejaVu Sans"));
+    QCOMPARE(file.ReadInteger("Caption", "FontSize", -1), 14);
+    QCOMPARE(file.ReadInteger("Caption", "FontBold", -1), 1);
+    QCOMPARE(file.ReadInteger("Caption", "FontColor", -1), 255);
+    qApp->setStyleSheet({});
+  }
+
+  void fontDialogGivesTheSampleItsFontAndColour() {
+    AnswerNextModal([](QWidget* w) {
+      auto* dialog = qobject_cast<QFontDialog*>(w);
+      QFont font("DejaVu Serif");
+      font.setPointSize(20);
+      font.setItalic(true);
+      dialog->setCurrentFont(font);
+      dialog->findChild<widgets::TColorComboBox*>("FontColorCb")->SetValue(0x0000FF);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    Click("FlatButton11");
+    QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 20);
+    Form().StoreToSettings(builder::WriteLists::No);
+    QCOMPARE(box_->ctx.Setting.FontSize, 20);
+    QVERIFY(box_->ctx.Setting.FontItalic);
+    QCOMPARE(box_->ctx.Setting.FontColor, 0x0000FFu);
+  }
+
+  void saveAsLeavesTheWorkingFileAsItWas() {
+    const QByteArray before = "[Set]\nImageInterval=4\n; mine\n";
+    Start(before);
+    Form().AddPictureFiles({Q(box_->Picture("a.jpg"))});
+    Form().SaveProjectAs(Q(box_->dir.Path("holiday")));
+    QCOMPARE(box_->SettingsFile(), before);
+    QVERIFY(!QFile::exists(Q(box_->SettingsPath() + ".bak")));
+    const IniFile project(box_->dir.Path("holiday.dor"));
+    QCOMPARE(project.ReadSection("Pictures").size(), size_t(1));
+  }
+
+  void saveAsThroughTheDialogAsksForProjects() {
+    const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("My.DOR")));
+    Form().SaveProject1Click();
+    QCOMPARE(answer->title, QString("Save Project as..."));
+    QCOMPARE(answer->filters, QStringList{"*.dor"});
+    QVERIFY(QFile::exists(Q(box_->dir.Path("My.DOR"))));
+  }
+
+  void saveAsThatCannotWriteReportsIt() {
+    std::unique_ptr<QString> message(CatchMessage());
+    const std::string target = box_->dir.Path("missing-folder/x.dor");
+    Form().SaveProjectAs(Q(target));
+    QCOMPARE(*message, Q("Cannot create file " + target));
+  }
+
+  void loadThenUndoAndExitKeepsTheLoadedProject() {
+    const QString a = Q(box_->Picture("a.jpg"));
+    const QByteArray project = "[Set]\nImageInterval=6\n[Pictures]\n" + a.toUtf8() + "=1\n";
+    const std::string file = box_->File("trip.dor", project);
+    Form().LoadProject(Q(file));
+    QCOMPARE(Entries(Images()), QStringList{a});
+    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 6);
+    w_->Find<QAction>("UndoandExit1")->trigger();
+    QVERIFY(!Form().isVisible());
+    QCOMPARE(box_->SettingsFile(), project);
+  }
+
+  void loadOfAPictureIsRefusedAndChangesNothing() {
+    const QByteArray before = "[Set]\nImageInterval=8\n";
+    Start(before);
+    const std::string picture = box_->Picture("oops.jpg");
+    std::unique_ptr<QString> message(CatchMessage());
+    Form().LoadProject(Q(picture));
+    QVERIFY(message->contains("oops.jpg"));
+    QCOMPARE(box_->SettingsFile(), before);
+    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 8);
+  }
+
+  void undoAndExitDiscardsAndSaveAndExitWrites() {
+    QFETCH(QString, command);
+    QFETCH(bool, saved);
+    const QByteArray before = "[Set]\nImageInterval=3\n";
+    Start(before);
+    w_->Find<widgets::TSpinEdit>("IntervalEdit")->SetValue(9);
+    if (command.startsWith("Cancel") || command.startsWith("OK")) {
+      Click(command.toLatin1().constData());
+    } else {
+      w_->Find<QAction>(command.toLatin1().constData())->trigger();
+    }
+    QVERIFY(!Form().isVisible());
+    QCOMPARE(box_->SettingsFile().contains("ImageInterval=9"), saved);
+    if (!saved) QCOMPARE(box_->SettingsFile(), before);
+  }
+  void undoAndExitDiscardsAndSaveAndExitWrites_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Undo and Exit") << "UndoandExit1" << false;
+    QTest::newRow("Cancel") << "CancelButton3" << false;
+    QTest::newRow("Save and Exit") << "Exit1" << true;
+    QTest::newRow("OK") << "OKButton1" << true;
+  }
+
+  void refusedSaveOnCloseKeepsTheWindowOpen() {
+    // A settings file that cannot be replaced: a link to a folder that is not there.
+    QVERIFY(QFile::link(Q(box_->dir.Path("nowhere/dorixsaver.002")), Q(box_->SettingsPath())));
+    std::unique_ptr<QString> message(CatchMessage());
+    Form().Exit1Click();
+    QVERIFY2(message->startsWith("Unable to write to "), qPrintable(*message));
+    QVERIFY(Form().isVisible());
+    // "Undo and Exit" still ends it.
+    Form().FlatSpeedButton10Click();
+    QVERIFY(!Form().isVisible());
+  }
+
+  void fullScreenPreviewIsMadeOnceAndEndsWithAKey() {
+    Form().AddPictureFiles({Q(box_->Picture("a.jpg"))});
+    Click("PreviewButton1");
+    TFullscreenForm* show = Form().FullscreenForm();
+    QVERIFY(show && show->isVisible());
+    QCOMPARE(box_->ctx.Setting.PictureList.size(), size_t(1));
+    QTest::keyClick(show, Qt::Key_Space);
+    QVERIFY(!show->isVisible());
+    QVERIFY(Form().isVisible());
+    QTest::keyClick(&Form(), Qt::Key_F2);
+    QCOMPARE(Form().FullscreenForm(), show);
+    QVERIFY(show->isVisible());
+    QTest::keyClick(show, Qt::Key_Escape);
+  }
+
+  void thumbnailPreviewRunsInThePanelUntilAPictureIsClicked() {
+    Form().AddPictureFiles({Q(box_->Picture("a.jpg")), Q(box_->Picture("b.jpg"))});
+    Click("FlatSpeedButton4");
+    TRunDorixscreen* preview = Form().ThumbPreview();
+    QVERIFY(preview);
+    QVERIFY(preview->Compact() && !preview->Demo());
+    QCOMPARE(preview->Surface()->parentWidget()->objectName(), QString("fsPanel"));
+    QVERIFY(preview->Surface()->isVisible());
+    QVERIFY(!w_->Find<QLabel>("Image1")->isVisible());
+    Images()->setCurrentRow(0);
+    QVERIFY(!preview->Surface()->isVisible());
+    QVERIFY(w_->Find<QLabel>("Image1")->isVisible());
+    Click("FlatSpeedButton4");
+    QCOMPARE(Form().ThumbPreview(), preview);
+  }
+};
+
+QTEST_MAIN(BuilderProjectWindowTest)
+#include "BuilderProjectWindowTest.moc"

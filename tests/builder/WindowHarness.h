@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "builder/ConfigForm.h"
+#include "runtime/Settings.h"
+#include "support/TestSupport.h"
+
+namespace dorix::test {
+
+// The builder as the program runs it: an executable named dorixsaver in a scratch
+// folder, its settings file beside it, loaded into a context of its own.
+struct BuilderSandbox {
+  Scratch dir;
+  SaverContext ctx;
+
+  explicit BuilderSandbox(const QByteArray& settings = {}) {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.Path("config")));
+    // The effect catalogue lies beside the program, as the build lays it out.
+    dir.Write("DorixSaver.001", ReadFile(BuildDir() + "/DorixSaver.001"));
+    if (!settings.isEmpty()) dir.Write("dorixsaver.002", settings);
+    LoadSettings(ctx, dir.Path("dorixsaver"));
+  }
+  // A real picture (one of the program's demonstration pictures) under a name of ours.
+  std::string Picture(const std::string& name) const {
+    return dir.Write(name, ReadFile(BuildDir() + "/t1.jpg"));
+  }
+  std::string File(const std::string& name, const QByteArray& bytes = "data") const {
+    return dir.Write(name, bytes);
+  }
+  std::string SettingsPath() const { return ctx.Location.SettingsFileName; }
+  QByteArray SettingsFile() const { return ReadFile(SettingsPath()); }
+};
+
+// The window created and shown on the offscreen platform.
+struct ShownBuilder {
+  std::unique_ptr<TDorixConfigForm> form;
+
+  // Shown and active, so that its keys reach it as a user's would.
+  explicit ShownBuilder(SaverContext& ctx) : form(std::make_unique<TDorixConfigForm>(ctx)) {
+    form->show();
+    form->activateWindow();
+    QTest::qWaitForWindowActive(form.get());
+  }
+  template <typename W>
+  W* Find(const char* name) const {
+    return form->findChild<W*>(QString::fromLatin1(name));
+  }
+};
+
+// Runs answer on the next modal window that opens (a message box, a file dialog), so a
+// test can drive code that waits in exec(). The answer must close the window.
+inline void AnswerNextModal(std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      answer(modal);
+    }
+  });
+  timer->start();
+}
+
+// Answers the next file dialog as a user does: the name typed into its file name box,
+// then accepted. Keeps the dialog's title and filters for the test to look at.
+struct FileAnswer {
+  QString title;
+  QStringList filters;
+};
+inline std::shared_ptr<FileAnswer> ChooseFile(const QString& name) {
+  auto answer = std::make_shared<FileAnswer>();
+  AnswerNextModal([answer, name](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+      w->close();
+      return;
+    }
+    answer->title = dialog->windowTitle();
+    answer->filters = dialog->nameFilters();
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  return answer;
+}
+
+}  // namespace dorix::test
