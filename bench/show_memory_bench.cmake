@@ -1,2 +1,1 @@
-find_package(JPEG REQUIRED)
-target_link_libraries(${name} PRIVATE dorix_effects JPEG::JPEG)
+target_link_libraries(${name} PRIVATE dorix_effects dorix_bench_support)

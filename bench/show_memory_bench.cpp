@@ -11,14 +11,14 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-// jpeglib.h needs FILE and size_t declared before it.
-#include <jpeglib.h>
 
 #include "effects/Dorixscreen.h"
+#include "support/BenchJpeg.h"
 
 namespace {
 
@@ -113,29 +113,9 @@ std::vector<uint8_t> PhotoBmp24() {
 
 // A flat JPEG of width x height: a few megabytes for any size.
 std::vector<uint8_t> FlatJpeg(int width, int height) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = width;
-  c.image_height = height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3, 128);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return dorix::bench::EncodeJpeg(width, height, 75, [width](int, uint8_t* rgb) {
+    std::fill(rgb, rgb + static_cast<size_t>(width) * 3, uint8_t{128});
+  });
 }
 
 // The child: the show's surface on a 1920 x 1080 screen takes the picture twice (the
