@@ -6,6 +6,7 @@
 
 #include "base/FileName.h"
 #include "effects/FrameTool.h"
+#include "export/ExportCommand.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
 #include "runtime/SettingsJson.h"
@@ -20,6 +21,7 @@ int Usage() {
       "               print the loaded settings as JSON\n",
       stderr);
   std::fputs(dorix::FrameToolUsage(), stderr);
+  std::fputs(dorix::ExportCommandUsage(), stderr);
   return 2;
 }
 
@@ -39,6 +41,7 @@ int Check(const std::string& file) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "check") return Check(args[1]);
+  if (!args.empty() && args[0] == "export") return dorix::RunExportCommand(argc - 2, argv + 2);
   if (!args.empty() && args[0] == "frame") return dorix::RunFrameTool({args.begin() + 1, args.end()});
   return Usage();
 }

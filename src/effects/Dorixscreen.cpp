@@ -13,7 +13,6 @@
 #include "effects/CaptionPlacement.h"
 #include "effects/DisplayConvert.h"
 #include "effects/SurfaceGeometry.h"
-#include "media/BitmapShrink.h"
 
 namespace dorix {
 
@@ -239,25 +238,8 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
     PictureChanged();
     if (!PrepareLoaded) return;
 
-    QImage image = FlattenOntoBackground(picture_.Image, fileName, color_);
-    if (ShrinkToFit && (image.width() > width() || image.height() > height())) {
-      const PixelSize fitted = FitInBox(image.width(), image.height(), {width(), height()});
-      image = BitmapToImage(ShrinkBitmap(ImageToBitmap(image), fitted.width, fitted.height));
-    }
-    if (!loadedCopy_) loadedCopy_ = std::make_unique<TPicture>(TPicture{image});
-    // The previous picture's size, so that a smaller picture still covers all of it.
-    const int targetWidth = PadToClient ? width() : loadedCopy_->Width();
-    const int targetHeight = PadToClient ? height() : loadedCopy_->Height();
-    const BorderPlan border =
-        PlanBorder(image.width(), image.height(), targetWidth, targetHeight, PadToClient);
-    imageRect_ = border.image;
-    loadedCopy_->Image = image;
-    if (border.needed) {
-      QImage canvas(border.canvasWidth, border.canvasHeight, QImage::Format_BGR888);
-      canvas.fill(ColorFromBGR(color_));
-      QPainter(&canvas).drawImage(border.image.left, border.image.top, image);
-      image = std::move(canvas);
-    }
+    const PictureFitting fit{width(), height(), color_, ShrinkToFit, PadToClient};
+    QImage image = preparer_.Prepare(picture_.Image, fileName, fit, imageRect_);
     picture_.Image = std::move(image);
     PictureChanged();
   } catch (...) {

@@ -16,6 +16,7 @@
 #include "base/Random.h"
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
+#include "effects/PicturePreparation.h"
 #include "effects/StretchCopy.h"
 #include "effects/ThreadPriority.h"
 #include "media/Picture.h"
@@ -97,7 +98,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   const QImage& PaintBuffer() const { return paintBuffer_; }
   Rect PicRect() const { return picRect_; }
   Rect ImageRect() const { return imageRect_; }
-  const TPicture* LoadedCopy() const { return loadedCopy_.get(); }
+  const TPicture* LoadedCopy() const { return preparer_.LoadedCopy(); }
   bool HasWorker() const { return engine_->HasWorker(); }
 
   // Written directly by the slide-show driver.
@@ -174,7 +175,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   std::unique_ptr<TEffectEngine> engine_;
   TPicture picture_;
   TPicture bgPicture_;
-  std::unique_ptr<TPicture> loadedCopy_;
+  PicturePreparer preparer_;
   TBackgroundMode bgMode_ = bmTiled;
   bool autoSize_ = true;
   bool center_ = false;

@@ -11,6 +11,8 @@
 #include "base/Random.h"
 #include "effects/BmpWriter.h"
 #include "effects/FrameRenderer.h"
+#include "effects/PicturePreparation.h"
+#include "media/GuiApplication.h"
 #include "media/Picture.h"
 
 namespace dorix {
@@ -108,16 +110,8 @@ int RunFrameTool(const std::vector<std::string>& args) {
   const std::optional<FrameRequest> r = Parse(args, error);
   if (!r) return Fail(error + "\nusage: dorixtool " + std::string(FrameToolUsage()).substr(2), 2);
 
-  // Metafiles are drawn with Qt's painter, which wants an application; no display is
-  // needed for that.
-  int argc = 1;
-  char name[] = "dorixtool";
-  char* argv[] = {name, nullptr};
-  std::unique_ptr<QGuiApplication> app;
-  if (!QGuiApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  }
+  // Metafiles are drawn with Qt's painter.
+  const std::unique_ptr<QGuiApplication> app = EnsureGuiApplication();
 
   Bitmap oldImage, newImage;
   try {

@@ -18,6 +18,7 @@ set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
 
 add_library(dorix_media_pictures STATIC
   Dib.cpp
+  GuiApplication.cpp
   Emf.cpp
   GdiPlayer.cpp
   ImageConvert.cpp

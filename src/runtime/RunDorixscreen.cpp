@@ -6,6 +6,7 @@
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/Trace.h"
+#include "runtime/CaptionFont.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -67,14 +68,8 @@ void TRunDorixscreen::ApplySettings() {
   Surface_->CaptionPosition = s.CaptionPosition;
   Surface_->CaptionX = s.CaptionX;
   Surface_->CaptionY = s.CaptionY;
-  QFont font(QString::fromStdString(s.FontName));
-  font.setPointSize(s.FontSize > 0 ? s.FontSize : 9);
-  font.setBold(s.FontBold);
-  font.setItalic(s.FontItalic);
-  font.setUnderline(s.FontUnderline);
-  font.setStrikeOut(s.FontStrikeout);
-  Surface_->CaptionFont.Font = font;
-  Surface_->CaptionFont.Color = ColorFromBGR(s.FontColor);
+  Surface_->CaptionFont.Font = CaptionFontOf(s);
+  Surface_->CaptionFont.Color = CaptionColorOf(s);
 }
 
 void TRunDorixscreen::SlideTick() {

@@ -1,0 +1,184 @@
+#include "export/MusicTrack.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/audio/MidiSource.h"
+#include "platform/audio/PcmFormat.h"
+#include "platform/audio/WavSource.h"
+#include "platform/mpegdll/MpegDecoder.h"
+
+namespace dorix {
+
+namespace {
+
+constexpr size_t kChunkFrames = 4096;
+
+std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint32_t capMs) {
+  const TMusicRoute route = MusicRouteFor(path);
+  if (route == TMusicRoute::MP3) {
+    auto reader = mpeg::OpenFileSource(path);
+    if (!reader) throw std::runtime_error("cannot open the file");
+    std::string error;
+    auto decoder = mpeg::MpegDecoder::Open(std::move(reader), &error);
+    if (!decoder) throw std::runtime_error(error.empty() ? "no MPEG audio in the file" : error);
+    return decoder;
+  }
+  if (route == TMusicRoute::MCI) {
+    if (UpperExtension(path) == ".MID")
+      return platform::OpenMidiFile(path, platform::kDefaultSoundFont, capMs);
+    return platform::OpenWaveFile(path);
+  }
+  throw std::runtime_error("the show plays no music of this kind");
+}
+
+}  // namespace
+
+MusicTrack::MusicTrack(const TSaverSetting& setting, uint64_t seed, int rate, int64_t totalFrames)
+    : rate_(rate), totalFrames_(totalFrames) {
+  if (setting.PlayMusic) files_ = setting.MusicList;
+  // The video's music goes round as long as the video runs.
+  playlist_.SetMusicList(files_, setting.RandomMusic, true);
+  playlist_.Shuffler().Seed(seed);
+  in_.resize(kChunkFrames * 8);
+}
+
+MusicTrack::~MusicTrack() {
+  CloseSource();
+}
+
+void MusicTrack::CloseSource() {
+  if (source_) {
+    if (sourceFrames_ == 0) {
+      failures_.push_back(sourceName_ + ": no sound could be decoded");
+      ++failuresInARow_;
+    } else {
+      failuresInARow_ = 0;
+    }
+  }
+  source_.reset();
+  swr_free(&swr_);
+  sourceEnded_ = false;
+  sourceFrames_ = 0;
+}
+
+bool MusicTrack::OpenNext() {
+  CloseSource();
+  // Once every file has failed in turn there is nothing to play: the rest is silence.
+  while (!exhausted_ && !files_.empty()) {
+    if (failuresInARow_ >= static_cast<int>(files_.size()) * 2) {
+      exhausted_ = true;
+      break;
+    }
+    routes_.file.clear();
+    playlist_.PlayMusicFile("");
+    const std::string name = routes_.file.empty() ? playlist_.MusicSet().CurrentFile : routes_.file;
+    if (routes_.file.empty()) {
+      failures_.push_back(name + ": missing, or not a kind of music the show plays");
+      ++failuresInARow_;
+      continue;
+    }
+    try {
+      const int64_t leftMs = (totalFrames_ - position_) * 1000 / rate_ + kMusicFadeMs;
+      const uint32_t capMs =
+          static_cast<uint32_t>(std::clamp<int64_t>(leftMs, 1, std::numeric_limits<uint32_t>::max()));
+      source_ = OpenMusicFile(name, capMs);
+    } catch (const std::exception& e) {
+      failures_.push_back(name + ": " + e.what());
+      ++failuresInARow_;
+      continue;
+    }
+    const platform::PcmFormat format = source_->Format();
+    if (format.Rate <= 0 || format.Channels <= 0 || format.Channels > 8) {
+      failures_.push_back(name + ": unusable sound format");
+      source_.reset();
+      ++failuresInARow_;
+      continue;
+    }
+    AVChannelLayout inLayout, outLayout;
+    av_channel_layout_default(&inLayout, format.Channels);
+    av_channel_layout_default(&outLayout, 2);
+    const int err = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, rate_, &inLayout,
+                                        AV_SAMPLE_FMT_S16, format.Rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (err < 0 || swr_init(swr_) < 0) {
+      failures_.push_back(name + ": cannot convert its sound");
+      source_.reset();
+      swr_free(&swr_);
+      ++failuresInARow_;
+      continue;
+    }
+    sourceName_ = name;
+    sourceChannels_ = format.Channels;
+    played_.push_back(name);
+    return true;
+  }
+  return false;
+}
+
+size_t MusicTrack::Decode(float* out, size_t frames) {
+  size_t produced = 0;
+  while (produced < frames) {
+    if (!source_ && !OpenNext()) break;
+    uint8_t* o = reinterpret_cast<uint8_t*>(out + produced * 2);
+    const int want = static_cast<int>(std::min<size_t>(frames - produced, 1 << 20));
+    const uint8_t* inp = reinterpret_cast<const uint8_t*>(in_.data());
+    // What the resampler holds from earlier input comes first.
+    int got = swr_convert(swr_, &o, want, &inp, 0);
+    if (got > 0) {
+      produced += static_cast<size_t>(got);
+      sourceFrames_ += got;
+      continue;
+    }
+    if (sourceEnded_) {
+      got = swr_convert(swr_, &o, want, nullptr, 0);  // the resampler's tail
+      if (got > 0) {
+        produced += static_cast<size_t>(got);
+        sourceFrames_ += got;
+      } else {
+        CloseSource();
+      }
+      continue;
+    }
+    const size_t chunk = std::min(kChunkFrames, in_.size() / static_cast<size_t>(sourceChannels_));
+    const long n = source_->Read(in_.data(), chunk);
+    if (n <= 0) {
+      sourceEnded_ = true;
+      continue;
+    }
+    got = swr_convert(swr_, &o, want, &inp, static_cast<int>(n));
+    if (got > 0) {
+      produced += static_cast<size_t>(got);
+      sourceFrames_ += got;
+    }
+  }
+  return produced;
+}
+
+size_t MusicTrack::Read(float* out, size_t frames) {
+  frames = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(frames), totalFrames_ - position_));
+  if (frames == 0) return 0;
+  size_t got = HasMusic() ? Decode(out, frames) : 0;
+  std::fill(out + got * 2, out + frames * 2, 0.0f);
+  const int64_t fade = static_cast<int64_t>(rate_) * kMusicFadeMs / 1000;
+  for (size_t i = 0; i < frames; ++i) {
+    const int64_t left = totalFrames_ - (position_ + static_cast<int64_t>(i));
+    if (left >= fade) continue;
+    const float gain = static_cast<float>(left - 1) / static_cast<float>(fade);
+    out[2 * i] *= gain;
+    out[2 * i + 1] *= gain;
+  }
+  position_ += static_cast<int64_t>(frames);
+  return frames;
+}
+
+}  // namespace dorix

@@ -1,0 +1,101 @@
+#pragma once
+
+// The slide show without a window and without a clock: the saver's choices (picture
+// order and shuffle, effect and direction, captions) made by the same rules in the
+// same order from one seeded generator, its transitions drawn by the same engine one
+// step at a time, and its screen composed the way the show's surface composes it
+// (background, centred or stretched picture, caption on top). The caller decides
+// when each step happens.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Random.h"
+#include "effects/EffectEngine.h"
+#include "effects/EffectHost.h"
+#include "effects/StretchCopy.h"
+#include "export/ShowMedia.h"
+#include "runtime/Settings.h"
+#include "runtime/SlideRules.h"
+
+namespace dorix {
+
+class ShowRenderer : private TEffectHost {
+ public:
+  // setting and media must outlive the renderer.
+  ShowRenderer(const TSaverSetting& setting, ShowMedia& media, uint64_t seed, int width, int height);
+  ~ShowRenderer() override;
+  ShowRenderer(const ShowRenderer&) = delete;
+  ShowRenderer& operator=(const ShowRenderer&) = delete;
+
+  // The slide tick: the next picture and its caption, then its effect, direction and
+  // first frame. False when no transition could start (no picture loaded yet).
+  bool BeginSlide();
+  // One step of the running transition; true when the transition has ended.
+  bool Step();
+  bool Running() const { return engine_.Running(); }
+
+  // The screen as the show window shows it now: 32-bit B, G, R, 0xff, width x height.
+  const uint8_t* Frame();
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  size_t Stride() const { return static_cast<size_t>(width_) * 4; }
+
+  int Style() const { return engine_.Style(); }
+  bool Reverse() const { return engine_.Reverse(); }
+  int Progress() const { return engine_.Progress(); }
+  const std::string& CurrentPicture() const { return cursor_.CurrentPicture; }
+  const std::string& CaptionText() const { return captionText_; }
+  // Pictures that would not load while the show ran, with the reason.
+  const std::vector<std::string>& Failures() const { return failures_; }
+
+ private:
+  // TEffectHost: no window, so invalidating collects the area to compose again.
+  bool Painting() const override { return false; }
+  bool Destroying() const override { return false; }
+  void InvalidateArea(const Rect& area) override;
+  void RepaintNow() override;
+  void DrawCaption() override;
+  void PumpMessages(uint32_t) override {}
+  void WakeMainThread() override {}
+
+  void NextPicture();
+  void BuildCaption();
+  void Prepare(Bitmap& oldImage, Bitmap& newImage);
+  Rect ScreenPlace() const;
+  Rect CaptionArea() const;
+  void Dirty(const Rect& area);
+  void ComposeDirty();
+  void ComposeArea(const Rect& area);
+  void FillBackground(const Rect& area);
+  void StampCaption();
+  uint8_t* Row(int y) { return display_.data() + static_cast<size_t>(y) * Stride(); }
+
+  const TSaverSetting& setting_;
+  ShowMedia& media_;
+  int width_;
+  int height_;
+  Random random_;
+  TEffectEngine engine_;
+  StretchCopier copier_;
+
+  PictureCursor cursor_;
+  PictureCursor next_;
+  bool nextChosen_ = false;
+  ShownPicture picture_;
+  bool hasPicture_ = false;
+  Rect picRect_;
+
+  std::string captionText_;
+  CaptionStamp caption_;
+  bool captionVisible_ = false;
+  Rect captionDrawn_;
+
+  std::vector<uint8_t> display_;
+  Rect dirty_;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace dorix
