@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -17,11 +18,13 @@
 #include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
 #include "effects/Dorixscreen.h"
+#include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
+#include "widgets/Look.h"
 #include "widgets/SpinEdit.h"
 
 using namespace dorix;
@@ -205,6 +208,27 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(Music()->count(), 0);
   }
 
+  void playPlaysTheSelectedFileAloneAndStopEndsIt() {
+    Click("FlatSpeedButton7");  // nothing selected
+    QVERIFY(MusicSet().CurrentFile.empty());
+    const QString tune =
+        Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
+    const QString gone = Q(box_->dir.Path("gone.mid"));
+    Form().AddMusicFiles({tune, gone});
+    Music()->setCurrentRow(0);
+    Click("FlatSpeedButton7");
+    QCOMPARE(Q(MusicSet().CurrentFile), tune);
+    // A file that is gone stops what plays and plays nothing.
+    Music()->setCurrentRow(1);
+    Click("FlatSpeedButton7");
+    QVERIFY(Q(MusicSet().CurrentFile) != gone);
+    // Stop also empties a playlist, so that no track's end starts the next one.
+    SetMusicList({tune.toStdString(), tune.toStdString()}, false, true);
+    PlayMusicFile("");
+    Click("FlatSpeedButton8");
+    QVERIFY(MusicSet().Files.empty());
+  }
+
   void checkMarksReachTheFile() {
     const QString a = Q(box_->Picture("a.jpg"));
     const QString m = Q(box_->File("m.wav"));
@@ -355,6 +379,21 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
     QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+  }
+
+  void captionFontSurvivesTheWindowsOwnStyleChange() {
+    // As at the program's start: the look applied, then the window sets its own style
+    // when first shown.
+    widgets::UseLook(box_->dir.Path());
+    Reopen("[Caption]\nFontName=DejaVu Sans\nFontSize=14\nFontBold=1\nFontColor=255\n");
+    QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 14);
+    Click("OKButton1");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadString("Caption", "FontName", ""), std::string("DejaVu Sans"));
+    QCOMPARE(file.ReadInteger("Caption", "FontSize", -1), 14);
+    QCOMPARE(file.ReadInteger("Caption", "FontBold", -1), 1);
+    QCOMPARE(file.ReadInteger("Caption", "FontColor", -1), 255);
+    qApp->setStyleSheet({});
   }
 
   void fontDialogGivesTheSampleItsFontAndColour() {
