@@ -42,7 +42,7 @@ constexpr const char* kVp9Options =
     "deadline=realtime|cpu-used=8|threads=2|row-mt=1|lag-in-frames=0|crf=32|b=0";
 
 struct VideoKind {
-  const char* extension;
+  VideoFileType type;
   const char* muxer;
   const char* muxerOptions;
   const char* videoCodec;
@@ -51,9 +51,9 @@ struct VideoKind {
 };
 // The index first in MP4, so that players and browsers start before the whole file is in.
 constexpr VideoKind kVideoKinds[] = {
-    {".mp4", "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
-    {".mkv", "matroska", "", "libx264", kH264Options, "aac"},
-    {".webm", "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
+    {{"MP4 video", ".mp4"}, "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
+    {{"Matroska video", ".mkv"}, "matroska", "", "libx264", kH264Options, "aac"},
+    {{"WebM video", ".webm"}, "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
 };
 
 const VideoKind* KindOf(const std::string& fileName) {
@@ -62,7 +62,7 @@ const VideoKind* KindOf(const std::string& fileName) {
   std::string ext = fileName.substr(dot);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const VideoKind& kind : kVideoKinds)
-    if (ext == kind.extension) return &kind;
+    if (ext == kind.type.extension) return &kind;
   return nullptr;
 }
 
@@ -95,6 +95,16 @@ const char* VideoExtensions() {
 
 bool IsVideoFileName(const std::string& fileName) {
   return KindOf(fileName) != nullptr;
+}
+
+std::vector<VideoFileType> VideoFileTypes() {
+  std::vector<VideoFileType> types;
+  for (const VideoKind& kind : kVideoKinds) types.push_back(kind.type);
+  return types;
+}
+
+std::string VideoFileName(const std::string& chosen, const VideoFileType& fallback) {
+  return IsVideoFileName(chosen) ? chosen : chosen + fallback.extension;
 }
 
 struct VideoEncoder::Impl {
