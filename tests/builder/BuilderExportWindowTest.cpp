@@ -26,15 +26,26 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// Closes the next message box, keeping its text.
-std::shared_ptr<QString> CatchMessage() {
-  auto text = std::make_shared<QString>();
-  AnswerNextModal([text](QWidget* w) {
-    if (auto* box = qobject_cast<QMessageBox*>(w)) *text = box->text();
-    w->close();
-  });
-  return text;
-}
+// Closes every message box that opens while it lives, keeping the last one's text; it
+// stops with the test, so a box that a failing test left unread troubles no other.
+class MessageCatcher {
+ public:
+  MessageCatcher() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        text_ = box->text();
+        box->close();
+      }
+    });
+    timer_.start();
+  }
+  const QString& Text() const { return text_; }
+
+ private:
+  QTimer timer_;
+  QString text_;
+};
 
 constexpr int kW = 160, kH = 120;
 // Short slides, so that a video of a few slides takes a moment.
@@ -99,7 +110,7 @@ class BuilderExportWindowTest : public QObject {
     const QByteArray settingsBefore = box_->SettingsFile();
     QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
     const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("holiday")));
-    const auto message = CatchMessage();
+    const MessageCatcher message;
     w_->Find<QAction>("ExportVideo1")->trigger();
     QVERIFY(WaitForEnd(finished));
 
@@ -110,7 +121,7 @@ class BuilderExportWindowTest : public QObject {
     QVERIFY2(r.status == ExportResult::Done, r.error.c_str());
     QCOMPARE(r.slides, 2);
     const QString file = Q(box_->dir.Path("holiday.mp4"));
-    QCOMPARE(*message, "The video is in " + file);
+    QCOMPARE(message.Text(), "The video is in " + file);
     const VideoInfo info = ProbeVideo(file);
     QVERIFY(info.ok);
     QCOMPARE(info.videoCodec, QString("h264"));
@@ -141,7 +152,7 @@ class BuilderExportWindowTest : public QObject {
       dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Q(box_->dir.Path()) + typed);
       static_cast<QDialog*>(dialog)->accept();
     });
-    const auto message = CatchMessage();
+    const MessageCatcher message;
     Form().ExportVideo1Click();
     QVERIFY(WaitForEnd(finished));
     QCOMPARE(Export().LastResult().status, ExportResult::Done);
@@ -166,6 +177,8 @@ class BuilderExportWindowTest : public QObject {
     const std::string out = box_->dir.Path("long.mp4");
     if (existing) box_->dir.Write("long.mp4", "an older video");
     QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    // Nothing is said of a cancelled export; were it said, the box would close.
+    const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(out)));
     QProgressDialog* progress = Export().Progress();
     QVERIFY(progress && progress->isVisible());
@@ -175,6 +188,7 @@ class BuilderExportWindowTest : public QObject {
     cancel->click();
     QVERIFY(WaitForEnd(finished));
     QCOMPARE(Export().LastResult().status, ExportResult::Cancelled);
+    QCOMPARE(message.Text(), QString());
     QVERIFY(Export().LastResult().videoFrames < 600 * 30);
     QCOMPARE(FilesIn(box_->dir.Path()).filter("long"), existing ? QStringList{"long.mp4"} : QStringList{});
     if (existing) QCOMPARE(box_->dir.Read("long.mp4"), QByteArray("an older video"));
@@ -195,7 +209,7 @@ class BuilderExportWindowTest : public QObject {
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
     QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
-    const auto message = CatchMessage();
+    const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(box_->dir.Path("busy.mp4"))));
     QVERIFY(Export().Running());
     QVERIFY(!Export().Start(Record(), Q(box_->dir.Path("second.mp4"))));
@@ -204,7 +218,7 @@ class BuilderExportWindowTest : public QObject {
     QVERIFY(WaitForEnd(finished));
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     QCOMPARE(Export().LastResult().status, ExportResult::Done);
-    QVERIFY(message->startsWith("The video is in"));
+    QVERIFY(message.Text().startsWith("The video is in"));
     QCOMPARE(FilesIn(box_->dir.Path()).filter(".mp4"), QStringList{"busy.mp4"});
   }
 
@@ -217,11 +231,11 @@ class BuilderExportWindowTest : public QObject {
     if (pictures) AddPictures();
     box_->dir.Write("plain.txt", "not a folder");
     QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
-    const auto message = CatchMessage();
+    const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(box_->dir.Path()) + target));
     QVERIFY(WaitForEnd(finished));
     QCOMPARE(Export().LastResult().status, ExportResult::Failed);
-    QVERIFY2(message->startsWith("Cannot export the video: " + error), qPrintable(*message));
+    QVERIFY2(message.Text().startsWith("Cannot export the video: " + error), qPrintable(message.Text()));
     QCOMPARE(FilesIn(box_->dir.Path()).filter(".mp4"), QStringList{});
   }
   void failureIsShown_data() {
