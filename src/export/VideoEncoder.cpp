@@ -29,13 +29,15 @@ namespace {
 // Options are "key=value" pairs separated by "|".
 //
 // H.264: slides hold still most of the time; a fast preset tuned for still pictures
-// keeps photos sharp and encodes several times faster than they play. Two slices a
-// frame on two threads: frame threads would be faster still, but their output
-// changes from run to run, and the same show must give the same file. A short
-// look-ahead keeps a 1080p encoder's memory down.
+// keeps photos sharp and encodes several times faster than they play. Two frame
+// threads, fixed in number: x264's threads give the same bytes on every run unless
+// told to trade that away, and a thread count of the machine's would make the file
+// depend on the machine. A held picture leaves nothing to search for, so the quickest
+// motion search and no B-frames cost little in a slide show and save about a sixth
+// of the encoding. A short look-ahead keeps a 1080p encoder's memory down.
 constexpr const char* kH264Options =
-    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|x264-params=sliced-threads=1:rc-lookahead="
-    "5";
+    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|"
+    "x264-params=rc-lookahead=5:bframes=0:me=dia:subme=1";
 // VP9: real-time settings on two threads by rows; no look-ahead, which would hold some
 // 25 full frames in memory.
 constexpr const char* kVp9Options =
