@@ -49,7 +49,7 @@ class MessageCatcher {
 
 constexpr int kW = 160, kH = 120;
 // Short slides, so that a video of a few slides takes a moment.
-const QByteArray kSettings = "[Set]\nRandomImage=0\nEffectSpeed=3\nImageInterval=1\n[Caption]\nPosition=0\n";
+const QByteArray kSettings = "[Set]\nRandomImage=0\nEffectSpeed=3\nImageInterval=1\n[Caption]\nPosition=3\nIncludeFilename=1\n";
 
 }  // namespace
 
