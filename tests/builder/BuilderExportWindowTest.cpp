@@ -49,7 +49,8 @@ class MessageCatcher {
 
 constexpr int kW = 160, kH = 120;
 // Short slides, so that a video of a few slides takes a moment.
-const QByteArray kSettings = "[Set]\nRandomImage=0\nEffectSpeed=3\nImageInterval=1\n[Caption]\nPosition=3\nIncludeFilename=1\n";
+const QByteArray kSettings =
+    "[Set]\nRandomImage=0\nEffectSpeed=3\nImageInterval=1\n[Caption]\nPosition=3\nIncludeFilename=1\n";
 
 }  // namespace
 
@@ -166,6 +167,19 @@ class BuilderExportWindowTest : public QObject {
     QTest::newRow("no extension, Matroska") << "trip" << 1 << "trip.mkv";
     QTest::newRow("unknown extension, MP4") << "trip.2024" << 0 << "trip.2024.mp4";
     QTest::newRow("WebM typed, MP4 chosen") << "trip.webm" << 0 << "trip.webm";
+  }
+
+  // A file that only the added extension names is not replaced without asking; a No
+  // keeps it and starts nothing.
+  void addedExtensionAsksBeforeReplacing() {
+    AddPictures();
+    box_->dir.Write("trip.2024.mp4", "an older video");
+    const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("trip.2024")));
+    const MessageCatcher message;  // closing the question answers No
+    Form().ExportVideo1Click();
+    QVERIFY2(message.Text().contains("trip.2024.mp4 already exists"), qPrintable(message.Text()));
+    QVERIFY(!Export().Running());
+    QCOMPARE(box_->dir.Read("trip.2024.mp4"), QByteArray("an older video"));
   }
 
   // Cancel stops the export and leaves no file, not even a part of one; a file that
