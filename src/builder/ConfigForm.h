@@ -16,6 +16,7 @@ namespace dorix {
 class TAboutForm;
 class TBuildPage;
 class TEffectsPage;
+class TExportVideoDialog;
 class TFullscreenForm;
 class TImagesPage;
 class TMusicPage;
@@ -45,6 +46,7 @@ class TDorixConfigForm : public QMainWindow {
   void Save1Click();
   void SaveProject1Click();
   void BuildandSend1Click();
+  void ExportVideo1Click();
   void Help2Click();
   void Register1Click();
   void Email1Click();
@@ -107,6 +109,8 @@ class TDorixConfigForm : public QMainWindow {
   TFullscreenForm* FullscreenForm() const { return FullscreenForm_; }
   TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
   TRunDorixscreen* EffectPreview() const { return EffectPreview_.get(); }
+  // The video export, made on first use (ConfigFormExport.cpp).
+  TExportVideoDialog* VideoExport();
 
   widgets::TOutlookBar* OutlookBar;
   QStackedWidget* Pages1;
@@ -159,6 +163,7 @@ class TDorixConfigForm : public QMainWindow {
   // The live previews; they go before the panels that hold their surfaces.
   std::unique_ptr<TRunDorixscreen> ThumbPreview_;
   std::unique_ptr<TRunDorixscreen> EffectPreview_;
+  TExportVideoDialog* VideoExport_ = nullptr;
 };
 
 // The builder as the program's window: the look applied, created and shown; it deletes

@@ -18,6 +18,7 @@ constexpr MenuCommand kMenu[] = {
     {"&Project", "&Save Project", "F4", "Save1", &F::Save1Click, false},
     {"&Project", "Save Project &As...", "F5", "SaveProject1", &F::SaveProject1Click, true},
     {"&Project", "&Build Project", "F9", "BuildandSend1", &F::BuildandSend1Click, false},
+    {"&Project", "Export &Video...", "", "ExportVideo1", &F::ExportVideo1Click, false},
     {"&Help", "&Help", "F1", "Help2", &F::Help2Click, true},
     {"&Help", "&Home Page", "", "Register1", &F::Register1Click, false},
     {"&Help", "Email...", "", "Email1", &F::Email1Click, true},

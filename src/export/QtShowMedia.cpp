@@ -71,14 +71,22 @@ CaptionStamp QtShowMedia::DrawCaption(const std::string& text) {
   return stamp;
 }
 
+namespace {
+
+std::unique_ptr<ShowMedia> MakeQtShowMedia(const TSaverSetting& setting, int width, int height) {
+  return std::make_unique<QtShowMedia>(setting, width, height);
+}
+
+}  // namespace
+
 ExportResult ExportVideo(const ExportJob& job, const ExportProgressFn& progress,
                          const std::atomic<bool>& cancel) {
-  return ExportVideo(
-      job,
-      [](const TSaverSetting& setting, int width, int height) -> std::unique_ptr<ShowMedia> {
-        return std::make_unique<QtShowMedia>(setting, width, height);
-      },
-      progress, cancel);
+  return ExportVideo(job, MakeQtShowMedia, progress, cancel);
+}
+
+ExportResult ExportVideo(const ExportJob& job, const TSaverSetting& setting, const ExportProgressFn& progress,
+                         const std::atomic<bool>& cancel) {
+  return ExportVideo(job, setting, MakeQtShowMedia, progress, cancel);
 }
 
 }  // namespace dorix

@@ -35,5 +35,8 @@ class QtShowMedia final : public ShowMedia {
 // process (a command-line run), make one first.
 ExportResult ExportVideo(const ExportJob& job, const ExportProgressFn& progress,
                          const std::atomic<bool>& cancel);
+// A show already read (see the overload in export/VideoExport.h).
+ExportResult ExportVideo(const ExportJob& job, const TSaverSetting& setting, const ExportProgressFn& progress,
+                         const std::atomic<bool>& cancel);
 
 }  // namespace dorix

@@ -29,20 +29,22 @@ namespace {
 // Options are "key=value" pairs separated by "|".
 //
 // H.264: slides hold still most of the time; a fast preset tuned for still pictures
-// keeps photos sharp and encodes several times faster than they play. Two slices a
-// frame on two threads: frame threads would be faster still, but their output
-// changes from run to run, and the same show must give the same file. A short
-// look-ahead keeps a 1080p encoder's memory down.
+// keeps photos sharp and encodes several times faster than they play. Two frame
+// threads, fixed in number: x264's threads give the same bytes on every run unless
+// told to trade that away, and a thread count of the machine's would make the file
+// depend on the machine. A held picture leaves nothing to search for, so the quickest
+// motion search and no B-frames cost little in a slide show and save about a sixth
+// of the encoding. A short look-ahead keeps a 1080p encoder's memory down.
 constexpr const char* kH264Options =
-    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|x264-params=sliced-threads=1:rc-lookahead="
-    "5";
+    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|"
+    "x264-params=rc-lookahead=5:bframes=0:me=dia:subme=1";
 // VP9: real-time settings on two threads by rows; no look-ahead, which would hold some
 // 25 full frames in memory.
 constexpr const char* kVp9Options =
     "deadline=realtime|cpu-used=8|threads=2|row-mt=1|lag-in-frames=0|crf=32|b=0";
 
 struct VideoKind {
-  const char* extension;
+  VideoFileType type;
   const char* muxer;
   const char* muxerOptions;
   const char* videoCodec;
@@ -51,9 +53,9 @@ struct VideoKind {
 };
 // The index first in MP4, so that players and browsers start before the whole file is in.
 constexpr VideoKind kVideoKinds[] = {
-    {".mp4", "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
-    {".mkv", "matroska", "", "libx264", kH264Options, "aac"},
-    {".webm", "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
+    {{"MP4 video", ".mp4"}, "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
+    {{"Matroska video", ".mkv"}, "matroska", "", "libx264", kH264Options, "aac"},
+    {{"WebM video", ".webm"}, "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
 };
 
 const VideoKind* KindOf(const std::string& fileName) {
@@ -62,7 +64,7 @@ const VideoKind* KindOf(const std::string& fileName) {
   std::string ext = fileName.substr(dot);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const VideoKind& kind : kVideoKinds)
-    if (ext == kind.extension) return &kind;
+    if (ext == kind.type.extension) return &kind;
   return nullptr;
 }
 
@@ -95,6 +97,16 @@ const char* VideoExtensions() {
 
 bool IsVideoFileName(const std::string& fileName) {
   return KindOf(fileName) != nullptr;
+}
+
+std::vector<VideoFileType> VideoFileTypes() {
+  std::vector<VideoFileType> types;
+  for (const VideoKind& kind : kVideoKinds) types.push_back(kind.type);
+  return types;
+}
+
+std::string VideoFileName(const std::string& chosen, const VideoFileType& fallback) {
+  return IsVideoFileName(chosen) ? chosen : chosen + fallback.extension;
 }
 
 struct VideoEncoder::Impl {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "export/ExportJob.h"
 
@@ -16,6 +17,18 @@ namespace dorix {
 const char* VideoExtensions();
 // Whether the file name's extension is one of them.
 bool IsVideoFileName(const std::string& fileName);
+
+// The kinds of file the export writes, for save dialogs: "MP4 video" and ".mp4", and so
+// on; the first is the one to offer first.
+struct VideoFileType {
+  const char* description;
+  const char* extension;
+};
+std::vector<VideoFileType> VideoFileTypes();
+// chosen as it is when its extension (in any case) is one the export writes; else chosen
+// with fallback's extension appended ("trip" and "trip.2024" become "trip.mp4" and
+// "trip.2024.mp4").
+std::string VideoFileName(const std::string& chosen, const VideoFileType& fallback);
 
 struct VideoSettings {
   std::string format;  // decides the container and codecs: the final file name

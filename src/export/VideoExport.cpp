@@ -39,6 +39,10 @@ void CheckJob(const ExportJob& job) {
                              VideoExtensions() + ")");
 }
 
+std::string ShowName(const ExportJob& job) {
+  return job.project.empty() ? std::string("the show") : "the project " + job.project;
+}
+
 // Pictures that cannot be shown at all are left out before the show, as missing ones
 // are when the settings are read, so the video has no empty slides.
 void DropBrokenPictures(TSaverSetting& setting, ShowMedia& media, std::vector<std::string>& warnings) {
@@ -141,27 +145,38 @@ void LoadProjectFile(SaverContext& ctx, const std::string& file) {
 
 ExportResult ExportVideo(const ExportJob& job, const ShowMediaFactory& makeMedia,
                          const ExportProgressFn& progress, const std::atomic<bool>& cancel) {
+  SaverContext ctx;
+  try {
+    CheckJob(job);
+    LoadProjectFile(ctx, job.project);
+  } catch (const std::exception& e) {
+    ExportResult result;
+    result.error = e.what();
+    return result;
+  }
+  std::vector<std::string> warnings;
+  for (const std::string& missing : ctx.MissingPictures) warnings.push_back("picture not found: " + missing);
+  for (const std::string& missing : ctx.MissingMusic) warnings.push_back("music not found: " + missing);
+  ExportResult result = ExportVideo(job, std::move(ctx.Setting), makeMedia, progress, cancel);
+  result.warnings.insert(result.warnings.begin(), warnings.begin(), warnings.end());
+  return result;
+}
+
+ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const ShowMediaFactory& makeMedia,
+                         const ExportProgressFn& progress, const std::atomic<bool>& cancel) {
   ExportResult result;
   const std::string temporary = TemporaryNameFor(job.output);
   std::unique_ptr<VideoEncoder> encoder;
   try {
     CheckJob(job);
-    SaverContext ctx;
-    LoadProjectFile(ctx, job.project);
-    TSaverSetting& setting = ctx.Setting;
-    for (const std::string& missing : ctx.MissingPictures)
-      result.warnings.push_back("picture not found: " + missing);
-    for (const std::string& missing : ctx.MissingMusic)
-      result.warnings.push_back("music not found: " + missing);
-
     const auto t0 = Clock::now();
     std::unique_ptr<ShowMedia> media = makeMedia(setting, job.width, job.height);
     const size_t listed = setting.PictureList.size();
     DropBrokenPictures(setting, *media, result.warnings);
     result.stats.renderSeconds += Since(t0);
     if (setting.PictureList.empty())
-      throw std::runtime_error(listed == 0 ? "the project " + job.project + " has no pictures"
-                                           : "none of the pictures of " + job.project + " can be shown");
+      throw std::runtime_error(listed == 0 ? ShowName(job) + " has no pictures"
+                                           : "none of the pictures of " + ShowName(job) + " can be shown");
 
     const ShowPlan plan =
         PlanShow(setting, job.length, static_cast<int>(setting.PictureList.size()), job.fps);

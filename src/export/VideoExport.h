@@ -29,5 +29,10 @@ using ShowMediaFactory =
 
 ExportResult ExportVideo(const ExportJob& job, const ShowMediaFactory& makeMedia,
                          const ExportProgressFn& progress, const std::atomic<bool>& cancel);
+// The same for a show already read: setting is played as it is, with its lists as they
+// stand (the builder's window exports what it shows without saving it first);
+// job.project only names the show in messages and may be empty.
+ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const ShowMediaFactory& makeMedia,
+                         const ExportProgressFn& progress, const std::atomic<bool>& cancel);
 
 }  // namespace dorix

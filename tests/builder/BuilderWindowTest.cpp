@@ -175,7 +175,8 @@ class BuilderWindowTest : public QObject {
     // Each menu as its items read, "-" for a separator, keys after a tab.
     const QStringList expected = {
         "&Setting: Preview\tF2|-|Default Screen Saver|-|Save and E&xit\tAlt+X|Undo and &Exit\tAlt+E",
-        "&Project: &Load Project\tF3|&Save Project\tF4|Save Project &As...\tF5|-|&Build Project\tF9",
+        "&Project: &Load Project\tF3|&Save Project\tF4|Save Project &As...\tF5|-|&Build Project\tF9|Export "
+        "&Video...",
         "&Help: &Help\tF1|-|&Home Page|Email...|-|&About",
     };
     QStringList actual;
