@@ -205,9 +205,10 @@ void TDorixConfigForm::FormShow() {
   Pages1->setCurrentIndex(0);
   BuildPage->Notebook1->setCurrentIndex(TBuildPage::Default);
   OptionsPage->PageControl2->setCurrentIndex(0);
-  LoadFromSettings();
+  // Before the controls are filled: a new style polishes every widget afresh.
   if (QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) != kHintPauseMs)
     QApplication::setStyle(new HintPauseStyle(QApplication::style()->name()));
+  LoadFromSettings();
 }
 
 void TDorixConfigForm::closeEvent(QCloseEvent* event) {

@@ -144,7 +144,7 @@ class TDorixConfigForm : public QMainWindow {
   void ShowThumbnail(builder::Thumbnail what);
   void ShowOptions();
   void CollectOptions();
-  void ShowPanelColours();
+  void ShowPanels();
   void BuildTree();
   void ShowTree();
   enum class MediaKind { Pictures, Music };

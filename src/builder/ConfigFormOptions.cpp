@@ -87,11 +87,10 @@ void TDorixConfigForm::ShowOptions() {
           edit->setText(QString::fromStdString(o.Text(name)));
         break;
       case BindingKind::Font:
-        if (control) control->setFont(ToQFont(o.Font()));
-        break;
+        break;  // the sample panel, below
     }
   }
-  ShowPanelColours();
+  ShowPanels();
 }
 
 void TDorixConfigForm::CollectOptions() {
@@ -123,17 +122,35 @@ void TDorixConfigForm::CollectOptions() {
         if (auto* edit = qobject_cast<QLineEdit*>(control)) o.SetText(name, edit->text().toStdString());
         break;
       case BindingKind::Font:
-        if (control) o.SetFont(FromQFont(control->font(), o.Font().Color));
+        // The caption font lives in the model; the sample only shows it (a change of
+        // style may give the panel another font at any time).
         break;
     }
   }
 }
 
-void TDorixConfigForm::ShowPanelColours() {
+void TDorixConfigForm::ShowPanels() {
   const QString back = Css(context_.Setting.BackgroundColor);
   ImagesPage->fsPanel->setStyleSheet(QStringLiteral("#fsPanel { background-color: %1; }").arg(back));
-  OptionsPage->FontLabel->setStyleSheet(QStringLiteral("#FontLabel { background-color: %1; color: %2; }")
-                                            .arg(back, Css(Model_.Options().Font().Color)));
+  // The sample shows the caption font on the show's background. The font goes into the
+  // panel's own sheet too: under the look's style sheet a font set on the widget alone
+  // does not survive the next polish.
+  const CaptionFont& f = Model_.Options().Font();
+  const QFont font = ToQFont(f);
+  QString decoration = QStringLiteral("none");
+  if (f.Underline) {
+    decoration = QStringLiteral("underline");
+  } else if (f.Strikeout) {
+    decoration = QStringLiteral("line-through");
+  }
+  widgets::TFlatPanel* sample = OptionsPage->FontLabel;
+  sample->setStyleSheet(
+      QStringLiteral("#FontLabel { background-color: %1; color: %2; font-family: \"%3\"; "
+                     "font-size: %4pt; font-weight: %5; font-style: %6; text-decoration: %7; }")
+          .arg(back, Css(f.Color), font.family(), QString::number(font.pointSize()),
+               f.Bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+               f.Italic ? QStringLiteral("italic") : QStringLiteral("normal"), decoration));
+  sample->setFont(font);
 }
 
 void TDorixConfigForm::LoadFromSettings() {
@@ -165,9 +182,8 @@ void TDorixConfigForm::FlatButton11Click() {
     grid->addWidget(colour, row, 1, 1, grid->columnCount() - 1);
   }
   if (dialog.exec() != QDialog::Accepted) return;
-  sample->setFont(dialog.selectedFont());
   Model_.Options().SetFont(FromQFont(dialog.selectedFont(), colour->Value()));
-  ShowPanelColours();
+  ShowPanels();
 }
 
 }  // namespace dorix

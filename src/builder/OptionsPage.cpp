@@ -50,6 +50,25 @@ QVBoxLayout* Column(QWidget* sheet) {
   return column;
 }
 
+// A titled group of check boxes one under the other.
+std::array<QCheckBox*, 3> CheckColumn(QGroupBox* group, std::array<const char*, 3> names) {
+  auto* column = new QVBoxLayout(group);
+  std::array<QCheckBox*, 3> checks{};
+  for (size_t i = 0; i < names.size(); ++i) {
+    checks[i] = Check(names[i], group);
+    column->addWidget(checks[i]);
+  }
+  return checks;
+}
+
+// A sheet holding one group at its top.
+QWidget* GroupSheet(QWidget* sheet, QGroupBox* group) {
+  auto* column = Column(sheet);
+  column->addWidget(group);
+  column->addStretch(1);
+  return sheet;
+}
+
 }  // namespace
 
 TOptionsPage::TOptionsPage(QWidget* parent) : QWidget(parent) {
@@ -122,17 +141,11 @@ QWidget* TOptionsPage::BuildImageSheet() {
 QWidget* TOptionsPage::BuildMusicSheet() {
   auto* sheet = new QWidget;
   auto* group = new QGroupBox(QStringLiteral("Sounds and Music"), sheet);
-  PlayMusicCheck = Check("PlayMusicCheck", group);
-  RandomMusicCheck = Check("RandomMusicCheck", group);
-  LoopMusicCheck = Check("LoopMusicCheck", group);
-  auto* checks = new QVBoxLayout(group);
-  checks->addWidget(PlayMusicCheck);
-  checks->addWidget(RandomMusicCheck);
-  checks->addWidget(LoopMusicCheck);
-  auto* column = Column(sheet);
-  column->addWidget(group);
-  column->addStretch(1);
-  return sheet;
+  const auto checks = CheckColumn(group, {"PlayMusicCheck", "RandomMusicCheck", "LoopMusicCheck"});
+  PlayMusicCheck = checks[0];
+  RandomMusicCheck = checks[1];
+  LoopMusicCheck = checks[2];
+  return GroupSheet(sheet, group);
 }
 
 QWidget* TOptionsPage::BuildEffectSheet() {
@@ -164,17 +177,11 @@ QWidget* TOptionsPage::BuildEffectSheet() {
 QWidget* TOptionsPage::BuildExitSheet() {
   auto* sheet = new QWidget;
   auto* group = new QGroupBox(QStringLiteral("Saver Exit Conditions"), sheet);
-  MouseMoveCheck = Check("MouseMoveCheck", group);
-  MousePressCheck = Check("MousePressCheck", group);
-  KeyboardCheck = Check("KeyboardCheck", group);
-  auto* checks = new QVBoxLayout(group);
-  checks->addWidget(MouseMoveCheck);
-  checks->addWidget(MousePressCheck);
-  checks->addWidget(KeyboardCheck);
-  auto* column = Column(sheet);
-  column->addWidget(group);
-  column->addStretch(1);
-  return sheet;
+  const auto checks = CheckColumn(group, {"MouseMoveCheck", "MousePressCheck", "KeyboardCheck"});
+  MouseMoveCheck = checks[0];
+  MousePressCheck = checks[1];
+  KeyboardCheck = checks[2];
+  return GroupSheet(sheet, group);
 }
 
 }  // namespace dorix

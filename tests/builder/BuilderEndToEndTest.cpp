@@ -6,6 +6,7 @@
 
 using dorix::test::BuildDir;
 using dorix::test::ReadFile;
+using dorix::test::RunTool;
 using dorix::test::Scratch;
 using dorix::test::Xvfb;
 
@@ -19,14 +20,7 @@ class BuilderEndToEndTest : public QObject {
   std::unique_ptr<Scratch> dir_;
 
   QString Tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(Environment());
-    p.start(program, args);
-    if (!p.waitForFinished(10000)) {
-      p.kill();
-      p.waitForFinished();
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return RunTool(Environment(), program, args);
   }
 
   QProcessEnvironment Environment() const {
@@ -38,15 +32,7 @@ class BuilderEndToEndTest : public QObject {
     return env;
   }
 
-  // The id of the first mapped window whose name matches, or empty after a while.
-  QString WaitForWindow(const QString& name) {
-    for (int i = 0; i < 150; ++i) {
-      const QString id = Tool("xdotool", {"search", "--onlyvisible", "--name", name}).section('\n', 0, 0);
-      if (!id.isEmpty()) return id;
-      QTest::qWait(100);
-    }
-    return {};
-  }
+  QString WaitForWindow(const QString& name) { return dorix::test::WaitForWindow(Environment(), name); }
   bool WaitUntilGone(const QString& name) {
     for (int i = 0; i < 100; ++i) {
       if (Tool("xdotool", {"search", "--onlyvisible", "--name", name}).isEmpty()) return true;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -22,6 +23,7 @@
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
+#include "widgets/Look.h"
 #include "widgets/SpinEdit.h"
 
 using namespace dorix;
@@ -355,6 +357,21 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
     QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+  }
+
+  void captionFontSurvivesTheWindowsOwnStyleChange() {
+    // As at the program's start: the look applied, then the window sets its own style
+    // when first shown.
+    widgets::UseLook(box_->dir.Path());
+    Reopen("[Caption]\nFontName=DejaVu Sans\nFontSize=14\nFontBold=1\nFontColor=255\n");
+    QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 14);
+    Click("OKButton1");
+    const IniFile file(box_->SettingsPath());
+    QCOMPARE(file.ReadString("Caption", "FontName", ""), std::string("DejaVu Sans"));
+    QCOMPARE(file.ReadInteger("Caption", "FontSize", -1), 14);
+    QCOMPARE(file.ReadInteger("Caption", "FontBold", -1), 1);
+    QCOMPARE(file.ReadInteger("Caption", "FontColor", -1), 255);
+    qApp->setStyleSheet({});
   }
 
   void fontDialogGivesTheSampleItsFontAndColour() {

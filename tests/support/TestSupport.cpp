@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 namespace dorix::test {
@@ -92,6 +94,30 @@ bool Xvfb::Start(int width, int height) {
   }
   display_ = ":" + number;
   return true;
+}
+
+QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString WaitForWindow(const QProcessEnvironment& env, const QString& namePattern, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    const QString id =
+        RunTool(env, QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", namePattern})
+            .section('\n', 0, 0);
+    if (!id.isEmpty()) return id;
+    QTest::qWait(100);
+  } while (clock.elapsed() < timeoutMs);
+  return {};
 }
 
 }  // namespace dorix::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -42,5 +43,12 @@ class Xvfb {
   QString display_;
   QString error_;
 };
+
+// For end-to-end tests on a virtual X server: runs a tool (xdotool, xwininfo, import)
+// to its end, 10 s at most, and gives its standard output, trimmed.
+QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args);
+// The id of the first mapped window whose name matches the pattern, or empty when
+// none appears within the time.
+QString WaitForWindow(const QProcessEnvironment& env, const QString& namePattern, int timeoutMs = 15000);
 
 }  // namespace dorix::test
