@@ -72,6 +72,16 @@ std::string OneLine(const std::string& s) {
   return r;
 }
 
+// Reading trims blanks and drops matching quotes: a value that would lose either goes
+// inside double quotes, so that it reads back as written.
+std::string StoredValue(const std::string& value) {
+  const std::string v = OneLine(value);
+  if (v.empty()) return v;
+  const bool blankAtEnd = Trim(v) != v;
+  const bool wrapped = Unquote(v) != v;
+  return blankAtEnd || wrapped ? "\"" + v + "\"" : v;
+}
+
 bool CanWrite(const struct stat& st, const std::string& path) {
   // root passes every permission check, but a file or folder without write bits is
   // still meant to be left alone.
@@ -326,7 +336,7 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Refresh();
-  const std::string v = OneLine(value);
+  const std::string v = StoredValue(value);
   const int h = FindSection(section);
   if (h < 0) {
     lines_.push_back({"[" + OneLine(section) + "]"});

@@ -98,8 +98,9 @@ class BuilderInstallEndToEndTest : public QObject {
         m_, "Demo Show", "DemoShow~1.scr", {std::begin(kDemo), std::end(kDemo)}, "Tune.mid", "Jane Example");
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // The project's captions reach the built saver.
-    QCOMPARE(IniFile(m_.Sys("Demo Show.002")).ReadString("Caption", "AddtionalText", ""),
-             std::string("Dorix Saver demo: "));
+    QCOMPARE(
+        QString::fromStdString(IniFile(m_.Sys("Demo Show.002")).ReadString("Caption", "AddtionalText", "")),
+        QString("Dorix Saver demo: "));
 
     QVERIFY(dorix::test::PicturesShown(m_, "Demo Show", pictures) >= 2);
     const QString dialog = dorix::test::SettingsDialogProblems(m_, "Demo Show");

@@ -25,6 +25,8 @@ class IniFileTest : public QObject {
   void writeKeepsCrlfAndBom();
   void appendsKeyAtEndOfSectionBeforeBlankLines();
   void longValuesAndManyKeysReadBackWhole();
+  void valuesReadBackAsWritten_data();
+  void valuesReadBackAsWritten();
   void seesChangesMadeBehindItsBack();
   void refusedWritesLeaveTheOldFile_data();
   void refusedWritesLeaveTheOldFile();
@@ -185,6 +187,28 @@ void IniFileTest::longValuesAndManyKeysReadBackWhole() {
   QCOMPARE(keys.back(),
            std::string("/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-1199.jpg"));
   QCOMPARE(ini.ReadString("Caption", "AddtionalText", ""), longValue);
+}
+
+void IniFileTest::valuesReadBackAsWritten_data() {
+  QTest::addColumn<QByteArray>("value");
+  QTest::addColumn<QByteArray>("line");
+  QTest::newRow("plain") << QByteArray("a b") << QByteArray("K=a b");
+  QTest::newRow("empty") << QByteArray("") << QByteArray("K=");
+  QTest::newRow("trailing blank") << QByteArray("Demo: ") << QByteArray("K=\"Demo: \"");
+  QTest::newRow("leading tab") << QByteArray("\tx") << QByteArray("K=\"\tx\"");
+  QTest::newRow("in quotes") << QByteArray("'q'") << QByteArray("K=\"'q'\"");
+  QTest::newRow("one quote") << QByteArray("\"q") << QByteArray("K=\"q");
+}
+
+void IniFileTest::valuesReadBackAsWritten() {
+  QFETCH(QByteArray, value);
+  QFETCH(QByteArray, line);
+  Scratch dir;
+  IniFile ini(dir.Path("a.ini"));
+  ini.WriteString("S", "K", value.toStdString());
+  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
+  QCOMPARE(QByteArray::fromStdString(IniFile(dir.Path("a.ini")).ReadString("S", "K", "-")), value);
+  QCOMPARE(QByteArray::fromStdString(ini.ReadSectionValues("S").front().second), value);
 }
 
 void IniFileTest::seesChangesMadeBehindItsBack() {
