@@ -98,9 +98,8 @@ QWidget* TBuildPage::BuildAuthorSheet() {
 QWidget* TBuildPage::BuildReadmeSheet() {
   auto* group = new QGroupBox(QStringLiteral("Readme Text"));
   ReadmeMemo = Named(new QPlainTextEdit(group), "ReadmeMemo");
-  QFont verdana(QStringLiteral("Verdana"));
-  verdana.setPointSizeF(ReadmeMemo->font().pointSizeF());
-  ReadmeMemo->setFont(verdana);
+  // In its own sheet, as a font set on the widget alone gives way to the look's polish.
+  ReadmeMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: Verdana; }"));
   Button6 = Named(new QPushButton(QStringLiteral("Load From File..."), group), "Button6");
   auto* column = new QVBoxLayout(group);
   column->addWidget(ReadmeMemo, 1);

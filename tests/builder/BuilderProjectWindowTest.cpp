@@ -18,6 +18,7 @@
 #include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
 #include "effects/Dorixscreen.h"
+#include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
@@ -205,6 +206,27 @@ class BuilderProjectWindowTest : public QObject {
     Click("FlatButton5");
     Click("FlatButton6");
     QCOMPARE(Music()->count(), 0);
+  }
+
+  void playPlaysTheSelectedFileAloneAndStopEndsIt() {
+    Click("FlatSpeedButton7");  // nothing selected
+    QVERIFY(MusicSet().CurrentFile.empty());
+    const QString tune =
+        Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
+    const QString gone = Q(box_->dir.Path("gone.mid"));
+    Form().AddMusicFiles({tune, gone});
+    Music()->setCurrentRow(0);
+    Click("FlatSpeedButton7");
+    QCOMPARE(Q(MusicSet().CurrentFile), tune);
+    // A file that is gone stops what plays and plays nothing.
+    Music()->setCurrentRow(1);
+    Click("FlatSpeedButton7");
+    QVERIFY(Q(MusicSet().CurrentFile) != gone);
+    // Stop also empties a playlist, so that no track's end starts the next one.
+    SetMusicList({tune.toStdString(), tune.toStdString()}, false, true);
+    PlayMusicFile("");
+    Click("FlatSpeedButton8");
+    QVERIFY(MusicSet().Files.empty());
   }
 
   void checkMarksReachTheFile() {
