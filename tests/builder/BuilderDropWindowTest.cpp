@@ -11,32 +11,13 @@
 #include "widgets/CheckListBox.h"
 
 using namespace dorix;
-using dorix::test::AnswerNextModal;
 using dorix::test::BuilderSandbox;
+using dorix::test::CatchMessage;
 using dorix::test::Drag;
 using dorix::test::DragSeen;
+using dorix::test::Entries;
 using dorix::test::FileManagerData;
 using dorix::test::ShownBuilder;
-
-namespace {
-
-QStringList Entries(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
-// Closes the next message box, keeping its text.
-std::shared_ptr<QString> CatchMessage() {
-  auto text = std::make_shared<QString>();
-  AnswerNextModal([text](QWidget* w) {
-    if (auto* box = qobject_cast<QMessageBox*>(w)) *text = box->text();
-    w->close();
-  });
-  return text;
-}
-
-}  // namespace
 
 class BuilderDropWindowTest : public QObject {
   Q_OBJECT
