@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,7 +13,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QToolButton>
 #include <exception>
 #include <map>
@@ -37,7 +35,6 @@
 #include "settingsdialog/Maker.h"
 #include "widgets/Centre.h"
 #include "widgets/CheckListBox.h"
-#include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/Look.h"
 #include "widgets/OutlookBar.h"
