@@ -96,14 +96,33 @@ class BuilderDropWindowTest : public QObject {
     QCOMPARE(w_->form->ImagesPage->CountLabel->text(), QString("Images Count: 2"));
   }
 
-  // A name that a project file cannot keep is named to the user, the others are taken.
+  // A name that a project file cannot keep is named to the user, the others are taken;
+  // whether dropped or chosen in the Add dialog.
+  void unstorableNameIsReported_data() {
+    QTest::addColumn<bool>("music");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("dropped picture") << false << true << QStringList{"a=b.jpg", "fine.jpg"};
+    QTest::newRow("added picture") << false << false << QStringList{"a=b.jpg", "fine.jpg"};
+    QTest::newRow("dropped music") << true << true << QStringList{"a=b.mp3", "fine.mp3"};
+    QTest::newRow("added music") << true << false << QStringList{"a=b.mp3", "fine.mp3"};
+  }
   void unstorableNameIsReported() {
-    box_->Picture("a=b.jpg");
-    box_->Picture("fine.jpg");
+    QFETCH(bool, music);
+    QFETCH(bool, drop);
+    QFETCH(QStringList, names);
+    for (const QString& name : names) box_->Picture(name.toStdString());
+    QListWidget* list = music ? static_cast<QListWidget*>(Music()) : Images();
     const std::shared_ptr<QString> message = CatchMessage();
-    QVERIFY(DropOn(Images(), {"a=b.jpg", "fine.jpg"}).DropTaken);
-    QVERIFY2(message->contains(Paths({"a=b.jpg"}).first()), qPrintable(*message));
-    QCOMPARE(Entries(Images()), Paths({"fine.jpg"}));
+    if (drop) {
+      QVERIFY(DropOn(list, names).DropTaken);
+    } else if (music) {
+      w_->form->AddMusicFiles(Paths(names));
+    } else {
+      w_->form->AddPictureFiles(Paths(names));
+    }
+    QVERIFY2(message->contains(Paths(names).first()), qPrintable(*message));
+    QCOMPARE(Entries(list), Paths({names.last()}));
   }
 
   void musicByItsExtension() {
