@@ -1,3 +1,2 @@
-find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
-target_link_libraries(${name} PRIVATE dorix_media_core JPEG::JPEG GIF::GIF)
+target_link_libraries(${name} PRIVATE dorix_media_core dorix_bench_support GIF::GIF)

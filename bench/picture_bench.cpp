@@ -1,15 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <gif_lib.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-// jpeglib.h needs FILE and size_t declared before it.
-#include <gif_lib.h>
-#include <jpeglib.h>
 
 #include "media/Decoders.h"
+#include "support/BenchJpeg.h"
 
 namespace {
 
@@ -27,33 +26,11 @@ uint8_t PhotoSample(int x, int y, int c, uint32_t& state) {
 
 const std::vector<uint8_t>& Photo() {
   static const std::vector<uint8_t> jpeg = [] {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kPhotoW;
-    c.image_height = kPhotoH;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(kPhotoW * 3);
     uint32_t state = 1;
-    while (c.next_scanline < c.image_height) {
+    return dorix::bench::EncodeJpeg(kPhotoW, kPhotoH, 90, [&state](int y, uint8_t* rgb) {
       for (int x = 0; x < kPhotoW; ++x)
-        for (int ch = 0; ch < 3; ++ch) row[x * 3 + ch] = PhotoSample(x, int(c.next_scanline), ch, state);
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<uint8_t> bytes(out, out + size);
-    std::free(out);
-    return bytes;
+        for (int ch = 0; ch < 3; ++ch) rgb[x * 3 + ch] = PhotoSample(x, y, ch, state);
+    });
   }();
   return jpeg;
 }

@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev
   libjpeg62-turbo-dev libgif-dev
   libmpg123-dev libsdl2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
-  libx11-dev libxcb1-dev libcrypt-dev
+  libx11-dev libxcb1-dev libxrandr-dev libcrypt-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick xauth

@@ -18,6 +18,7 @@
 #include "runtime/PasswordChange.h"
 #include "runtime/RunMode.h"
 #include "runtime/Settings.h"
+#include "runtime/SlideRules.h"
 
 using namespace dorix;
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   StartupValues& start = Startup();
   start = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   ApplyXScreenSaverWindow(start, std::getenv("XSCREENSAVER_WINDOW"));
+  ApplyDisplay(start, std::getenv("DISPLAY"));
   if (start.RememberForeground) start.PreviousForegroundWindow = platform::Desktop().foregroundWindow();
   try {
     LoadSettings();
@@ -65,6 +67,19 @@ int main(int argc, char** argv) {
   }
 
   const Face face = ChooseFace(start, Saver().Location.SaverName);
+  if (face == Face::Usage) {
+    std::fputs(UsageText(argv[0]).c_str(), stdout);
+    return 0;
+  }
+  if (face == Face::Version) {
+    std::printf("%s %s\n", Saver().Location.SaverName.c_str(), DORIX_VERSION);
+    return 0;
+  }
+  if (face == Face::Fullscreen || face == Face::Preview) {
+    // The show stays black then, as it should; but a user should hear why.
+    if (const std::string why = BlackShowReason(Saver()); !why.empty())
+      std::fprintf(stderr, "%s: %s: the show stays black\n", Saver().Location.SaverName.c_str(), why.c_str());
+  }
   if (face == Face::ChangePassword) {
     ChangePassword(start.HostWindow);
     return 0;

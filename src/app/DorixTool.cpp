@@ -9,23 +9,31 @@
 #include "export/ExportCommand.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
+#include "runtime/SettingsFileCheck.h"
 #include "runtime/SettingsJson.h"
 
 namespace {
 
-int Usage() {
+// Asked for, the usage goes to standard output and the tool succeeds; after a mistake
+// it goes to standard error with exit code 2.
+int Usage(FILE* to) {
   std::fputs(
       "usage: dorixtool check FILE\n"
       "       dorixtool frame --style N --progress P [options] OLD NEW OUT\n"
+      "       dorixtool --help\n"
       "  check FILE   load FILE (settings or .dor project) as a saver named after it and\n"
       "               print the loaded settings as JSON\n",
-      stderr);
-  std::fputs(dorix::FrameToolUsage(), stderr);
-  std::fputs(dorix::ExportCommandUsage(), stderr);
-  return 2;
+      to);
+  std::fputs(dorix::FrameToolUsage(), to);
+  std::fputs(dorix::ExportCommandUsage(), to);
+  return to == stdout ? 0 : 2;
 }
 
 int Check(const std::string& file) {
+  if (const std::string problem = dorix::SettingsFileProblem(file); !problem.empty()) {
+    std::fprintf(stderr, "dorixtool check: %s %s\n", file.c_str(), problem.c_str());
+    return 1;
+  }
   dorix::SaverContext ctx;
   // As the saver named after the file, lying in the file's folder, would see it.
   const std::string folder = dorix::FolderPart(file);
@@ -43,5 +51,6 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "check") return Check(args[1]);
   if (!args.empty() && args[0] == "export") return dorix::RunExportCommand(argc - 2, argv + 2);
   if (!args.empty() && args[0] == "frame") return dorix::RunFrameTool({args.begin() + 1, args.end()});
-  return Usage();
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) return Usage(stdout);
+  return Usage(stderr);
 }

@@ -1,6 +1,9 @@
 #include "app/Faces.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 #include "builder/ConfigForm.h"
 #include "runtime/FullscreenForm.h"
@@ -23,6 +26,14 @@ QWidget* CreateFaceWindow(Face face) {
     case Face::Preview: {
       auto* form = new TPreviewForm(Saver(), Startup().HostWindow);
       form->setAttribute(Qt::WA_DeleteOnClose);
+      if (form->HostMissing()) {
+        // Never a top-level window that nobody asked for and nothing would end.
+        std::fprintf(stderr, "%s: the preview's host window %llu does not exist\n",
+                     Saver().Location.SaverName.c_str(),
+                     static_cast<unsigned long long>(Startup().HostWindow));
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        return form;
+      }
       form->show();
       return form;
     }
@@ -30,6 +41,8 @@ QWidget* CreateFaceWindow(Face face) {
       return OpenDorixConfigForm();
     case Face::ChangePassword:
     case Face::None:
+    case Face::Usage:
+    case Face::Version:
       break;
   }
   return nullptr;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <QtMath>
 #include <utility>
 
 #include "effects/CaptionPlacement.h"
@@ -160,34 +161,64 @@ bool TDorixscreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+qreal TDorixscreen::Dpr() const {
+  return devicePixelRatioF();
+}
+
+QSize TDorixscreen::DeviceSize() const {
+  const qreal dpr = Dpr();
+  return {qRound(width() * dpr), qRound(height() * dpr)};
+}
+
+QRect TDorixscreen::DeviceRect() const {
+  return {QPoint(0, 0), DeviceSize()};
+}
+
+QRect TDorixscreen::ToLogical(const QRect& device) const {
+  const qreal dpr = Dpr();
+  const int l = qFloor(device.left() / dpr), t = qFloor(device.top() / dpr);
+  const int r = qCeil((device.left() + device.width()) / dpr),
+            b = qCeil((device.top() + device.height()) / dpr);
+  return QRect(l, t, r - l, b - t);
+}
+
+QRect TDorixscreen::ToDevice(const QRect& logical) const {
+  const qreal dpr = Dpr();
+  const int l = qFloor(logical.left() * dpr), t = qFloor(logical.top() * dpr);
+  const int r = qCeil((logical.left() + logical.width()) * dpr);
+  const int b = qCeil((logical.top() + logical.height()) * dpr);
+  return QRect(l, t, r - l, b - t) & DeviceRect();
+}
+
 void TDorixscreen::SizeToPicture() {
   if (picture_.IsEmpty() || align_ != alNone) return;
-  resize(picture_.Width(), picture_.Height());
+  const qreal dpr = Dpr();
+  resize(qCeil(picture_.Width() / dpr), qCeil(picture_.Height() / dpr));
 }
 
 void TDorixscreen::RecomputePicRect() {
   const Bitmap& screen = Screen();
   if (screen.IsEmpty()) return;
-  picRect_ = PictureRect(screen.Width(), screen.Height(), center_, width(), height());
+  const QSize client = DeviceSize();
+  picRect_ = PictureRect(screen.Width(), screen.Height(), center_, client.width(), client.height());
 }
 
 void TDorixscreen::Repaint() {
   if (painting_) return;
-  captionVisible_ = false;
   update();
 }
 
 Rect TDorixscreen::ScreenPlace() const {
   if (Screen().IsEmpty()) return {};
   if (!stretch_) return picRect_;
-  const Rect client{0, 0, width(), height()};
+  const Rect client = FromQRect(DeviceRect());
   return stretchFine_ ? FitRect(picRect_, client) : client;
 }
 
 void TDorixscreen::StartTransition() {
   if (Running() || picture_.IsEmpty()) return;
   // What the control shows right now, as an immediate repaint would have left it.
-  ComposeBuffer(rect());
+  ComposeBuffer(DeviceRect());
   engine_->StartTransition(picture_.Width(), picture_.Height(),
                            [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
 }
@@ -208,14 +239,18 @@ void TDorixscreen::StopTransition() {
 }
 
 void TDorixscreen::ClearScreen() {
-  if (engine_->ClearScreen()) Repaint();
+  if (!engine_->ClearScreen()) return;
+  // The bare background: the caption goes with the picture it named.
+  captionVisible_ = false;
+  Repaint();
 }
 
 FitBox TDorixscreen::DecodeBox() const {
   // Decoders may shrink while decoding when they know the box; only when the
   // control will not first resize itself to the full picture.
   const bool boxFirst = PrepareLoaded && ShrinkToFit && !(autoSize_ && align_ == alNone);
-  return boxFirst ? FitBox{width(), height()} : FitBox{};
+  const QSize client = DeviceSize();
+  return boxFirst ? FitBox{client.width(), client.height()} : FitBox{};
 }
 
 TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box) {
@@ -224,11 +259,13 @@ TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box
   return loaded;
 }
 
-void TDorixscreen::LoadPictureFile(const std::string& fileName) {
+bool TDorixscreen::LoadPictureFile(const std::string& fileName) {
   try {
     LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox()), fileName);
+    return true;
   } catch (...) {
     // A picture that cannot be shown leaves the show with what it had.
+    return false;
   }
 }
 
@@ -238,7 +275,9 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
     PictureChanged();
     if (!PrepareLoaded) return;
 
-    const PictureFitting fit{width(), height(), color_, ShrinkToFit, PadToClient};
+    // In device pixels: on a scaled screen the picture keeps its full resolution.
+    const QSize client = DeviceSize();
+    const PictureFitting fit{client.width(), client.height(), color_, ShrinkToFit, PadToClient};
     QImage image = preparer_.Prepare(picture_.Image, fileName, fit, imageRect_);
     picture_.Image = std::move(image);
     PictureChanged();
@@ -256,22 +295,31 @@ void TDorixscreen::resizeEvent(QResizeEvent* event) {
 }
 
 void TDorixscreen::DrawBackground(const QRect& area) {
-  QPainter p(&paintBuffer_);
+  // The buffer is drawn on in device pixels.
+  QImage& buffer = paintBuffer_;
+  buffer.setDevicePixelRatio(1);
+  struct RestoreRatio {
+    QImage& image;
+    qreal dpr;
+    ~RestoreRatio() { image.setDevicePixelRatio(dpr); }
+  } restore{buffer, Dpr()};
+  const QSize client = DeviceSize();
+  QPainter p(&buffer);
   p.setClipRect(area);
   p.fillRect(area, ColorFromBGR(color_));
   if (bgPicture_.IsEmpty()) return;
   const QImage& bg = bgPicture_.Image;
   switch (bgMode_) {
     case bmTiled:
-      for (int row = 0; row <= height() / bg.height(); ++row)
-        for (int col = 0; col <= width() / bg.width(); ++col)
+      for (int row = 0; row <= client.height() / bg.height(); ++row)
+        for (int col = 0; col <= client.width() / bg.width(); ++col)
           p.drawImage(col * bg.width(), row * bg.height(), bg);
       break;
     case bmStretched:
-      p.drawImage(rect(), bg);
+      p.drawImage(QRect(QPoint(0, 0), client), bg);
       break;
     case bmCentered:
-      p.drawImage((width() - bg.width()) / 2, (height() - bg.height()) / 2, bg);
+      p.drawImage((client.width() - bg.width()) / 2, (client.height() - bg.height()) / 2, bg);
       break;
     case bmNone:
       break;
@@ -279,10 +327,11 @@ void TDorixscreen::DrawBackground(const QRect& area) {
 }
 
 void TDorixscreen::ComposeBuffer(const QRect& requested) {
-  QRect area = requested & rect();
-  if (paintBuffer_.size() != size()) {
-    paintBuffer_ = QImage(size(), QImage::Format_RGB32);
-    area = rect();
+  QRect area = requested & DeviceRect();
+  if (paintBuffer_.size() != DeviceSize()) {
+    paintBuffer_ = QImage(DeviceSize(), QImage::Format_RGB32);
+    paintBuffer_.setDevicePixelRatio(Dpr());
+    area = DeviceRect();
   }
   if (area.isEmpty()) return;
   const Rect place = ScreenPlace();
@@ -305,17 +354,22 @@ void TDorixscreen::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
   const QRegion region = event->region();
-  if (paintBuffer_.size() != size()) ComposeBuffer(rect());
-  for (const QRect& r : region) ComposeBuffer(r);
+  if (paintBuffer_.size() != DeviceSize()) ComposeBuffer(DeviceRect());
+  for (const QRect& r : region) ComposeBuffer(ToDevice(r));
   {
     QPainter p(this);
-    for (const QRect& r : region) p.drawImage(r.topLeft(), paintBuffer_, r);
-    if (captionVisible_ && CaptionShown()) {
-      const QRect at = CaptionRect();
+    const qreal dpr = Dpr();
+    for (const QRect& r : region)
+      p.drawImage(QRectF(r), paintBuffer_,
+                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    // The caption the last frame put up stays through any repaint or expose until
+    // a frame changes it, so it shows for the whole of the slide's interval.
+    if (captionVisible_ && !shownCaption_.empty() && CaptionPosition != cpOff) {
+      const QRect at = CaptionRect(shownCaption_);
       p.setFont(CaptionFont.Font);
       p.setPen(CaptionFont.Color);
       p.drawText(at.left(), at.top() + QFontMetrics(CaptionFont.Font).ascent(),
-                 QString::fromStdString(CaptionText));
+                 QString::fromStdString(shownCaption_));
       lastCaption_ = at;
     }
   }
@@ -331,39 +385,45 @@ bool TDorixscreen::CaptionShown() const {
   return !CaptionText.empty() && CaptionPosition != cpOff;
 }
 
-QRect TDorixscreen::CaptionRect() const {
+QRect TDorixscreen::CaptionRect(const std::string& caption) const {
   const QFontMetrics metrics(CaptionFont.Font);
-  const QString text = QString::fromStdString(CaptionText);
+  const QString text = QString::fromStdString(caption);
   const int tw = metrics.horizontalAdvance(text), th = metrics.height();
+  // Placed in the window's own units; the painter draws it at the screen's resolution.
+  const int imageHeight = qRound(imageRect_.height() / Dpr());
   const CaptionPoint at =
-      PlaceCaption(CaptionPosition, CaptionX, CaptionY, width(), height(), tw, th, imageRect_.height());
+      PlaceCaption(CaptionPosition, CaptionX, CaptionY, width(), height(), tw, th, imageHeight);
   return QRect(at.x, at.y, tw, th);
 }
 
 void TDorixscreen::InvalidateArea(const Rect& area) {
   if (destroying_) return;
+  const QSize client = DeviceSize();
   const Rect inControl =
-      PictureAreaInControl(area, stretch_, stretchFine_, center_, picRect_, width(), height());
-  if (!inControl.isEmpty()) pendingUpdate_ += ToQRect(inControl);
+      PictureAreaInControl(area, stretch_, stretchFine_, center_, picRect_, client.width(), client.height());
+  if (!inControl.isEmpty()) pendingUpdate_ += ToLogical(ToQRect(inControl));
 }
 
 void TDorixscreen::RepaintNow() {
   if (destroying_) return;
   QRegion region = pendingUpdate_;
   pendingUpdate_ = QRegion();
-  if (CaptionShown()) {
-    // Text may reach a little beyond its advance (italics, overhangs).
-    region += CaptionRect().adjusted(-4, -2, 4, 2);
-    region += lastCaption_.adjusted(-4, -2, 4, 2);
-    captionVisible_ = true;
+  // Text may reach a little beyond its advance (italics, overhangs).
+  if (captionVisible_) region += lastCaption_.adjusted(-4, -2, 4, 2);
+  captionVisible_ = CaptionShown();
+  if (captionVisible_) {
+    shownCaption_ = CaptionText;
+    region += CaptionRect(shownCaption_).adjusted(-4, -2, 4, 2);
   }
   if (!region.isEmpty()) repaint(region);
 }
 
 void TDorixscreen::DrawCaption() {
-  if (destroying_ || !CaptionShown() || captionVisible_) return;
+  if (destroying_ || !CaptionShown() || (captionVisible_ && shownCaption_ == CaptionText)) return;
+  if (captionVisible_) update(lastCaption_.adjusted(-4, -2, 4, 2));
   captionVisible_ = true;
-  update(CaptionRect().adjusted(-4, -2, 4, 2));
+  shownCaption_ = CaptionText;
+  update(CaptionRect(shownCaption_).adjusted(-4, -2, 4, 2));
 }
 
 void TDorixscreen::PumpMessages(uint32_t maxWaitMs) {

@@ -96,6 +96,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   const Bitmap* OldImage() const { return engine_->OldImage(); }
   const Bitmap* NewImage() const { return engine_->NewImage(); }
   const QImage& PaintBuffer() const { return paintBuffer_; }
+  // In device pixels, as Screen and PaintBuffer are.
   Rect PicRect() const { return picRect_; }
   Rect ImageRect() const { return imageRect_; }
   const TPicture* LoadedCopy() const { return preparer_.LoadedCopy(); }
@@ -112,7 +113,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   int32_t CaptionY = 0;
 
   // Loads, flattens, shrinks and borders a picture file into Picture; never throws.
-  void LoadPictureFile(const std::string& fileName);
+  // False when the file could not be decoded (Picture stays as it was).
+  bool LoadPictureFile(const std::string& fileName);
   // The two halves of LoadPictureFile, so a show can decode the next picture ahead on
   // another thread: the box decoding may shrink into (read on the main thread), the
   // decoding itself (any thread; throws PictureError), and the preparation of what was
@@ -127,8 +129,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void SetProgress(int value) { engine_->SetProgress(value); }
   // The show's generator for the random styles (the control has its own until then).
   void UseRandom(Random* random) { engine_->UseRandom(random); }
-  // Repaints the whole control; like any full repaint it takes the caption away
-  // until the next frame draws it again.
+  // Repaints the whole control; the caption the last frame put up stays.
   void Repaint();
 
  protected:
@@ -151,6 +152,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void DrawCaption() override;
   void PumpMessages(uint32_t maxWaitMs) override;
   void WakeMainThread() override;
+  uint32_t BackgroundColor() const override { return color_; }
   bool HasBeforeNewFrame() const override { return static_cast<bool>(OnBeforeNewFrame); }
   bool HasCustomDraw() const override { return static_cast<bool>(OnCustomDraw); }
   void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) override;
@@ -163,13 +165,20 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void SizeToPicture();
   void RecomputePicRect();
   void ApplyAlign();
-  // Where Screen is drawn in the control; empty when there is no Screen.
+  // The surface works in device pixels (pictures fit, frames and the back buffer at the
+  // screen's real resolution) while the widget keeps its logical geometry.
+  qreal Dpr() const;
+  QSize DeviceSize() const;
+  QRect DeviceRect() const;
+  QRect ToLogical(const QRect& device) const;  // rounded outwards
+  QRect ToDevice(const QRect& logical) const;  // rounded outwards, within the control
+  // Where Screen is drawn in the control (device pixels); empty when there is no Screen.
   Rect ScreenPlace() const;
-  // Brings PaintBuffer up to date inside area (control coordinates).
+  // Brings PaintBuffer up to date inside area (device pixels of the control).
   void ComposeBuffer(const QRect& area);
   void DrawBackground(const QRect& area);
   bool CaptionShown() const;
-  QRect CaptionRect() const;
+  QRect CaptionRect(const std::string& caption) const;
   void Prepare(Bitmap& oldImage, Bitmap& newImage);
 
   std::unique_ptr<TEffectEngine> engine_;
@@ -190,6 +199,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   StretchCopier copier_;
   QRegion pendingUpdate_;
   QRect lastCaption_;
+  std::string shownCaption_;  // what the last frame put up
   bool captionVisible_ = false;
   bool painting_ = false;
   bool destroying_ = false;

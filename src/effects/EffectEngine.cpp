@@ -49,7 +49,19 @@ void TEffectEngine::SetManual(bool manual) {
     }
   }
   flags_.manual.store(false);
-  if (running_) Animate();
+  if (!running_) return;
+  try {
+    Animate();
+  } catch (...) {
+    AbandonRun();
+    throw;
+  }
+}
+
+void TEffectEngine::AbandonRun() {
+  oldImage_.reset();
+  newImage_.reset();
+  running_ = false;
 }
 
 bool TEffectEngine::StartTransition(int width, int height,
@@ -58,16 +70,17 @@ bool TEffectEngine::StartTransition(int width, int height,
   ReapFinished();
   running_ = true;
   try {
-    if (screen_.Width() != width || screen_.Height() != height) screen_.Resize(width, height);
+    if (screen_.Width() != width || screen_.Height() != height) {
+      screen_.Resize(width, height);
+      screen_.Fill(host_.BackgroundColor());
+    }
     oldImage_ = std::make_unique<Bitmap>(width, height);
     newImage_ = std::make_unique<Bitmap>(width, height);
     prepare(*oldImage_, *newImage_);
     SetProgress(Reverse() ? 100 : 0);
     if (!Manual()) Animate();
   } catch (...) {
-    oldImage_.reset();
-    newImage_.reset();
-    running_ = false;
+    AbandonRun();
     throw;
   }
   return true;
@@ -128,10 +141,10 @@ void TEffectEngine::RenderFrame() {
     hooks.customDraw = [this](const Bitmap& picture, Bitmap& screen) { host_.CustomDraw(picture, screen); };
   hooks.invalidate = [this](const Rect& area) { host_.InvalidateArea(area); };
 
-  const FrameOutcome outcome =
-      renderer_.Render(style_, Progress(), step_, *oldImage_, *newImage_, screen_, *random_, hooks);
+  const FrameOutcome outcome = renderer_.RenderRun(style_, Progress(), step_, Reverse(), *oldImage_,
+                                                   *newImage_, screen_, *random_, hooks);
   if (!outcome.composed) return;
-  if (outcome.jumpedToEnd) flags_.progress.store(100);
+  if (outcome.jumpedToEnd) flags_.progress.store(Reverse() ? 0 : 100);
   host_.InvalidateArea(outcome.changed);
   host_.AfterNewFrame(*newImage_, screen_);
   if (!host_.Painting()) host_.RepaintNow();
@@ -162,6 +175,8 @@ void TEffectEngine::RunLoop() {
   for (;;) {
     const uint32_t t0 = platform::TickCount();
     StepOnce();
+    // A handler of the frame may have stopped or taken over the run already.
+    if (interrupted()) return;
     const bool done = RunIsDone(Progress(), Reverse());
     if (done) {
       Complete(nullptr);

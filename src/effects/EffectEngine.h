@@ -76,6 +76,8 @@ class TEffectEngine {
   void RunLoop();
   void StepOnce();
   void Complete(const TAnimateThread* worker);
+  // After an error while preparing or stepping: the images go, the run is over.
+  void AbandonRun();
   void RetireCurrent();
   void ReapFinished();
   void EndWorker(TAnimateThread& worker);

@@ -26,6 +26,8 @@ class TEffectHost {
   // From any thread: have the main thread call TEffectEngine::ServeWorkers soon.
   virtual void WakeMainThread() = 0;
 
+  // 0x00BBGGRR; what a resized Screen shows before a frame is drawn on it.
+  virtual uint32_t BackgroundColor() const { return 0; }
   virtual bool HasBeforeNewFrame() const { return false; }
   virtual bool HasCustomDraw() const { return false; }
   virtual void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {}

@@ -113,6 +113,16 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
   return {true, whole, false};
 }
 
+FrameOutcome FrameRenderer::RenderRun(int style, int progress, int step, bool reverse, const Bitmap& oldImage,
+                                      const Bitmap& newImage, Bitmap& screen, Random& random,
+                                      const FrameHooks& hooks) {
+  if (!reverse || style < 0 || style > 127)
+    return Render(style, progress, step, oldImage, newImage, screen, random, hooks);
+  const int p = std::clamp(progress, 0, 100);
+  if (style == 0) return Render(style, 100 - p, step, oldImage, newImage, screen, random, hooks);
+  return Render(style, p, step, newImage, oldImage, screen, random, hooks);
+}
+
 FrameOutcome FrameRenderer::RenderRectStyle(int style, int p, int step, const Bitmap& oldImage,
                                             const Bitmap& newImage, Bitmap& screen, const FrameHooks& hooks) {
   const FrameExtents e = ComputeExtents(newImage.Width(), newImage.Height(), p, step);

@@ -24,7 +24,7 @@ struct FrameHooks {
 struct FrameOutcome {
   bool composed = false;     // false for style numbers above 127: screen shows the old picture only
   Rect changed;              // the destination rectangle, in picture coordinates
-  bool jumpedToEnd = false;  // style 0 without a handler: the frame is the new picture, progress is 100
+  bool jumpedToEnd = false;  // style 0 without a handler: the frame is the new picture, the run is at its end
 };
 
 // Makes one frame of a transition from scratch: the old picture, then the new one
@@ -35,6 +35,15 @@ class FrameRenderer {
  public:
   FrameOutcome Render(int style, int progress, int step, const Bitmap& oldImage, const Bitmap& newImage,
                       Bitmap& screen, Random& random, const FrameHooks& hooks = {});
+  // One frame of a run in either direction. Forwards the progress climbs to 100 and the
+  // style brings the new picture in. In reverse it falls from 100 to 0 and the style's
+  // frames play backwards with the two pictures' roles exchanged: the old picture
+  // retreats the way it would have come in and uncovers the new one, so a run ends on
+  // the new picture either way. Style 0 is an instant change in both directions, and
+  // styles above 127 show the old picture in both.
+  FrameOutcome RenderRun(int style, int progress, int step, bool reverse, const Bitmap& oldImage,
+                         const Bitmap& newImage, Bitmap& screen, Random& random,
+                         const FrameHooks& hooks = {});
 
  private:
   FrameOutcome RenderRectStyle(int style, int progress, int step, const Bitmap& oldImage,

@@ -41,6 +41,13 @@ int Fail(const std::string& message, int code) {
   return code;
 }
 
+enum class OutFormat { None, Png, Bmp };
+
+OutFormat FormatByExtension(const std::string& name) {
+  const std::string ext = UpperExtension(name);
+  return ext == ".PNG" ? OutFormat::Png : ext == ".BMP" ? OutFormat::Bmp : OutFormat::None;
+}
+
 std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::string& error) {
   FrameRequest r;
   std::vector<std::string> files;
@@ -57,7 +64,7 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
       }
       bool ok = true;
       if (a == "--style") {
-        const auto n = Number<int>(*v, 0, 255);
+        const auto n = Number<int>(*v, 0, 127);
         ok = n.has_value(), r.style = n.value_or(-1);
       } else if (a == "--progress") {
         const auto n = Number<int>(*v, 0, 100);
@@ -85,6 +92,11 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
     return std::nullopt;
   }
   r.oldFile = files[0], r.newFile = files[1], r.outFile = files[2];
+  if (FormatByExtension(r.outFile) == OutFormat::None) {
+    // Never BMP bytes under another kind's name.
+    error = "OUT must end in .png or .bmp: " + r.outFile;
+    return std::nullopt;
+  }
   return r;
 }
 
@@ -99,10 +111,13 @@ Bitmap Decode(const std::string& fileName) {
 
 const char* FrameToolUsage() {
   return "  frame --style N --progress P [--step S] [--reverse] [--seed K] OLD NEW OUT\n"
-         "               draw the frame of transition style N at P percent (step S, 4 by\n"
-         "               default; K seeds the random styles) from picture OLD to picture\n"
-         "               NEW, both of one size, into OUT (PNG by extension, else 24-bit\n"
-         "               BMP); a frame is the same going forwards or in --reverse\n";
+         "               draw the frame of transition style N (0..127) at P percent (step\n"
+         "               S, 4 by default; K seeds the random styles) from picture OLD to\n"
+         "               picture NEW, both of one size, into OUT (.png or .bmp, 24-bit);\n"
+         "               with --reverse the run goes from 100 down to 0 and the style\n"
+         "               plays backwards with the pictures' roles exchanged: OLD\n"
+         "               retreats the way it would have come in, uncovering NEW, and\n"
+         "               P 0 shows NEW\n";
 }
 
 int RunFrameTool(const std::vector<std::string>& args) {
@@ -129,9 +144,9 @@ int RunFrameTool(const std::vector<std::string>& args) {
   FrameRenderer renderer;
   Random random(r->seed);
   Bitmap screen(newImage.Width(), newImage.Height());
-  renderer.Render(r->style, r->progress, r->step, oldImage, newImage, screen, random);
+  renderer.RenderRun(r->style, r->progress, r->step, r->reverse, oldImage, newImage, screen, random);
 
-  const bool written = UpperExtension(r->outFile) == ".PNG"
+  const bool written = FormatByExtension(r->outFile) == OutFormat::Png
                            ? BitmapToImage(screen).save(QString::fromStdString(r->outFile), "PNG")
                            : WriteBmp24(screen, r->outFile);
   if (!written) return Fail("cannot write " + r->outFile, 1);

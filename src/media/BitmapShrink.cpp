@@ -42,6 +42,29 @@ struct Spans {
   }
 };
 
+// One source row shrunk across into 8.8 fixed point.
+void ShrinkAcross(const uint8_t* src, const Spans& xs, int width, uint16_t* row) {
+  const uint32_t* w = xs.weights.data();
+  for (int x = 0; x < width; ++x) {
+    const uint8_t* p = src + static_cast<size_t>(xs.first[x]) * 3;
+    uint32_t b = 0, g = 0, r = 0;
+    for (const uint32_t* end = xs.weights.data() + xs.start[x + 1]; w < end; ++w, p += 3) {
+      b += p[0] * *w;
+      g += p[1] * *w;
+      r += p[2] * *w;
+    }
+    row[x * 3] = static_cast<uint16_t>(b >> (kShift - 8));
+    row[x * 3 + 1] = static_cast<uint16_t>(g >> (kShift - 8));
+    row[x * 3 + 2] = static_cast<uint16_t>(r >> (kShift - 8));
+  }
+}
+
+void StoreRow(const uint32_t* acc, size_t n, uint8_t* dst) {
+  constexpr uint32_t kHalf = 1u << (kShift + 8 - 1);
+  for (size_t i = 0; i < n; ++i)
+    dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[i] + kHalf) >> (kShift + 8)));
+}
+
 }  // namespace
 
 Bitmap ShrinkBitmap(const Bitmap& source, int width, int height) {
@@ -55,28 +78,66 @@ Bitmap ShrinkBitmap(const Bitmap& source, int width, int height) {
   for (int y = 0; y < height; ++y) {
     std::fill(acc.begin(), acc.end(), 0);
     for (size_t k = ys.start[y]; k < ys.start[y + 1]; ++k) {
-      const uint8_t* src = source.Row(ys.first[y] + static_cast<int>(k - ys.start[y]));
-      const uint32_t* w = xs.weights.data();
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* p = src + static_cast<size_t>(xs.first[x]) * 3;
-        uint32_t b = 0, g = 0, r = 0;
-        for (const uint32_t* end = xs.weights.data() + xs.start[x + 1]; w < end; ++w, p += 3) {
-          b += p[0] * *w;
-          g += p[1] * *w;
-          r += p[2] * *w;
-        }
-        row[x * 3] = static_cast<uint16_t>(b >> (kShift - 8));
-        row[x * 3 + 1] = static_cast<uint16_t>(g >> (kShift - 8));
-        row[x * 3 + 2] = static_cast<uint16_t>(r >> (kShift - 8));
-      }
+      ShrinkAcross(source.Row(ys.first[y] + static_cast<int>(k - ys.start[y])), xs, width, row.data());
       const uint32_t wy = ys.weights[k];
       for (size_t i = 0; i < n; ++i) acc[i] += row[i] * wy;
     }
-    uint8_t* dst = out.Row(y);
-    constexpr uint32_t kHalf = 1u << (kShift + 8 - 1);
-    for (size_t i = 0; i < n; ++i)
-      dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[i] + kHalf) >> (kShift + 8)));
+    StoreRow(acc.data(), n, out.Row(y));
   }
+  return out;
+}
+
+struct AreaShrinker::State {
+  int sourceWidth, sourceHeight, width, height;
+  Spans xs, ys;
+  // For each source row, the first target row it reaches and where its weights start
+  // (a row covers one target row, or two where a target border cuts through it).
+  std::vector<uint16_t> row;
+  std::vector<uint32_t> acc;  // every target row, summed as source rows come
+
+  State(int sw, int sh, int w, int h)
+      : sourceWidth(sw),
+        sourceHeight(sh),
+        width(w),
+        height(h),
+        xs(sw, w),
+        ys(sh, h),
+        row(static_cast<size_t>(w) * 3),
+        acc(static_cast<size_t>(w) * 3 * static_cast<size_t>(h)) {}
+};
+
+AreaShrinker::AreaShrinker(int sourceWidth, int sourceHeight, int width, int height)
+    : state_(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0
+                 ? std::make_unique<State>(sourceWidth, sourceHeight, width, height)
+                 : nullptr) {}
+
+AreaShrinker::~AreaShrinker() = default;
+
+void AreaShrinker::AddRow(int y, const uint8_t* source) {
+  State* s = state_.get();
+  if (!s || y < 0 || y >= s->sourceHeight) return;
+  ShrinkAcross(source, s->xs, s->width, s->row.data());
+  const size_t n = s->row.size();
+  // Target rows whose span holds source row y: from y * height / sourceHeight on, as
+  // long as their span starts at or before y.
+  for (int t = static_cast<int>(int64_t{y} * s->height / s->sourceHeight); t < s->height; ++t) {
+    const int first = s->ys.first[t];
+    if (first > y) break;
+    const size_t k = s->ys.start[t] + static_cast<size_t>(y - first);
+    if (k >= s->ys.start[t + 1]) continue;
+    const uint32_t wy = s->ys.weights[k];
+    uint32_t* acc = s->acc.data() + static_cast<size_t>(t) * n;
+    for (size_t i = 0; i < n; ++i) acc[i] += s->row[i] * wy;
+  }
+}
+
+Bitmap AreaShrinker::Finish() {
+  State* s = state_.get();
+  if (!s) return {};
+  Bitmap out(s->width, s->height);
+  const size_t n = s->row.size();
+  for (int t = 0; t < s->height; ++t) StoreRow(s->acc.data() + static_cast<size_t>(t) * n, n, out.Row(t));
+  state_.reset();
   return out;
 }
 

@@ -59,8 +59,18 @@ Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box = {}, bool allowS
 void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
 
 // The first image of a GIF on a bitmap of its logical screen size, filled with the
-// screen's background colour where the image does not cover it.
-Bitmap DecodeGif(const uint8_t* data, size_t size);
-void LoadGifToBitmap(Bitmap& target, const std::string& fileName);
+// screen's background colour where the image does not cover it. With a box the
+// result is already fitted (FitInBox of the screen size, area-averaged), its rows
+// shrunk as they are decoded.
+Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box = {});
+void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
+
+// A Windows bitmap of 1, 4, 8, 24 or 32 bits a pixel, plain or run-length compressed,
+// larger than the box: decoded straight into the fitted size (area-averaged, as
+// ShrinkBitmap of the whole picture), so that a small file declaring a huge picture,
+// or a large one, never costs a full-size bitmap. An empty bitmap for every other kind
+// (bit fields, headers of OS/2) and for a picture that fits: those go to the general
+// reader.
+Bitmap DecodeBmpIntoBox(const uint8_t* data, size_t size, FitBox box);
 
 }  // namespace dorix

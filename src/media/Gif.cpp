@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "media/BitmapShrink.h"
 #include "media/Decoders.h"
 
 namespace dorix {
@@ -77,7 +78,7 @@ int InterlacedRow(int n, int height) {
 
 }  // namespace
 
-Bitmap DecodeGif(const uint8_t* data, size_t size) {
+Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box) {
   if (size < 3 || std::memcmp(data, "GIF", 3) != 0) throw PictureError("Invalid GIF signature");
   if (size < 6 || (std::memcmp(data + 3, "87a", 3) != 0 && std::memcmp(data + 3, "89a", 3) != 0))
     throw PictureError("Unsupported GIF version");
@@ -121,9 +122,28 @@ Bitmap DecodeGif(const uint8_t* data, size_t size) {
   const Palette global = MakePalette(gif->SColorMap);
   const Palette palette = image.ColorMap ? MakePalette(image.ColorMap) : global;
 
-  Bitmap out(width, height);
-  if (gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < 256)
-    out.Fill(global[gif->SBackGroundColor]);
+  const uint32_t background = gif->SColorMap && gif->SBackGroundColor >= 0 && gif->SBackGroundColor < 256
+                                  ? global[gif->SBackGroundColor]
+                                  : 0;
+
+  // With a box the rows go straight into the fitted size as they come (the full-size
+  // picture is never held): a tiny file may declare a screen of a hundred megapixels.
+  const PixelSize fitted = FitInBox(width, height, box);
+  const bool shrink = fitted.width != width || fitted.height != height;
+  Bitmap out(shrink ? 0 : width, shrink ? 0 : height);
+  std::unique_ptr<AreaShrinker> shrinker;
+  Bitmap backgroundRow;       // one row of the background, when shrinking
+  std::vector<uint8_t> done;  // rows added to the shrinker
+  Bitmap rowBuffer;
+  if (shrink) {
+    shrinker = std::make_unique<AreaShrinker>(width, height, fitted.width, fitted.height);
+    backgroundRow = Bitmap(width, 1);
+    backgroundRow.Fill(background);
+    rowBuffer = Bitmap(width, 1);
+    done.assign(static_cast<size_t>(height), 0);
+  } else if (background != 0) {
+    out.Fill(background);
+  }
 
   std::vector<GifPixelType> line(static_cast<size_t>(std::max(image.Width, 0)));
   const int left = std::clamp(image.Left, 0, width), right = std::clamp(image.Left + image.Width, 0, width);
@@ -132,7 +152,9 @@ Bitmap DecodeGif(const uint8_t* data, size_t size) {
     if (DGifGetLine(gif.get(), line.data(), image.Width) == GIF_ERROR) break;
     const int y = image.Top + (image.Interlace ? InterlacedRow(n, image.Height) : n);
     if (y < 0 || y >= height) continue;
-    uint8_t* row = out.Row(y);
+    if (shrink && done[static_cast<size_t>(y)]) continue;
+    uint8_t* row = shrink ? rowBuffer.Row(0) : out.Row(y);
+    if (shrink) std::memcpy(row, backgroundRow.Row(0), static_cast<size_t>(width) * 3);
     for (int x = left; x < right; ++x) {
       const GifPixelType index = line[x - image.Left];
       if (index == transparent) continue;
@@ -141,13 +163,20 @@ Bitmap DecodeGif(const uint8_t* data, size_t size) {
       row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
       row[x * 3 + 2] = static_cast<uint8_t>(c);
     }
+    if (shrink) {
+      shrinker->AddRow(y, row);
+      done[static_cast<size_t>(y)] = 1;
+    }
   }
-  return out;
+  if (!shrink) return out;
+  for (int y = 0; y < height; ++y)
+    if (!done[static_cast<size_t>(y)]) shrinker->AddRow(y, backgroundRow.Row(0));
+  return shrinker->Finish();
 }
 
-void LoadGifToBitmap(Bitmap& target, const std::string& fileName) {
+void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box) {
   const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
-  target = DecodeGif(bytes.data(), bytes.size());
+  target = DecodeGif(bytes.data(), bytes.size(), box);
 }
 
 }  // namespace dorix

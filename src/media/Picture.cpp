@@ -17,7 +17,14 @@ QByteArray FileBytes(const std::string& fileName) {
 
 // The generic loader: the graphic class is picked by the extension alone.
 QImage LoadByGraphicClass(const std::string& fileName, const std::string& ext, FitBox box) {
-  if (ext == ".BMP") return ReadBmp(FileBytes(fileName));
+  if (ext == ".BMP") {
+    const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+    // Bitmaps larger than the box go straight into it where their kind allows.
+    const Bitmap fitted = DecodeBmpIntoBox(bytes.data(), bytes.size(), box);
+    if (!fitted.IsEmpty()) return BitmapToImage(fitted);
+    return ReadBmp(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  }
   if (ext == ".ICO") return ReadIcon(FileBytes(fileName));
   if (ext == ".WMF") return RenderWmf(FileBytes(fileName), box);
   if (ext == ".EMF") return RenderEmf(FileBytes(fileName), box);
@@ -41,7 +48,7 @@ void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBo
     holder.Image = BitmapToImage(bitmap);
   } else if (ext == ".GIF") {
     Bitmap bitmap;
-    LoadGifToBitmap(bitmap, fileName);
+    LoadGifToBitmap(bitmap, fileName, box);
     holder.Image = BitmapToImage(bitmap);
   } else {
     holder.Image = LoadByGraphicClass(fileName, ext, box);

@@ -29,8 +29,9 @@ class TPicture {
 
 // ".JPG"/".JPEG" -> JPEG, ".GIF" -> GIF, else the holder's generic loader (.bmp, .ico,
 // .wmf, .emf), which fails with "Unknown picture file extension (.xyz)". With a box,
-// JPEGs come back already fitted and metafiles are drawn at their fitted size; other
-// kinds come back at full size. On failure the holder keeps what it had.
+// JPEGs, GIFs and most BMPs come back already fitted and metafiles
+// are drawn at their fitted size; other kinds come back at full size. On failure the
+// holder keeps what it had.
 void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
 
 // True for the extensions whose pictures are drawn onto the background colour after

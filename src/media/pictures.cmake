@@ -7,6 +7,7 @@ find_package(GIF REQUIRED)
 add_library(dorix_media_core STATIC
   BitmapOrient.cpp
   BitmapShrink.cpp
+  Bmp.cpp
   Exif.cpp
   FitInBox.cpp
   Gif.cpp

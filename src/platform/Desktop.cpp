@@ -17,8 +17,9 @@ bool NoSize(WindowId, int*, int*) {
   return false;
 }
 void NoReset() {}
+void NoTaskbarHint(WindowId) {}
 
-const DesktopBackend kDummy{"dummy", NoWindow, NoActivation, NoSize, NoReset};
+const DesktopBackend kDummy{"dummy", NoWindow, NoActivation, NoSize, NoReset, NoTaskbarHint};
 std::atomic<const DesktopBackend*> chosen{nullptr};
 std::atomic<bool> saverRunning{false};
 

@@ -15,6 +15,9 @@ struct DesktopBackend {
   // Tells the display's own screen saver and power saving that the user is busy, so
   // they do not blank the screen over a running show.
   void (*resetScreenSaver)();
+  // Asks the window manager to keep a window of ours out of the task bar and the pager
+  // (set before the window is first shown, kept by the toolkit when it shows it).
+  void (*keepOffTaskbar)(WindowId id);
 };
 
 // Chosen once, on first use: X11 when a display can be reached, else the dummy backend

@@ -1,7 +1,6 @@
 #include "platform/IniFile.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,8 +26,14 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+// Names match as strcasecmp matches them: byte by byte through tolower.
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool IsBlankLine(const std::string& text) {
+  return text.find_first_not_of(kBlanks) == std::string::npos;
 }
 
 enum class Kind { Blank, Comment, Section, Key, Other };
@@ -64,22 +69,22 @@ std::string Unquote(const std::string& v) {
   return v;
 }
 
+// A read trims blanks and drops one pair of matching quotes, so a value with blanks at
+// either end, or one that is itself wrapped in quotes, is stored inside quotes to read
+// back as written. Plain values stay bare, as hand-written files have them.
+std::string Quoted(const std::string& v) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const bool blankEnds = !v.empty() && (blank(v.front()) || blank(v.back()));
+  if (blankEnds || Unquote(v) != v) return '"' + v + '"';
+  return v;
+}
+
 // A value or name must stay on its own line.
 std::string OneLine(const std::string& s) {
   std::string r = s;
   for (char& c : r)
     if (c == '\r' || c == '\n') c = ' ';
   return r;
-}
-
-// Reading trims blanks and drops matching quotes: a value that would lose either goes
-// inside double quotes, so that it reads back as written.
-std::string StoredValue(const std::string& value) {
-  const std::string v = OneLine(value);
-  if (v.empty()) return v;
-  const bool blankAtEnd = Trim(v) != v;
-  const bool wrapped = Unquote(v) != v;
-  return blankAtEnd || wrapped ? "\"" + v + "\"" : v;
 }
 
 bool CanWrite(const struct stat& st, const std::string& path) {
@@ -194,6 +199,9 @@ void WriteFileAtomically(const std::string& path, const std::string& content, mo
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
 void IniFile::Refresh() const {
+  // A batch's unwritten changes are the file until they are committed or dropped: reading
+  // the disk again half-way would lose the first part of the batch.
+  if (dirty_) return;
   Stamp s;
   struct stat st {};
   if (stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -205,7 +213,9 @@ void IniFile::Refresh() const {
   }
   if (stamp_ && *stamp_ == s) return;
 
-  lines_.clear();
+  preamble_.clear();
+  sections_.clear();
+  firstSections_.reset();
   bom_ = false;
   crlf_ = false;
   endsWithNewline_ = true;
@@ -230,42 +240,68 @@ void IniFile::Refresh() const {
     if (nl == std::string::npos) nl = data.size();
     std::string text = data.substr(pos, nl - pos);
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    lines_.push_back({std::move(text)});
     pos = nl + 1;
+    if (const size_t b = text.find_first_not_of(kBlanks); b != std::string::npos && text[b] == '[') {
+      std::string name = Classify(text).name;
+      sections_.push_back({std::move(text), std::move(name), {}, {}});
+    } else {
+      (sections_.empty() ? preamble_ : sections_.back().lines).push_back(std::move(text));
+    }
   }
   stamp_ = s;
 }
 
-int IniFile::FindSection(const std::string& section) const {
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    const Parsed p = Classify(lines_[i].text);
-    if (p.kind == Kind::Section && SameName(p.name, section)) return static_cast<int>(i);
+size_t IniFile::FindSection(const std::string& section) const {
+  if (!firstSections_) {
+    firstSections_.emplace();
+    for (size_t i = 0; i < sections_.size(); ++i) firstSections_->emplace(Lower(sections_[i].name), i);
   }
-  return -1;
+  const auto it = firstSections_->find(Lower(section));
+  return it == firstSections_->end() ? kNone : it->second;
 }
 
-int IniFile::SectionEnd(int header) const {
-  size_t i = static_cast<size_t>(header) + 1;
-  while (i < lines_.size() && Classify(lines_[i].text).kind != Kind::Section) ++i;
-  return static_cast<int>(i);
+size_t IniFile::FindKey(size_t section, const std::string& key) const {
+  Section& sec = sections_[section];
+  if (!sec.keys) {
+    sec.keys.emplace();
+    for (size_t i = 0; i < sec.lines.size(); ++i) {
+      const Parsed p = Classify(sec.lines[i]);
+      if (p.kind == Kind::Key) sec.keys->emplace(Lower(p.name), i);
+    }
+  }
+  const auto it = sec.keys->find(Lower(key));
+  return it == sec.keys->end() ? kNone : it->second;
 }
 
-int IniFile::FindKey(int header, const std::string& key) const {
-  const int end = SectionEnd(header);
-  for (int i = header + 1; i < end; ++i) {
-    const Parsed p = Classify(lines_[static_cast<size_t>(i)].text);
-    if (p.kind == Kind::Key && SameName(p.name, key)) return i;
+void IniFile::AppendLine(size_t section, std::string text) {
+  Section& sec = sections_[section];
+  size_t at = sec.lines.size();
+  while (at > 0 && IsBlankLine(sec.lines[at - 1])) --at;
+  Parsed p = Classify(text);
+  if (p.kind == Kind::Section) {
+    // A key that reads as a header (it starts with '[') opens a section of its own, as
+    // it will when the file is read again; the blank lines after it go with it.
+    Section next{std::move(text),
+                 std::move(p.name),
+                 {sec.lines.begin() + static_cast<ptrdiff_t>(at), sec.lines.end()},
+                 {}};
+    sec.lines.resize(at);
+    sections_.insert(sections_.begin() + static_cast<ptrdiff_t>(section) + 1, std::move(next));
+    firstSections_.reset();
+    return;
   }
-  return -1;
+  sec.lines.insert(sec.lines.begin() + static_cast<ptrdiff_t>(at), std::move(text));
+  // Only blank lines follow it, so the other keys keep their places.
+  if (sec.keys && p.kind == Kind::Key) sec.keys->emplace(Lower(p.name), at);
 }
 
 std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const {
   Refresh();
-  const int h = FindSection(section);
-  if (h < 0) return std::nullopt;
-  const int k = FindKey(h, key);
-  if (k < 0) return std::nullopt;
-  return Unquote(Classify(lines_[static_cast<size_t>(k)].text).value);
+  const size_t s = FindSection(section);
+  if (s == kNone) return std::nullopt;
+  const size_t k = FindKey(s, key);
+  if (k == kNone) return std::nullopt;
+  return Unquote(Classify(sections_[s].lines[k]).value);
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
@@ -285,7 +321,7 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 bool IniFile::SectionExists(const std::string& section) const {
   Refresh();
-  return FindSection(section) >= 0;
+  return FindSection(section) != kNone;
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
@@ -295,11 +331,10 @@ bool IniFile::ValueExists(const std::string& section, const std::string& key) co
 std::vector<std::string> IniFile::ReadSection(const std::string& section) const {
   Refresh();
   std::vector<std::string> keys;
-  const int h = FindSection(section);
-  if (h < 0) return keys;
-  const int end = SectionEnd(h);
-  for (int i = h + 1; i < end; ++i) {
-    Parsed p = Classify(lines_[static_cast<size_t>(i)].text);
+  const size_t s = FindSection(section);
+  if (s == kNone) return keys;
+  for (const std::string& line : sections_[s].lines) {
+    Parsed p = Classify(line);
     if (p.kind == Kind::Key) keys.push_back(std::move(p.name));
   }
   return keys;
@@ -309,16 +344,13 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
     const std::string& section) const {
   Refresh();
   std::vector<std::pair<std::string, std::string>> out;
-  const int h = FindSection(section);
-  if (h < 0) return out;
-  const int end = SectionEnd(h);
+  const size_t s = FindSection(section);
+  if (s == kNone) return out;
   std::unordered_map<std::string, size_t> first;  // lower-cased name -> index in out
-  for (int i = h + 1; i < end; ++i) {
-    Parsed p = Classify(lines_[static_cast<size_t>(i)].text);
+  for (const std::string& line : sections_[s].lines) {
+    Parsed p = Classify(line);
     if (p.kind != Kind::Key) continue;
-    std::string lower = p.name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const auto [it, fresh] = first.emplace(lower, out.size());
+    const auto [it, fresh] = first.emplace(Lower(p.name), out.size());
     out.emplace_back(std::move(p.name), fresh ? Unquote(p.value) : out[it->second].second);
   }
   return out;
@@ -327,27 +359,27 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
 std::vector<std::string> IniFile::ReadSections() const {
   Refresh();
   std::vector<std::string> names;
-  for (const Line& l : lines_) {
-    Parsed p = Classify(l.text);
-    if (p.kind == Kind::Section) names.push_back(std::move(p.name));
-  }
+  names.reserve(sections_.size());
+  for (const Section& sec : sections_) names.push_back(sec.name);
   return names;
 }
 
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   Refresh();
-  const std::string v = StoredValue(value);
-  const int h = FindSection(section);
-  if (h < 0) {
-    lines_.push_back({"[" + OneLine(section) + "]"});
-    lines_.push_back({OneLine(key) + "=" + v});
-  } else if (const int k = FindKey(h, key); k >= 0) {
-    const std::string name = Classify(lines_[static_cast<size_t>(k)].text).name;
-    lines_[static_cast<size_t>(k)].text = name + "=" + v;
+  const std::string v = Quoted(OneLine(value));
+  size_t s = FindSection(section);
+  if (s == kNone) {
+    std::string header = "[" + OneLine(section) + "]";
+    std::string name = Classify(header).name;
+    // The header may read as another name (a ']' inside it): the first of a name still wins.
+    if (firstSections_) firstSections_->emplace(Lower(name), sections_.size());
+    sections_.push_back({std::move(header), std::move(name), {}, {}});
+    AppendLine(sections_.size() - 1, OneLine(key) + "=" + v);
+  } else if (const size_t k = FindKey(s, key); k != kNone) {
+    std::string& line = sections_[s].lines[k];
+    line = Classify(line).name + "=" + v;
   } else {
-    int at = SectionEnd(h);
-    while (at > h + 1 && Classify(lines_[static_cast<size_t>(at - 1)].text).kind == Kind::Blank) --at;
-    lines_.insert(lines_.begin() + at, Line{OneLine(key) + "=" + v});
+    AppendLine(s, OneLine(key) + "=" + v);
   }
   Flush();
 }
@@ -362,19 +394,22 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 
 void IniFile::DeleteKey(const std::string& section, const std::string& key) {
   Refresh();
-  const int h = FindSection(section);
-  if (h < 0) return;
-  const int k = FindKey(h, key);
-  if (k < 0) return;
-  lines_.erase(lines_.begin() + k);
+  const size_t s = FindSection(section);
+  if (s == kNone) return;
+  const size_t k = FindKey(s, key);
+  if (k == kNone) return;
+  Section& sec = sections_[s];
+  sec.lines.erase(sec.lines.begin() + static_cast<ptrdiff_t>(k));
+  sec.keys.reset();  // a later key of the same name comes forward, and the lines after moved
   Flush();
 }
 
 void IniFile::EraseSection(const std::string& section) {
   Refresh();
-  const int h = FindSection(section);
-  if (h < 0) return;
-  lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));
+  const size_t s = FindSection(section);
+  if (s == kNone) return;
+  sections_.erase(sections_.begin() + static_cast<ptrdiff_t>(s));
+  firstSections_.reset();
   Flush();
 }
 
@@ -383,20 +418,34 @@ void IniFile::Flush() {
     dirty_ = true;
     return;
   }
-  const char* eol = crlf_ ? "\r\n" : "\n";
-  std::string out;
-  if (bom_) out = "\xEF\xBB\xBF";
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    out += lines_[i].text;
-    if (i + 1 < lines_.size() || endsWithNewline_) out += eol;
+  const std::string eol = crlf_ ? "\r\n" : "\n";
+  size_t bytes = 3;
+  for (const std::string& l : preamble_) bytes += l.size() + 2;
+  for (const Section& sec : sections_) {
+    bytes += sec.header.size() + 2;
+    for (const std::string& l : sec.lines) bytes += l.size() + 2;
   }
+  std::string out;
+  out.reserve(bytes);
+  if (bom_) out = "\xEF\xBB\xBF";
+  const auto put = [&](const std::string& line) {
+    out += line;
+    out += eol;
+  };
+  for (const std::string& l : preamble_) put(l);
+  for (const Section& sec : sections_) {
+    put(sec.header);
+    for (const std::string& l : sec.lines) put(l);
+  }
+  const bool empty = preamble_.empty() && sections_.empty();
+  if (!empty && !endsWithNewline_) out.resize(out.size() - eol.size());
   try {
     WriteFileAtomically(path_, out, createMode_);
   } catch (...) {
     stamp_.reset();  // the disk still holds the old file: read it again next time
     throw;
   }
-  endsWithNewline_ = endsWithNewline_ || lines_.empty();
+  endsWithNewline_ = endsWithNewline_ || empty;
   stamp_.reset();
   Refresh();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,8 +75,15 @@ class IniFile {
   void SetCreateMode(mode_t mode) { createMode_ = mode; }
 
  private:
-  struct Line {
-    std::string text;
+  // The file as the lines before its first header and then its sections, each with the
+  // lines under its header, so that adding a key to a section moves no other section's
+  // lines. The lookups are indexed by lower-cased name; an index is built on first use,
+  // follows appended and replaced lines, and is dropped when lines are taken out.
+  struct Section {
+    std::string header;  // the header line as written
+    std::string name;    // as read from the header
+    std::vector<std::string> lines;
+    std::optional<std::unordered_map<std::string, size_t>> keys;  // first line of each key name
   };
   struct Stamp {
     bool exists = false;
@@ -85,16 +93,20 @@ class IniFile {
     int64_t mtimeNs = 0;
     bool operator==(const Stamp&) const = default;
   };
+  static constexpr size_t kNone = static_cast<size_t>(-1);
 
   void Refresh() const;
   void Flush();
-  int FindSection(const std::string& section) const;  // index of header line, or -1
-  int SectionEnd(int header) const;                   // index after the section's last line
-  int FindKey(int header, const std::string& key) const;
+  size_t FindSection(const std::string& section) const;          // first section of that name, or kNone
+  size_t FindKey(size_t section, const std::string& key) const;  // first line of that key, or kNone
+  // Puts a line after the section's last line that is not blank.
+  void AppendLine(size_t section, std::string text);
 
   std::string path_;
   mode_t createMode_ = 0644;
-  mutable std::vector<Line> lines_;
+  mutable std::vector<std::string> preamble_;
+  mutable std::vector<Section> sections_;
+  mutable std::optional<std::unordered_map<std::string, size_t>> firstSections_;
   mutable bool bom_ = false;
   mutable bool crlf_ = false;
   mutable bool endsWithNewline_ = true;

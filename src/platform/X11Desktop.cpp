@@ -70,7 +70,33 @@ void ResetScreenSaver() {
   xcb_flush(connection);
 }
 
-const DesktopBackend kX11{"x11", ActiveWindow, Activate, Size, ResetScreenSaver};
+void KeepOffTaskbar(WindowId id) {
+  if (id == 0) return;
+  const xcb_atom_t state = Atom("_NET_WM_STATE");
+  const xcb_atom_t skip[] = {Atom("_NET_WM_STATE_SKIP_TASKBAR"), Atom("_NET_WM_STATE_SKIP_PAGER")};
+  const auto window = static_cast<xcb_window_t>(id);
+  // On a window not mapped yet the property itself is the request; the toolkit adds
+  // its own states to it when it maps the window.
+  xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, state, XCB_ATOM_ATOM, 32, 2, skip);
+  // On a mapped one the window manager wants a message.
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = window;
+  ev.type = state;
+  ev.data.data32[0] = 1;  // add
+  ev.data.data32[1] = skip[0];
+  ev.data.data32[2] = skip[1];
+  ev.data.data32[3] = 2;  // from a pager-like source: we act for the user
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  // A round trip, so the property is in place before the toolkit's own connection
+  // reads it to map the window.
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+const DesktopBackend kX11{"x11", ActiveWindow, Activate, Size, ResetScreenSaver, KeepOffTaskbar};
 
 }  // namespace
 

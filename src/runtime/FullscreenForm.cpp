@@ -20,16 +20,48 @@ namespace {
 
 using VerifyScreenSavePwdFn = int (*)(WindowId window);
 
-QWidget* BlackWindow(QWidget* owner) {
-  auto* w = new QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->setObjectName("ScreenCover");
+// No task-bar button for the show or its covers (on X11; elsewhere there is no such
+// hint to give, and no X11 window behind the toolkit's ids).
+void KeepOffTaskbar(QWidget* w) {
+  if (QGuiApplication::platformName() == "xcb") platform::Desktop().keepOffTaskbar(w->winId());
+}
+
+void MakeBlack(QWidget* w) {
   w->setAutoFillBackground(true);
   QPalette p = w->palette();
   p.setColor(QPalette::Window, Qt::black);
   w->setPalette(p);
-  return w;
 }
+
+// The black window over a screen other than the show's. The mouse and the keys over
+// it follow the show's exit rules, and it never takes the keyboard from the show.
+class ScreenCover : public QWidget {
+ public:
+  explicit ScreenCover(TFullscreenForm* show)
+      : QWidget(show, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus),
+        show_(show) {
+    setObjectName("ScreenCover");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    MakeBlack(this);
+    KeepOffTaskbar(this);
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent*) override { show_->FormMouseMove(); }
+  void mousePressEvent(QMouseEvent*) override {
+    if (!show_->isActiveWindow()) show_->activateWindow();
+    show_->FormMouseDown();
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { show_->FormMouseUp(); }
+  void keyPressEvent(QKeyEvent*) override { show_->FormKeyDown(); }
+
+ private:
+  TFullscreenForm* show_;
+};
 
 }  // namespace
 
@@ -39,10 +71,7 @@ TFullscreenForm::TFullscreenForm(SaverContext& context, WindowId host, QWidget* 
       host_(host) {
   setWindowTitle("Screen Show");
   setObjectName("FullscreenForm");
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::black);
-  setPalette(p);
+  MakeBlack(this);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 
@@ -56,6 +85,7 @@ TFullscreenForm::TFullscreenForm(SaverContext& context, WindowId host, QWidget* 
     embedding_ = new HostEmbedding(this, host_);
     connect(embedding_, &HostEmbedding::HostGone, this, &QWidget::close);
   } else {
+    KeepOffTaskbar(this);
     PlaceOnPrimary();
     // Every other screen goes black too, also one plugged in while the show runs:
     // an uncovered screen would leave the desktop usable behind a locked show.
@@ -88,7 +118,7 @@ void TFullscreenForm::PlaceOnPrimary() {
 }
 
 void TFullscreenForm::CoverScreen(QScreen* screen) {
-  QWidget* cover = BlackWindow(this);
+  QWidget* cover = new ScreenCover(this);
   cover->setGeometry(screen->geometry());
   cover->setCursor(Qt::BlankCursor);
   covers_.push_back(cover);
@@ -100,7 +130,9 @@ void TFullscreenForm::CoverScreen(QScreen* screen) {
 
 void TFullscreenForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  FormShow();
+  // Only the form's own show; the window system's (a restore after minimising, the
+  // map that follows show()) must not start the music and the grab again.
+  if (!event->spontaneous()) FormShow();
 }
 
 void TFullscreenForm::FormShow() {
@@ -183,6 +215,10 @@ void TFullscreenForm::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void TFullscreenForm::keyPressEvent(QKeyEvent*) {
+  FormKeyDown();
+}
+
+void TFullscreenForm::FormKeyDown() {
   if (context_.Setting.KeyboardPress) RequestExit();
 }
 

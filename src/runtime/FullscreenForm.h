@@ -43,7 +43,10 @@ class TFullscreenForm : public QWidget {
   void FormMouseMove();
   void FormMouseDown();
   void FormMouseUp();
+  void FormKeyDown();
   void MouseTimerTimer();
+  // The black windows over the other screens.
+  const std::vector<QWidget*>& Covers() const { return covers_; }
 
  protected:
   void showEvent(QShowEvent* event) override;

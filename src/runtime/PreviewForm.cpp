@@ -28,7 +28,7 @@ bool TPreviewForm::IsEmbedded() const {
 
 void TPreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!Runner_)
+  if (!Runner_ && !HostMissing())
     Runner_ =
         std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
 }

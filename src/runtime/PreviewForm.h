@@ -23,6 +23,9 @@ class TPreviewForm : public QWidget {
 
   TRunDorixscreen* Runner() const { return Runner_.get(); }
   bool IsEmbedded() const;
+  // A host window was named but is not there (gone already, never was, or no X11 to
+  // find it in): the preview has nowhere to draw and ends.
+  bool HostMissing() const { return host_ != 0 && !IsEmbedded(); }
 
  protected:
   void showEvent(QShowEvent* event) override;

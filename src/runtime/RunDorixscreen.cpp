@@ -1,6 +1,7 @@
 #include "runtime/RunDorixscreen.h"
 
 #include <QWidget>
+#include <cstdio>
 
 #include "base/QtColor.h"
 #include "effects/Dorixscreen.h"
@@ -53,6 +54,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
 
 TRunDorixscreen::~TRunDorixscreen() {
   prefetch_.reset();  // waits for a decode still under way
+  dropped_.clear();
   // The surface belongs to the window, but the show's generator belongs to us.
   if (Surface_) Surface_->UseRandom(nullptr);
 }
@@ -76,9 +78,12 @@ void TRunDorixscreen::SlideTick() {
   platform::TraceMark("slide-timer");
   frameTraced_ = false;
   SlideTimer.stop();
-  SlideTimer.setInterval(context_.Setting.ImageInterval * 1000);
+  SlideTimer.setInterval(SlideIntervalMs(context_.Setting.ImageInterval));
   NextPicture();
   BeginSlide();
+  // No transition means no completion to wait for (no picture could be shown yet):
+  // the next one is tried after the interval, so a damaged picture is skipped.
+  if (!Surface_->Running() && SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
 }
 
 void TRunDorixscreen::TransitionDone() {
@@ -90,19 +95,21 @@ void TRunDorixscreen::TransitionDone() {
 void TRunDorixscreen::NextPicture() {
   try {
     if (Demo()) {
-      std::string candidate = DemoCandidate(cursor_.CurrentPicture);
-      if (FindMediaFile(context_, candidate)) cursor_.CurrentPicture = candidate;
+      const std::string found = FindDemoPicture(context_, DemoCandidate(cursor_.CurrentPicture));
+      if (!found.empty()) cursor_.CurrentPicture = found;
     } else if (TakePrefetch()) {
       StartPrefetch();
       return;
     } else {
       ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
     }
-    if (FileExists(cursor_.CurrentPicture)) {
-      Surface_->LoadPictureFile(cursor_.CurrentPicture);
-      BuildCaption();
+    const bool loaded =
+        FileExists(cursor_.CurrentPicture) && Surface_->LoadPictureFile(cursor_.CurrentPicture);
+    if (loaded) BuildCaption();
+    if (!Demo()) {
+      CountLoad(loaded);
+      StartPrefetch();
     }
-    if (!Demo()) StartPrefetch();
   } catch (...) {
   }
 }
@@ -123,6 +130,7 @@ void TRunDorixscreen::StartPrefetch() {
       return std::optional<TPicture>();
     }
   });
+  if (prefetch_) Drop(std::move(*prefetch_));
   prefetch_ = std::move(next);
 }
 
@@ -133,15 +141,40 @@ bool TRunDorixscreen::TakePrefetch() {
   // Settings or the surface's size changed since: choose afresh.
   const FitBox box = Surface_->DecodeBox();
   if (taken.list != context_.Setting.PictureList || taken.randomImage != context_.Setting.RandomImage ||
-      taken.box.width != box.width || taken.box.height != box.height)
+      taken.box.width != box.width || taken.box.height != box.height) {
+    Drop(std::move(taken));
     return false;
+  }
   cursor_ = taken.cursor;
   std::optional<TPicture> picture = taken.picture.get();
-  if (FileExists(cursor_.CurrentPicture)) {
-    if (picture) Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
+  const bool loaded = picture && FileExists(cursor_.CurrentPicture);
+  if (loaded) {
+    Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
     BuildCaption();
   }
+  CountLoad(loaded);
   return true;
+}
+
+void TRunDorixscreen::CountLoad(bool loaded) {
+  if (loaded) {
+    anyShown_ = true;
+    return;
+  }
+  // Every picture of the list tried once and none could be shown: the show stays
+  // black, and says why once.
+  if (anyShown_ || blackReported_ || ++unshown_ < static_cast<int>(context_.Setting.PictureList.size()))
+    return;
+  blackReported_ = true;
+  std::fprintf(stderr, "%s: no picture of the list can be shown: the show stays black\n",
+               context_.Location.SaverName.c_str());
+}
+
+void TRunDorixscreen::Drop(Prefetch&& prefetch) {
+  std::erase_if(dropped_, [](const std::future<std::optional<TPicture>>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  if (prefetch.picture.valid()) dropped_.push_back(std::move(prefetch.picture));
 }
 
 void TRunDorixscreen::BeginSlide() {

@@ -78,6 +78,14 @@ class TRunDorixscreen : public QObject {
   Random random_;
   bool frameTraced_ = false;
   std::optional<Prefetch> prefetch_;
+  // Decodes whose picture is no longer wanted: kept until they end by themselves, so
+  // that letting one go never waits for it on the main thread.
+  std::vector<std::future<std::optional<TPicture>>> dropped_;
+  void Drop(Prefetch&& prefetch);
+  void CountLoad(bool loaded);
+  int unshown_ = 0;  // pictures that could not be shown before any could
+  bool anyShown_ = false;
+  bool blackReported_ = false;
 };
 
 }  // namespace dorix

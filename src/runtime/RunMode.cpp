@@ -52,7 +52,17 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
   StartupValues v;
   if (args.empty()) return v;
 
-  // XScreenSaver hands its preview window over as --window-id / -window-id.
+  if (args[0] == "--help") {
+    v.Info = InfoRequest::Usage;
+    return v;
+  }
+  if (args[0] == "--version") {
+    v.Info = InfoRequest::Version;
+    return v;
+  }
+
+  // XScreenSaver hands its preview window over as --window-id / -window-id, with the
+  // id as the next argument or after an equals sign.
   const std::string first = Lower(args[0]);
   if (first == "--window-id" || first == "-window-id") {
     if (args.size() >= 2) {
@@ -60,6 +70,13 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
       v.HostWindow = ParseHostWindow(args[1]);
     }
     return v;
+  }
+  for (const char* prefix : {"--window-id=", "-window-id="}) {
+    if (first.rfind(prefix, 0) == 0) {
+      v.RunMode = rmPreview;
+      v.HostWindow = ParseHostWindow(args[0].substr(std::string(prefix).size()));
+      return v;
+    }
   }
 
   std::string sw = Upper(args[0]);
@@ -101,7 +118,13 @@ void ApplyXScreenSaverWindow(StartupValues& values, const char* xscreensaverWind
   if (values.HostWindow != 0) values.RememberForeground = false;
 }
 
+void ApplyDisplay(StartupValues& values, const char* display) {
+  if (values.RunMode == rmChangePassword && (!display || !*display)) values.HostWindow = 0;
+}
+
 Face ChooseFace(const StartupValues& values, const std::string& saverName) {
+  if (values.Info == InfoRequest::Usage) return Face::Usage;
+  if (values.Info == InfoRequest::Version) return Face::Version;
   switch (values.RunMode) {
     case rmChangePassword:
       return values.HostWindow != 0 ? Face::ChangePassword : Face::None;
@@ -112,6 +135,24 @@ Face ChooseFace(const StartupValues& values, const std::string& saverName) {
     default:
       return Lower(saverName) == "dorixsaver" ? Face::Builder : Face::DistributeDialog;
   }
+}
+
+}  // namespace dorix
+
+namespace dorix {
+
+std::string UsageText(const std::string& program) {
+  return "usage: " + program +
+         " [switch]\n"
+         "  (none)             the settings dialog (the builder when named dorixsaver)\n"
+         "  /c                 the settings dialog\n"
+         "  /s                 the slide show, full screen (any other switch too)\n"
+         "  /p ID              the preview inside the X11 window ID\n"
+         "  --window-id ID     the same, as XScreenSaver starts it (also --window-id=ID)\n"
+         "  /a ID              change the screen-saver password for window ID\n"
+         "  --help             this text\n"
+         "  --version          the program's version\n"
+         "Switches start with / or -, in any case.\n";
 }
 
 }  // namespace dorix

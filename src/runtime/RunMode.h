@@ -16,8 +16,12 @@ enum TRunMode : int32_t {
   rmChangePassword = 5,
 };
 
+// The Linux conventions a user tries first: they answer on standard output and end.
+enum class InfoRequest { None, Usage, Version };
+
 struct StartupValues {
   int32_t RunMode = rmNone;
+  InfoRequest Info = InfoRequest::None;
   WindowId HostWindow = 0;
   // Configure and show remember who had the foreground, to give it back at the end.
   bool RememberForeground = false;
@@ -31,6 +35,9 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args);
 // XScreenSaver runs its display modes with the window to draw in named by
 // $XSCREENSAVER_WINDOW: a show then draws into that window as its host.
 void ApplyXScreenSaverWindow(StartupValues& values, const char* xscreensaverWindow);
+// Without X11 (DISPLAY unset or empty) no window can own the password dialog: the
+// handle of /a counts as 0, so nothing waits on a dialog nobody can see.
+void ApplyDisplay(StartupValues& values, const char* display);
 // A window id in decimal or 0x-hexadecimal; 0 for anything else.
 WindowId ParseHostWindow(const std::string& text);
 
@@ -41,9 +48,14 @@ enum class Face {
   Preview,           // the small preview in a host window
   ChangePassword,    // the password change, no window of ours
   None,              // nothing at all
+  Usage,             // --help: the usage on standard output
+  Version,           // --version: the version on standard output
 };
 
 // saverName is the settled SaverName: only "dorixsaver" (any case) is the builder.
 Face ChooseFace(const StartupValues& values, const std::string& saverName);
+
+// What --help prints: the switches, one a line.
+std::string UsageText(const std::string& program);
 
 }  // namespace dorix

@@ -59,12 +59,18 @@ void ListFilesByMask(std::string folder, const std::string& mask, std::vector<st
                      bool keepExtension) {
   list.clear();
   folder = WithSlash(folder);
+  // Only * and ? are wildcards: brackets and backslashes in a name stand for themselves.
+  std::string pattern;
+  for (const char c : mask) {
+    if (c == '[' || c == ']' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
   DIR* d = opendir(folder.c_str());
   if (!d) return;
   while (dirent* e = readdir(d)) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
     struct stat st {};
     if (stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     if (keepExtension) {

@@ -1,9 +1,12 @@
 #include "runtime/SlideRules.h"
 
 #include "base/FileName.h"
+#include "platform/Module.h"
+#include "runtime/SettingsFileCheck.h"
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace dorix {
 
@@ -35,6 +38,16 @@ std::string DemoCandidate(const std::string& currentPicture) {
   return name == "t1.jpg" ? "t2.jpg" : "t1.jpg";
 }
 
+std::string FindDemoPicture(const SaverContext& context, const std::string& name) {
+  if (FileExists(name)) return name;
+  for (const std::string& folder : {context.Location.ExeDir, context.Location.InstallDir + "sample/"}) {
+    if (folder.empty() || folder == "sample/") continue;
+    if (std::string found = platform::FindFileIgnoringCase(folder, name); !found.empty() && FileExists(found))
+      return found;
+  }
+  return {};
+}
+
 int ChooseEffect(const TransitionSet& enabled, Random& random) {
   // Effect 0 may be in the set, but it is never drawn: only 1..127 can be, so a set
   // holding nothing else must not send the draw round for ever.
@@ -46,6 +59,10 @@ int ChooseEffect(const TransitionSet& enabled, Random& random) {
     n = random(127) + 1;
   } while (!enabled.test(static_cast<size_t>(n)));
   return n;
+}
+
+int SlideIntervalMs(int32_t imageInterval) {
+  return std::clamp(imageInterval, 0, std::numeric_limits<int>::max() / 1000) * 1000;
 }
 
 std::optional<SpeedPreset> SpeedFor(int effectSpeed) {
@@ -74,6 +91,18 @@ std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture)
   }
   if (s.IncludeAdditionalText) text = s.AdditionalText + text;
   return text;
+}
+
+std::string BlackShowReason(const SaverContext& context) {
+  const std::string& file = context.Location.SettingsFileName;
+  if (const std::string problem = SettingsFileProblem(file); !problem.empty())
+    return problem == "does not exist" ? "no settings file " + file
+                                       : "the settings file " + file + " " + problem;
+  if (!context.Setting.PictureList.empty()) return {};
+  if (!context.MissingPictures.empty())
+    return "none of the " + std::to_string(context.MissingPictures.size()) + " pictures listed in " + file +
+           " was found";
+  return file + " lists no picture to show";
 }
 
 bool CaptionsShown(const TSaverSetting& s, bool compact) {

@@ -45,6 +45,12 @@ void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, P
 // The demonstration picture that follows current: "t1.jpg", or "t2.jpg" after it.
 std::string DemoCandidate(const std::string& currentPicture);
 
+// Where a demonstration picture of that name lies: as given (relative to the current
+// folder), else beside the executable, else in the installation's sample/ folder; the
+// two folders of ours are searched ignoring case, as for every file the program itself
+// names. Empty when there is none.
+std::string FindDemoPicture(const SaverContext& context, const std::string& name);
+
 // A random effect of 1..127 that is enabled; 0 when none of them is.
 int ChooseEffect(const TransitionSet& enabled, Random& random);
 
@@ -55,8 +61,18 @@ struct SpeedPreset {
 // The frame step and delay of a speed class 1..5; nothing for any other value.
 std::optional<SpeedPreset> SpeedFor(int effectSpeed);
 
+// The slide timer's interval in milliseconds for ImageInterval seconds: a hand-written
+// value too large for the timer is kept at the longest it can wait, and a negative one
+// counts as 0 (no slide follows the first).
+int SlideIntervalMs(int32_t imageInterval);
+
 // The caption of picture by the caption options (empty when they give no text).
 std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);
+// Why a show of these settings can only stay black, for a line on standard error: the
+// settings file is missing or unreadable, or its list holds no picture that is there.
+// Empty when there is a picture to show.
+std::string BlackShowReason(const SaverContext& context);
+
 // Whether a show puts captions up at all.
 bool CaptionsShown(const TSaverSetting& setting, bool compact);
 

@@ -156,9 +156,38 @@ class EngineTest : public QObject {
     QTEST(rig.host.progressSeen, "visited");
     QCOMPARE(rig.host.completed, 1);
     QVERIFY(!rig.engine.OldImage() && !rig.engine.NewImage());
-    // The last frame stays: the new picture, or the old one after a reverse run.
-    QCOMPARE(rig.engine.Screen(), reverse ? rig.oldPicture : rig.newPicture);
+    // The last frame stays, and it is the new picture in either direction.
+    QCOMPARE(rig.engine.Screen(), rig.newPicture);
     QCOMPARE(rig.host.captions, static_cast<int>(rig.host.progressSeen.size()));
+  }
+
+  void reverseRunPlaysTheStyleBackwardsWithRolesExchanged() {
+    Rig rig;
+    rig.engine.SetStyle(5);  // a wipe from the left
+    rig.engine.SetReverse(true);
+    rig.engine.SetManual(true);
+    QVERIFY(rig.Start());
+    rig.engine.SetProgress(25);  // the old picture has retreated to the left quarter
+    QCOMPARE(DifferingPixels(rig.engine.Screen(), rig.oldPicture, {0, 0, 10, 30}), 0);
+    QCOMPARE(DifferingPixels(rig.engine.Screen(), rig.newPicture, {10, 0, 40, 30}), 0);
+    rig.engine.SetProgress(100);
+    QCOMPARE(rig.engine.Screen(), rig.oldPicture);
+    rig.engine.SetProgress(0);
+    QCOMPARE(rig.engine.Screen(), rig.newPicture);
+  }
+
+  void reverseInstantChangeEndsAtOnceOnTheNewPicture() {
+    for (bool threaded : {true, false}) {
+      Rig rig;
+      rig.engine.SetThreaded(threaded);
+      rig.engine.SetStyle(0);
+      rig.engine.SetReverse(true);
+      QVERIFY(rig.Start());
+      QVERIFY(rig.host.RunUntil([&] { return rig.Idle(); }));
+      QCOMPARE(rig.engine.Progress(), 0);
+      QCOMPARE(rig.host.completed, 1);
+      QCOMPARE(rig.engine.Screen(), rig.newPicture);
+    }
   }
 
   void startRendersTheFirstFrameOnlyWhenProgressMoves() {
@@ -256,23 +285,27 @@ class EngineTest : public QObject {
   void stopEndsWithoutCompletion_data() {
     QTest::addColumn<bool>("threaded");
     QTest::addColumn<bool>("fromInsideAFrame");
-    QTest::newRow("worker, from the main loop") << true << false;
-    QTest::newRow("worker, inside its own frame") << true << true;
-    QTest::newRow("loop, inside a frame") << false << true;
+    QTest::addColumn<int>("stopAt");
+    QTest::newRow("worker, from the main loop") << true << false << 32;
+    QTest::newRow("worker, inside its own frame") << true << true << 32;
+    QTest::newRow("loop, inside a frame") << false << true << 32;
+    QTest::newRow("worker, inside its last frame") << true << true << 100;
+    QTest::newRow("loop, inside its last frame") << false << true << 100;
   }
   void stopEndsWithoutCompletion() {
     QFETCH(bool, threaded);
     QFETCH(bool, fromInsideAFrame);
+    QFETCH(int, stopAt);
     Rig rig;
     rig.engine.SetThreaded(threaded);
     if (fromInsideAFrame) {
       rig.host.onProgress = [&] {
-        if (rig.engine.Progress() == 32) rig.engine.StopTransition();
+        if (rig.engine.Progress() == stopAt) rig.engine.StopTransition();
       };
     }
     rig.Start();
     if (!fromInsideAFrame) {
-      QVERIFY(rig.host.RunUntil([&] { return rig.engine.Progress() >= 32; }));
+      QVERIFY(rig.host.RunUntil([&] { return rig.engine.Progress() >= stopAt; }));
       rig.engine.StopTransition();
       QVERIFY(!rig.engine.HasWorker());
     }
@@ -281,10 +314,28 @@ class EngineTest : public QObject {
     QCOMPARE(rig.host.completed, 0);
     QVERIFY(!rig.engine.OldImage());
     const int last = rig.engine.Progress();
-    QVERIFY(last >= 32 && last < 100);
+    QVERIFY(last >= stopAt && (stopAt == 100 || last < 100));
     // Nothing more happens afterwards.
     rig.host.RunUntil([n = 0]() mutable { return ++n > 5; });
     QCOMPARE(rig.engine.Progress(), last);
+    QCOMPARE(rig.host.completed, 0);
+  }
+
+  void errorInALoopStartedByManualOffEndsTheRun() {
+    Rig rig;
+    rig.engine.SetThreaded(false);
+    rig.engine.SetManual(true);
+    QVERIFY(rig.Start());
+    rig.host.onProgress = [&] {
+      if (rig.engine.Progress() >= 40) throw std::runtime_error("frame failed");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, rig.engine.SetManual(false));
+    QVERIFY(!rig.engine.Running());
+    QVERIFY(!rig.engine.OldImage() && !rig.engine.NewImage());
+    rig.host.onProgress = nullptr;
+    QVERIFY(rig.Start());  // and it can start again
+    QVERIFY(rig.host.RunUntil([&] { return rig.Idle(); }));
+    QCOMPARE(rig.host.completed, 1);
   }
 
   void destructionEndsTheWorkerQuietly() {

@@ -5,6 +5,9 @@
 #include "base/Random.h"
 #include "effects/Extents.h"
 #include "effects/FrameRenderer.h"
+#include "effects/PixelPlane.h"
+#include "effects/RectStyles.h"
+#include "effects/StretchCopy.h"
 
 using namespace dorix;
 using namespace dorix::test;
@@ -40,7 +43,11 @@ bool NewOnlyInside(const Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
   return true;
 }
 
+using Copies = std::vector<PictureCopy>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Copies)
 
 class FrameRendererTest : public QObject {
   Q_OBJECT
@@ -237,6 +244,121 @@ class FrameRendererTest : public QObject {
       QVERIFY(!(Render(style, 45, oldImage, newImage, 31).screen ==
                 Render(style, 45, oldImage, newImage, 32).screen));
     }
+  }
+
+  // The rectangle-copy styles midway, against their rectangles written out by hand
+  // for a 400 x 300 picture: at p 25 X = 100, Y = 75, V = 50, Hh = 37, K = 300, M = 150,
+  // N = 250, Hm = 112, Hn = 187; at p 60 X = 240, Y = 180, V = 120, Hh = 90, K = 160.
+  // O = 200, P = 150. Each copy is S of the new picture scaled into D, extra copies
+  // first; the frame must be the old picture with exactly these copies on it.
+  void rectStylesCopyTheirRectanglesMidway_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<Copies>("copies");
+    const Rect all{0, 0, 400, 300};
+    QTest::newRow("3 slides from the right, 25") << 3 << 25 << Copies{{{300, 0, 700, 300}, all}};
+    QTest::newRow("9 centre over-stretched, 25")
+        << 9 << 25 << Copies{{{-300, 0, 700, 300}, {150, 0, 250, 300}}};
+    QTest::newRow("12 two strips, 25")
+        << 12 << 25 << Copies{{{0, 0, 51, 300}, {0, 0, 51, 300}}, {{349, 0, 400, 300}, {349, 0, 400, 300}}};
+    QTest::newRow("12 two strips, 60")
+        << 12 << 60 << Copies{{{0, 0, 121, 300}, {0, 0, 121, 300}}, {{279, 0, 400, 300}, {279, 0, 400, 300}}};
+    QTest::newRow("13 halves squeezed, 25")
+        << 13 << 25 << Copies{{{0, 0, 51, 300}, {0, 0, 201, 300}}, {{349, 0, 400, 300}, {200, 0, 400, 300}}};
+    QTest::newRow("16 stretched twentieth, 25")
+        << 16 << 25 << Copies{{{0, 0, 100, 300}, {0, 0, 100, 300}}, {{100, 0, 400, 300}, {100, 0, 120, 300}}};
+    QTest::newRow("17 stretched twentieth, 25")
+        << 17 << 25
+        << Copies{{{300, 0, 400, 300}, {300, 0, 400, 300}}, {{0, 0, 300, 300}, {280, 0, 300, 300}}};
+    QTest::newRow("26 centre over-stretched, 25")
+        << 26 << 25 << Copies{{{0, -225, 400, 525}, {0, 112, 400, 187}}};
+    QTest::newRow("29 two strips, 25")
+        << 29 << 25 << Copies{{{0, 0, 400, 38}, {0, 0, 400, 38}}, {{0, 262, 400, 300}, {0, 262, 400, 300}}};
+    QTest::newRow("29 two strips, 60")
+        << 29 << 60 << Copies{{{0, 0, 400, 91}, {0, 0, 400, 91}}, {{0, 209, 400, 300}, {0, 209, 400, 300}}};
+    QTest::newRow("30 halves squeezed, 25")
+        << 30 << 25 << Copies{{{0, 0, 400, 38}, {0, 0, 400, 151}}, {{0, 262, 400, 300}, {0, 150, 400, 300}}};
+    QTest::newRow("33 stretched twentieth, 25")
+        << 33 << 25 << Copies{{{0, 0, 400, 75}, {0, 0, 400, 75}}, {{0, 75, 400, 300}, {0, 75, 400, 90}}};
+    QTest::newRow("34 stretched twentieth, 25")
+        << 34 << 25
+        << Copies{{{0, 225, 400, 300}, {0, 225, 400, 300}}, {{0, 0, 400, 225}, {0, 210, 400, 225}}};
+    QTest::newRow("39 slides from the bottom-right, 60") << 39 << 60 << Copies{{{160, 120, 560, 420}, all}};
+    QTest::newRow("51 centre over-stretched both ways, 25")
+        << 51 << 25 << Copies{{{-300, -225, 700, 525}, {150, 112, 250, 187}}};
+    QTest::newRow("52 centre box squeezed, 60") << 52 << 60 << Copies{{{80, 60, 320, 240}, all}};
+    QTest::newRow("54 four sides, 25") << 54 << 25
+                                       << Copies{{{0, 0, 400, 37}, {0, 0, 400, 37}},
+                                                 {{0, 263, 400, 300}, {0, 263, 400, 300}},
+                                                 {{0, 0, 50, 300}, {0, 0, 50, 300}},
+                                                 {{350, 0, 400, 300}, {350, 0, 400, 300}}};
+    QTest::newRow("55 four corners, 25") << 55 << 25
+                                         << Copies{{{0, 0, 51, 38}, {0, 0, 51, 38}},
+                                                   {{0, 262, 51, 300}, {0, 262, 51, 300}},
+                                                   {{349, 262, 400, 300}, {349, 262, 400, 300}},
+                                                   {{349, 0, 400, 38}, {349, 0, 400, 38}}};
+    QTest::newRow("56 quarters squeezed, 25") << 56 << 25
+                                              << Copies{{{0, 0, 51, 38}, {0, 0, 201, 151}},
+                                                        {{0, 263, 51, 300}, {0, 151, 201, 300}},
+                                                        {{350, 263, 400, 300}, {201, 151, 400, 300}},
+                                                        {{350, 0, 400, 38}, {201, 0, 400, 151}}};
+    QTest::newRow("57 quarters slide in, 25") << 57 << 25
+                                              << Copies{{{-150, 0, 51, 151}, {0, 0, 201, 151}},
+                                                        {{199, -112, 400, 38}, {199, 0, 400, 151}},
+                                                        {{350, 149, 550, 300}, {201, 149, 400, 300}},
+                                                        {{0, 263, 201, 412}, {0, 151, 201, 300}}};
+  }
+  void rectStylesCopyTheirRectanglesMidway() {
+    QFETCH(int, style);
+    QFETCH(int, progress);
+    QFETCH(Copies, copies);
+    const Bitmap oldImage = NoiseBitmap(400, 300, 1), newImage = NoiseBitmap(400, 300, 2);
+    const Frame f = Render(style, progress, oldImage, newImage);
+    Bitmap expected = oldImage;
+    StretchCopier copier;
+    for (const PictureCopy& c : copies) copier.Copy(PlaneOf(expected), c.D, PlaneOf(newImage), c.S);
+    QCOMPARE(f.screen, expected);
+    // Each extra copy is repainted as it is made, the final one with the frame.
+    std::vector<Rect> extras;
+    for (size_t i = 0; i + 1 < copies.size(); ++i) extras.push_back(copies[i].D);
+    QCOMPARE(f.invalidated, extras);
+    QCOMPARE(f.outcome.changed, copies.back().D);
+  }
+
+  // The blinds: bands of five pixels at a pitch of ten, the even ones filling in the
+  // first half of the run and the odd ones in the second (200 x 60 picture, snap 9).
+  void blindBandsAreFivePixelsWide_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<QList<QPoint>>("fresh");  // pixels showing the new picture
+    QTest::addColumn<QList<QPoint>>("stale");  // pixels still showing the old one
+    // 60 at 25: 2X = 100, bands (100, i, 200, i + 5) for i = 0, 10, ...
+    QTest::newRow("60 first half") << 60 << 25 << QList<QPoint>{{100, 0}, {199, 4}, {150, 10}, {150, 54}}
+                                   << QList<QPoint>{{99, 0}, {150, 5}, {150, 9}, {150, 55}, {0, 4}};
+    // 60 at 75: 2X = 300; full bands (0, i - 5, 200, i) and (100, i, 200, i + 5) for i = 5, 15, ...
+    QTest::newRow("60 second half") << 60 << 75 << QList<QPoint>{{0, 0}, {0, 4}, {100, 5}, {199, 9}, {0, 10}}
+                                    << QList<QPoint>{{99, 5}, {99, 9}, {99, 15}};
+    // 71 at 25 on a portrait 60 x 200: 2Y = 100, columns (j, 100, j + 5, 200) for j = 0, 10, ...
+    QTest::newRow("71 first half, portrait") << 71 << 25 << QList<QPoint>{{0, 100}, {4, 199}, {10, 150}}
+                                             << QList<QPoint>{{0, 99}, {5, 150}, {9, 150}, {15, 199}};
+    // 64 at 40: X = 80; (120, i, 200, i + 5) with (0, i + 5, 80, i + 10).
+    QTest::newRow("64 alternate sides") << 64 << 40 << QList<QPoint>{{120, 0}, {199, 4}, {0, 5}, {79, 9}}
+                                        << QList<QPoint>{{119, 0}, {120, 5}, {80, 5}, {0, 4}, {0, 10}};
+  }
+  void blindBandsAreFivePixelsWide() {
+    QFETCH(int, style);
+    QFETCH(int, progress);
+    QFETCH(QList<QPoint>, fresh);
+    QFETCH(QList<QPoint>, stale);
+    const bool portrait = style == 71;
+    const int w = portrait ? 60 : 200, h = portrait ? 200 : 60;
+    const Bitmap oldImage = FilledBitmap(w, h, 0x000000), newImage = FilledBitmap(w, h, 0xffffff);
+    const Frame f = Render(style, progress, oldImage, newImage);
+    for (const QPoint& at : fresh)
+      QVERIFY2(f.screen.PixelAt(at.x(), at.y()) == 0xffffff,
+               qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
+    for (const QPoint& at : stale)
+      QVERIFY2(f.screen.PixelAt(at.x(), at.y()) == 0, qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
   }
 
   void mismatchedSizesDrawNothing() {

@@ -102,6 +102,12 @@ class FrameToolTest : public QObject {
                                   << 1;
     QTest::newRow("missing file") << QStringList{"--style", "5", "--progress", "5", "OLD", "MISSING", "o.bmp"}
                                   << 1;
+    QTest::newRow("style beyond 127")
+        << QStringList{"--style", "128", "--progress", "5", "OLD", "NEW", "o.bmp"} << 2;
+    QTest::newRow("output neither png nor bmp")
+        << QStringList{"--style", "5", "--progress", "5", "OLD", "NEW", "o.jpg"} << 2;
+    QTest::newRow("output without extension")
+        << QStringList{"--style", "5", "--progress", "5", "OLD", "NEW", "frame"} << 2;
     QTest::newRow("unwritable") << QStringList{"--style", "5",   "--progress",        "5",
                                                "OLD",     "NEW", "/nonexistent/o.bmp"}
                                 << 1;
@@ -120,12 +126,44 @@ class FrameToolTest : public QObject {
         argv.push_back(small);
       else if (a == "MISSING")
         argv.push_back(dir_.Path("missing.gif"));
-      else if (a.endsWith(".bmp") && !a.startsWith('/'))
+      else if ((a.endsWith(".bmp") || a.endsWith(".jpg") || a == "frame") && !a.startsWith('/'))
         argv.push_back(dir_.Path(a.toStdString()));
       else
         argv.push_back(a.toStdString());
     }
     QTEST(RunFrameTool(argv), "code");
+    // Nothing is written under a name the tool refuses.
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_.Path("o.jpg"))));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_.Path("frame"))));
+  }
+
+  // In reverse the old picture retreats the way it would have come in: a wipe from the
+  // left at 25 % leaves the old picture's left quarter over the new one, and the run
+  // ends (progress 0) on the new picture.
+  void reverseExchangesThePicturesRoles_data() {
+    QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("oldColumns");  // columns from the left still showing OLD
+    QTest::newRow("start") << 100 << 400;
+    QTest::newRow("a quarter left") << 25 << 100;
+    QTest::newRow("end") << 0 << 0;
+  }
+  void reverseExchangesThePicturesRoles() {
+    QFETCH(int, progress);
+    QFETCH(int, oldColumns);
+    const std::string out = dir_.Path("reverse.bmp");
+    QCOMPARE(
+        RunFrameTool({"--style", "5", "--progress", std::to_string(progress), "--reverse", old_, new_, out}),
+        0);
+    const Bitmap frame = Load(out);
+    QCOMPARE(frame, Expected(5, progress, newBitmap_, oldBitmap_));
+    QCOMPARE(DifferingPixels(frame, oldBitmap_, {0, 0, oldColumns, 300}), 0);
+    QCOMPARE(DifferingPixels(frame, newBitmap_, {oldColumns, 0, 400, 300}), 0);
+  }
+
+  void usageSaysWhatReverseDraws() {
+    const QString usage = QString::fromLatin1(FrameToolUsage());
+    QVERIFY(usage.contains("--reverse"));
+    QVERIFY(usage.contains("P 0 shows NEW"));
   }
 
   void dorixtoolRunsTheCommand() {

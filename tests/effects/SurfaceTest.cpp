@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "EffectsTestUtil.h"
+#include "PaintSpy.h"
 #include "effects/CaptionPlacement.h"
 #include "effects/Dorixscreen.h"
 #include "support/TestSupport.h"
@@ -15,16 +16,6 @@ namespace {
 TPicture NoisePicture(int w, int h, uint64_t seed) {
   return TPicture{BitmapToImage(NoiseBitmap(w, h, seed))};
 }
-
-// Records the regions the surface paints.
-class PaintSpy : public QObject {
- public:
-  std::vector<QRegion> regions;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) regions.push_back(static_cast<QPaintEvent*>(e)->region());
-    return false;
-  }
-};
 
 // A shown top-level window with the surface filling it, as the show windows have it.
 struct Shown {
@@ -162,6 +153,88 @@ class SurfaceTest : public QObject {
     w.surface->installEventFilter(&spy);
     w.surface->SetProgress(10);
     QCOMPARE(spy.regions.back(), QRegion(0, 0, 100, 80));
+  }
+
+  // Stretched, the picture covers the control (or its fit rectangle with StretchFine):
+  // frames repaint their rectangle mapped onto it, the paint is the stretched picture,
+  // and the next transition's old image is taken back from that stretched view.
+  void stretchMapsEverythingOntoTheControl_data() {
+    QTest::addColumn<bool>("fine");
+    QTest::addColumn<QRect>("place");      // where the 80 x 40 picture lies in the 160 x 120 control
+    QTest::addColumn<QRegion>("quarter");  // what the first quarter of a wipe from the left repaints
+    QTest::newRow("stretch") << false << QRect(0, 0, 160, 120) << QRegion(0, 0, 40, 120);
+    QTest::newRow("stretch fine") << true << QRect(0, 20, 160, 80) << QRegion(0, 20, 40, 80);
+  }
+  void stretchMapsEverythingOntoTheControl() {
+    QFETCH(bool, fine);
+    QFETCH(QRect, place);
+    QFETCH(QRegion, quarter);
+    Shown w;
+    w.surface->SetStretch(true);
+    w.surface->SetStretchFine(fine);
+    w.surface->SetColor(0x0000ff);
+    w.surface->SetManual(true);
+    w.surface->SetStyle(5);
+    const TPicture first = NoisePicture(80, 40, 10), second = NoisePicture(80, 40, 11);
+    w.surface->SetPicture(&first);
+    w.surface->StartTransition();
+    QTest::qWait(20);
+    PaintSpy spy;
+    w.surface->installEventFilter(&spy);
+    w.surface->SetProgress(25);
+    w.surface->removeEventFilter(&spy);
+    QCOMPARE(spy.regions.size(), size_t{1});
+    QCOMPARE(spy.regions[0], quarter);
+    w.surface->SetProgress(100);
+    w.surface->StopTransition();
+
+    const QImage shown = w.surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int sx = place.width() / 80, sy = place.height() / 40;
+    for (const QPoint at : {QPoint(0, 0), QPoint(79, 39), QPoint(13, 27), QPoint(50, 3)})
+      QCOMPARE(shown.pixel(place.left() + at.x() * sx + sx - 1, place.top() + at.y() * sy + sy - 1),
+               first.Image.pixel(at));
+    if (fine) QCOMPARE(QColor(shown.pixel(80, 10)), QColor(Qt::red));  // the background beside it
+
+    w.surface->SetPicture(&second);
+    w.surface->StartTransition();
+    QCOMPARE(*w.surface->OldImage(), ImageToBitmap(first.Image));
+  }
+
+  // Centred, a frame repaints its rectangle offset by PicRect and clipped to it.
+  void centredFramesRepaintTheirRectangleInPlace_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRegion>("third");  // a wipe from the left at 30 %
+    QTest::newRow("smaller than the control") << QSize(100, 80) << QRegion(30, 20, 30, 80);
+    QTest::newRow("larger than the control") << QSize(200, 160) << QRegion(0, 0, 40, 120);
+  }
+  void centredFramesRepaintTheirRectangleInPlace() {
+    QFETCH(QSize, picture);
+    QFETCH(QRegion, third);
+    Shown w;
+    w.surface->SetCenter(true);
+    w.surface->SetManual(true);
+    w.surface->SetStyle(5);
+    const TPicture p = NoisePicture(picture.width(), picture.height(), 12);
+    w.surface->SetPicture(&p);
+    w.surface->StartTransition();
+    QTest::qWait(20);
+    PaintSpy spy;
+    w.surface->installEventFilter(&spy);
+    w.surface->SetProgress(30);
+    w.surface->removeEventFilter(&spy);
+    QCOMPARE(spy.regions.size(), size_t{1});
+    QCOMPARE(spy.regions[0], third);
+  }
+
+  // Before its first frame a resized Screen shows the background colour, not black.
+  void newScreenAreaHasTheBackgroundColour() {
+    Shown w;
+    w.surface->SetColor(0x00ff00);
+    w.surface->SetManual(true);
+    const TPicture p = NoisePicture(90, 70, 13);
+    w.surface->SetPicture(&p);
+    w.surface->StartTransition();  // progress already 0: no frame drawn yet
+    QCOMPARE(w.surface->Screen(), FilledBitmap(90, 70, 0x00ff00));
   }
 
   void manualModeDuringAThreadedRun() {
@@ -362,8 +435,29 @@ class SurfaceTest : public QObject {
     QCOMPARE(whitePixels(), 0);
     w.surface->StartTransition();
     w.surface->SetProgress(50);
+    const int lit = whitePixels();
+    QVERIFY(lit > 20);
+    // After the slide's last frame the caption stays through full repaints and exposes.
+    w.surface->SetProgress(100);
+    w.surface->StopTransition();
+    w.surface->Repaint();
+    QTest::qWait(20);
+    QCOMPARE(whitePixels(), lit);
+    w.surface->update(0, 0, 200, 100);
+    QTest::qWait(20);
+    QCOMPARE(whitePixels(), lit);
+    // A frame without caption text takes it away; a bare background has none either.
+    w.surface->CaptionText.clear();
+    w.surface->StartTransition();
+    w.surface->SetProgress(60);
+    QCOMPARE(whitePixels(), 0);
+    w.surface->StopTransition();
+    w.surface->CaptionText = "MMMM";
+    w.surface->StartTransition();
+    w.surface->SetProgress(70);
+    w.surface->StopTransition();
     QVERIFY(whitePixels() > 20);
-    w.surface->Repaint();  // a full repaint takes it away until the next frame
+    w.surface->ClearScreen();
     QTest::qWait(20);
     QCOMPARE(whitePixels(), 0);
   }

@@ -20,16 +20,7 @@
 using namespace dorix;
 using dorix::test::BuildDir;
 using dorix::test::Scratch;
-
-namespace {
-
-// A 440 Hz tone, 16-bit stereo at 44.1 kHz.
-QByteArray Tone(double seconds) {
-  const int frames = static_cast<int>(44100 * seconds);
-  return dorix::test::WaveFile(dorix::test::Sine(frames, 44100, 2), 44100, 2);
-}
-
-}  // namespace
+using dorix::test::Tone;
 
 namespace {
 

@@ -58,6 +58,11 @@ QByteArray WaveFile(const std::vector<int16_t>& samples, int rate, int channels,
   return b;
 }
 
+QByteArray Tone(double seconds) {
+  const int frames = static_cast<int>(44100 * seconds);
+  return WaveFile(Sine(frames, 44100, 2), 44100, 2);
+}
+
 std::string EncodeMp3(const Scratch& dir, const std::string& wavePath, const std::string& mp3Name, int kbps) {
   const std::string out = dir.Path(mp3Name);
   const int rc = QProcess::execute("lame", {"--quiet", "--cbr", "-b", QString::number(kbps),

@@ -20,6 +20,8 @@ std::vector<int16_t> Sine(int frames, int rate, int channels, double hz = 440.0)
 // header says the data size is.
 QByteArray WaveFile(const std::vector<int16_t>& samples, int rate, int channels,
                     int64_t claimedDataBytes = -1);
+// A wave file of a 440 Hz tone, 16-bit stereo at 44.1 kHz.
+QByteArray Tone(double seconds);
 
 // Encodes a wave file to MP3 with lame (constant bit rate, with its gapless header).
 // Empty when lame fails. Below about 128 kbit/s lame lowers a 44.1 kHz stereo rate.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Fixtures.h"
+#include "media/BitmapShrink.h"
 #include "media/Picture.h"
 #include "support/TestSupport.h"
 
@@ -8,10 +9,12 @@ using namespace dorix;
 using test::GifFrame;
 using test::GifRecipe;
 
+Q_DECLARE_METATYPE(dorix::FitBox)
+
 namespace {
 
-Bitmap Decode(const QByteArray& gif) {
-  return DecodeGif(reinterpret_cast<const uint8_t*>(gif.constData()), gif.size());
+Bitmap Decode(const QByteArray& gif, FitBox box = {}) {
+  return DecodeGif(reinterpret_cast<const uint8_t*>(gif.constData()), gif.size(), box);
 }
 
 QString DecodeError(const QByteArray& bytes) {
@@ -145,6 +148,66 @@ class GifTest : public QObject {
     QCOMPARE(std::memcmp(cut.Row(0), full.Row(0), 64 * 3), 0);
     QCOMPARE(cut.PixelAt(63, 63), kGreen);
     QVERIFY(!(cut == full));
+  }
+
+  // A frame reaching below and right of the logical screen: what lies outside is
+  // dropped, full size or fitted (an overrun of one row shows in the sanitizer pass).
+  void frameBeyondTheScreenIsClipped_data() {
+    QTest::addColumn<FitBox>("box");
+    QTest::newRow("full size") << FitBox{};
+    QTest::newRow("fitted") << FitBox{4, 3};
+  }
+  void frameBeyondTheScreenIsClipped() {
+    QFETCH(FitBox, box);
+    const QByteArray gif = test::MakeGif({8, 6, kPalette, 2, {Frame(3, 4, 9, 7, 1)}});
+    const Bitmap b = Decode(gif, box);
+    if (!box.IsSet()) {
+      QCOMPARE(b.Width(), 8);
+      QCOMPARE(b.Height(), 6);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) QCOMPARE(b.PixelAt(x, y), x >= 3 && y >= 4 ? kRed : kGreen);
+    } else {
+      QCOMPARE(b.Width(), 4);
+      QCOMPARE(b.Height(), 3);
+      QCOMPARE(b.PixelAt(0, 0), kGreen);
+      QCOMPARE(b.PixelAt(3, 2), kRed);
+    }
+  }
+
+  // Rows shrunk as they are decoded give what shrinking the whole picture gives, in
+  // every order the rows may come and with rows that never come.
+  void fittedDecodeIsTheShrunkPicture_data() {
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<FitBox>("box");
+    GifFrame noise = Frame(0, 0, 61, 47, 0);
+    uint32_t seed = 11;
+    for (uint8_t& p : noise.pixels) p = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 30);
+    GifFrame interlaced = noise;
+    interlaced.interlace = true;
+    GifFrame holed = noise;
+    holed.transparent = 3;
+    const QByteArray full = test::MakeGif({61, 47, kPalette, 2, {noise}});
+    QTest::newRow("sequential") << full << FitBox{20, 20};
+    QTest::newRow("interlaced") << test::MakeGif({61, 47, kPalette, 2, {interlaced}}) << FitBox{13, 40};
+    QTest::newRow("transparent holes") << test::MakeGif({61, 47, kPalette, 2, {holed}}) << FitBox{30, 30};
+    QTest::newRow("frame smaller than the screen")
+        << test::MakeGif({90, 70, kPalette, 2, {Frame(10, 20, 30, 25, 1), noise}}) << FitBox{32, 18};
+    QTest::newRow("truncated raster") << full.left(full.size() / 2) << FitBox{25, 25};
+    QTest::newRow("one row") << test::MakeGif({40, 1, kPalette, 2, {Frame(0, 0, 40, 1, 1)}}) << FitBox{7, 7};
+  }
+  void fittedDecodeIsTheShrunkPicture() {
+    QFETCH(QByteArray, gif);
+    QFETCH(FitBox, box);
+    const Bitmap whole = Decode(gif);
+    const PixelSize fitted = FitInBox(whole.Width(), whole.Height(), box);
+    QVERIFY(fitted.width < whole.Width());
+    QCOMPARE(Decode(gif, box), ShrinkBitmap(whole, fitted.width, fitted.height));
+  }
+
+  // A picture that fits its box is decoded as it is.
+  void boxLargerThanThePictureChangesNothing() {
+    const QByteArray gif = test::MakeGif({5, 11, kPalette, 0, {Striped(5, 11, true)}});
+    QCOMPARE(Decode(gif, {100, 100}), Decode(gif));
   }
 
   void fileEntryPoint() {

@@ -23,16 +23,19 @@ class IniFileTest : public QObject {
   void sectionKeysInFileOrder();
   void writeKeepsEverythingElse();
   void writeKeepsCrlfAndBom();
-  void appendsKeyAtEndOfSectionBeforeBlankLines();
-  void longValuesAndManyKeysReadBackWhole();
   void valuesReadBackAsWritten_data();
   void valuesReadBackAsWritten();
+  void appendsKeyAtEndOfSectionBeforeBlankLines();
+  void longValuesAndManyKeysReadBackWhole();
   void seesChangesMadeBehindItsBack();
   void refusedWritesLeaveTheOldFile_data();
   void refusedWritesLeaveTheOldFile();
   void fullDiskLeavesTheOldFile();
   void writesThroughALink();
   void batchWritesOnce();
+  void batchFollowsItsOwnChanges_data();
+  void batchFollowsItsOwnChanges();
+  void batchKeepsItsChangesWhenTheFileChangesBehindItsBack();
 };
 
 void IniFileTest::reads_data() {
@@ -152,6 +155,37 @@ void IniFileTest::writeKeepsEverythingElse() {
   QCOMPARE(ini.ReadInteger("Set", "ImageInterval", 0), 9);
 }
 
+void IniFileTest::valuesReadBackAsWritten_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QByteArray>("line");  // how the file spells it
+
+  QTest::newRow("plain stays bare") << "Slide" << QByteArray("A=Slide");
+  QTest::newRow("inner blanks stay bare") << "two words" << QByteArray("A=two words");
+  QTest::newRow("lone quote stays bare") << "\"" << QByteArray("A=\"");
+  QTest::newRow("unmatched quotes stay bare") << "\"y'" << QByteArray("A=\"y'");
+  QTest::newRow("empty") << "" << QByteArray("A=");
+  QTest::newRow("trailing blank") << "Slide: " << QByteArray("A=\"Slide: \"");
+  QTest::newRow("leading blank") << " x" << QByteArray("A=\" x\"");
+  QTest::newRow("tab at the end") << "x\t" << QByteArray("A=\"x\t\"");
+  QTest::newRow("only blanks") << "   " << QByteArray("A=\"   \"");
+  QTest::newRow("wrapped in double quotes") << "\"q\"" << QByteArray("A=\"\"q\"\"");
+  QTest::newRow("wrapped in single quotes") << "'q'" << QByteArray("A=\"'q'\"");
+  QTest::newRow("blank then quote") << " a\"" << QByteArray("A=\" a\"\"");
+}
+
+void IniFileTest::valuesReadBackAsWritten() {
+  QFETCH(QString, value);
+  QFETCH(QByteArray, line);
+  Scratch dir;
+  IniFile ini(dir.Write("a.ini", "[S]\n"));
+  ini.WriteString("S", "A", value.toStdString());
+  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
+  QCOMPARE(QString::fromStdString(IniFile(ini.FileName()).ReadString("S", "A", "<none>")), value);
+  // Written again unchanged, the file stays as it was.
+  ini.WriteString("S", "A", ini.ReadString("S", "A", ""));
+  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
+}
+
 void IniFileTest::writeKeepsCrlfAndBom() {
   Scratch dir;
   IniFile ini(dir.Write("a.ini", "\xEF\xBB\xBF[S]\r\nA=1\r\n"));
@@ -187,28 +221,6 @@ void IniFileTest::longValuesAndManyKeysReadBackWhole() {
   QCOMPARE(keys.back(),
            std::string("/home/user/Pictures/holidays/2026/a-rather-long-folder-name/picture-1199.jpg"));
   QCOMPARE(ini.ReadString("Caption", "AddtionalText", ""), longValue);
-}
-
-void IniFileTest::valuesReadBackAsWritten_data() {
-  QTest::addColumn<QByteArray>("value");
-  QTest::addColumn<QByteArray>("line");
-  QTest::newRow("plain") << QByteArray("a b") << QByteArray("K=a b");
-  QTest::newRow("empty") << QByteArray("") << QByteArray("K=");
-  QTest::newRow("trailing blank") << QByteArray("Demo: ") << QByteArray("K=\"Demo: \"");
-  QTest::newRow("leading tab") << QByteArray("\tx") << QByteArray("K=\"\tx\"");
-  QTest::newRow("in quotes") << QByteArray("'q'") << QByteArray("K=\"'q'\"");
-  QTest::newRow("one quote") << QByteArray("\"q") << QByteArray("K=\"q");
-}
-
-void IniFileTest::valuesReadBackAsWritten() {
-  QFETCH(QByteArray, value);
-  QFETCH(QByteArray, line);
-  Scratch dir;
-  IniFile ini(dir.Path("a.ini"));
-  ini.WriteString("S", "K", value.toStdString());
-  QCOMPARE(dir.Read("a.ini"), "[S]\n" + line + "\n");
-  QCOMPARE(QByteArray::fromStdString(IniFile(dir.Path("a.ini")).ReadString("S", "K", "-")), value);
-  QCOMPARE(QByteArray::fromStdString(ini.ReadSectionValues("S").front().second), value);
 }
 
 void IniFileTest::seesChangesMadeBehindItsBack() {
@@ -318,6 +330,70 @@ void IniFileTest::batchWritesOnce() {
   }
   QCOMPARE(ini.ReadInteger("S", "K0", -1), 0);
   QCOMPARE(IniFile(path).ReadInteger("S", "K0", -1), 0);
+}
+
+void IniFileTest::batchFollowsItsOwnChanges_data() {
+  QTest::addColumn<QByteArray>("before");
+  QTest::addColumn<QStringList>("changes");  // "w|section|key|value", "d|section|key", "e|section"
+  QTest::addColumn<QByteArray>("after");
+
+  QTest::newRow("write after erase") << QByteArray("[P]\na=1\n[Q]\nq=1\n")
+                                     << QStringList{"e|P", "w|P|b|2", "w|P|a|3"}
+                                     << QByteArray("[Q]\nq=1\n[P]\nb=2\na=3\n");
+  QTest::newRow("erase brings a later section forward")
+      << QByteArray("[P]\na=1\n[Q]\n[p]\nb=2\n") << QStringList{"e|P", "w|P|B|3", "w|P|c|4"}
+      << QByteArray("[Q]\n[p]\nb=3\nc=4\n");
+  QTest::newRow("keys differing in case")
+      << QByteArray("[S]\n") << QStringList{"w|S|Key|1", "w|s|KEY|2", "w|S|key|3"}
+      << QByteArray("[S]\nKey=3\n");
+  QTest::newRow("delete brings a later duplicate forward")
+      << QByteArray("[S]\na=1\nb=2\nA=3\n") << QStringList{"d|S|a", "w|S|a|4"}
+      << QByteArray("[S]\nb=2\nA=4\n");
+  QTest::newRow("key that reads as a header")
+      << QByteArray("[S]\nx=1\n\n") << QStringList{"w|S|[k]|1", "w|S|y|2", "w|k|z|3"}
+      << QByteArray("[S]\nx=1\ny=2\n[k]=1\nz=3\n\n");
+  QTest::newRow("new header that reads as another name")
+      << QByteArray("[Q]\n") << QStringList{"w|a]b|k|1", "w|A|k|2"} << QByteArray("[Q]\n[a]b]\nk=2\n");
+}
+
+// Inside a batch nothing is read back from the disk, so each change must find what the
+// ones before it left; the file comes out as the same changes made one at a time.
+void IniFileTest::batchFollowsItsOwnChanges() {
+  QFETCH(QByteArray, before);
+  QFETCH(QStringList, changes);
+  QFETCH(QByteArray, after);
+  Scratch dir;
+  const auto apply = [&](IniFile& ini) {
+    for (const QString& change : changes) {
+      const QStringList f = change.split('|');
+      if (f[0] == "w") ini.WriteString(f[1].toStdString(), f[2].toStdString(), f[3].toStdString());
+      if (f[0] == "d") ini.DeleteKey(f[1].toStdString(), f[2].toStdString());
+      if (f[0] == "e") ini.EraseSection(f[1].toStdString());
+    }
+  };
+  IniFile single(dir.Write("single.ini", before));
+  apply(single);
+  QCOMPARE(dir.Read("single.ini"), after);
+
+  IniFile batched(dir.Write("batched.ini", before));
+  IniFile::Batch batch(batched);
+  apply(batched);
+  batch.Commit();
+  QCOMPARE(dir.Read("batched.ini"), after);
+}
+
+void IniFileTest::batchKeepsItsChangesWhenTheFileChangesBehindItsBack() {
+  // A batch is one replacement: its first changes are not lost to a change made on the
+  // disk half-way through it.
+  Scratch dir;
+  IniFile ini(dir.Write("a.ini", "[S]\nA=1\n"));
+  IniFile::Batch batch(ini);
+  ini.WriteString("S", "B", "2");
+  dir.Write("a.ini", "[S]\nA=22\n");
+  ini.WriteString("S", "C", "3");
+  QCOMPARE(ini.ReadString("S", "B", ""), std::string("2"));
+  batch.Commit();
+  QCOMPARE(dir.Read("a.ini"), QByteArray("[S]\nA=1\nB=2\nC=3\n"));
 }
 
 QTEST_GUILESS_MAIN(IniFileTest)

@@ -41,6 +41,13 @@ class RunModeTest : public QObject {
     QTest::newRow("--window-id") << QStringList{"--window-id", "0x400001"} << 4 << 0x400001ull << false;
     QTest::newRow("-window-id") << QStringList{"-window-id", "77"} << 4 << 77ull << false;
     QTest::newRow("--window-id alone") << QStringList{"--window-id"} << 1 << 0ull << false;
+    QTest::newRow("--window-id=ID") << QStringList{"--window-id=0x400001"} << 4 << 0x400001ull << false;
+    QTest::newRow("-window-id=ID") << QStringList{"-window-id=77"} << 4 << 77ull << false;
+    QTest::newRow("--window-id= nothing") << QStringList{"--window-id="} << 4 << 0ull << false;
+    QTest::newRow("--help starts nothing") << QStringList{"--help"} << 1 << 0ull << false;
+    QTest::newRow("--version starts nothing") << QStringList{"--version"} << 1 << 0ull << false;
+    QTest::newRow("--HELP is a show") << QStringList{"--HELP"} << 3 << 0ull << true;
+    QTest::newRow("-h is a show") << QStringList{"-h"} << 3 << 0ull << true;
   }
 
   void parse() {
@@ -74,6 +81,41 @@ class RunModeTest : public QObject {
     // Only the show draws into XScreenSaver's window; a preview keeps its own host.
     StartupValues preview = ParseCommandLine({"/p", "77"});
     ApplyXScreenSaverWindow(preview, "0x99");
+    QCOMPARE(preview.HostWindow, WindowId{77});
+  }
+
+  void linuxConventionsAnswerAndEnd_data() {
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<Face>("face");
+    QTest::newRow("--help") << "--help" << Face::Usage;
+    QTest::newRow("--version") << "--version" << Face::Version;
+    QTest::newRow("--helpme") << "--helpme" << Face::Fullscreen;
+  }
+  void linuxConventionsAnswerAndEnd() {
+    QFETCH(QString, arg);
+    QTEST(ChooseFace(ParseCommandLine({arg.toStdString()}), "MyPhotos"), "face");
+    const std::string usage = UsageText("MyPhotos.scr");
+    QVERIFY(usage.find("usage: MyPhotos.scr") == 0);
+    QVERIFY(usage.find("--window-id=ID") != std::string::npos);
+  }
+
+  // Without X11 the handle of /a counts as 0: no password dialog nobody could see.
+  void passwordChangeNeedsX11_data() {
+    QTest::addColumn<QString>("display");  // "<unset>" for none
+    QTest::addColumn<Face>("face");
+    QTest::newRow("DISPLAY unset") << "<unset>" << Face::None;
+    QTest::newRow("DISPLAY empty") << "" << Face::None;
+    QTest::newRow("DISPLAY :0") << ":0" << Face::ChangePassword;
+  }
+  void passwordChangeNeedsX11() {
+    QFETCH(QString, display);
+    StartupValues v = ParseCommandLine({"/a", "1234"});
+    const QByteArray d = display.toUtf8();
+    ApplyDisplay(v, display == "<unset>" ? nullptr : d.constData());
+    QTEST(ChooseFace(v, "MyPhotos"), "face");
+    // Other switches keep their handle.
+    StartupValues preview = ParseCommandLine({"/p", "77"});
+    ApplyDisplay(preview, nullptr);
     QCOMPARE(preview.HostWindow, WindowId{77});
   }
 

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <QtTest>
+#include <functional>
+#include <tuple>
 
 #include "TransitionsTestUtil.h"
 #include "platform/Registry.h"
@@ -10,6 +12,74 @@
 using namespace dorix;
 using dorix::test::Disabled;
 using dorix::test::Scratch;
+
+namespace {
+
+// Every key of "Set" and "Caption" as a hand-written settings file spells it, each at
+// a value other than its default, with the member that must receive it: written out
+// here, apart from the program's own table of fields, so that a key read under
+// another name than the file's shows.
+const char kEveryKey[] =
+    "[Set]\r\nStetchImage=1\r\nRandomImage=0\r\nAllowReverseTransition=1\r\nClearOldImage=1\r\n"
+    "PlayMusic=0\r\nRandomMusic=1\r\nLoopMusic=1\r\nImageInterval=17\r\nBackgroundColor=4660\r\n"
+    "EffectSpeed=5\r\nPicturePath=/pics/\r\nMusicPath=/music/\r\nAuthor=Jane Example\r\n"
+    "Website=www.example.org\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=0\r\n"
+    "[Caption]\r\nForceHide=1\r\nPosition=4\r\nX=123\r\nY=-7\r\nIncludeFilename=0\r\nFilepath=1\r\n"
+    "FileExt=1\r\nIncludeAdditionalText=0\r\nAddtionalText=Photo:\r\nFontName=DejaVu Serif\r\n"
+    "FontSize=21\r\nFontColor=255\r\nFontBold=1\r\nFontItalic=1\r\nFontUnderline=1\r\nFontStrikeout=1\r\n";
+
+using Member = std::function<std::string(const TSaverSetting&)>;
+
+template <typename T>
+std::string Text(const T& v) {
+  if constexpr (std::is_same_v<T, std::string>)
+    return v;
+  else
+    return std::to_string(static_cast<long long>(v));
+}
+
+const std::vector<std::tuple<const char*, Member, const char*>>& EveryKey() {
+#define M(field) [](const TSaverSetting& s) { return Text(s.field); }
+  static const std::vector<std::tuple<const char*, Member, const char*>> rows = {
+      {"StetchImage", M(Stretch), "1"},
+      {"RandomImage", M(RandomImage), "0"},
+      {"AllowReverseTransition", M(AllowReverseTransition), "1"},
+      {"ClearOldImage", M(ClearOldImage), "1"},
+      {"PlayMusic", M(PlayMusic), "0"},
+      {"RandomMusic", M(RandomMusic), "1"},
+      {"LoopMusic", M(LoopMusic), "1"},
+      {"ImageInterval", M(ImageInterval), "17"},
+      {"BackgroundColor", M(BackgroundColor), "4660"},
+      {"EffectSpeed", M(EffectSpeed), "5"},
+      {"PicturePath", M(PicturePath), "/pics/"},
+      {"MusicPath", M(MusicPath), "/music/"},
+      {"Author", M(Author), "Jane Example"},
+      {"Website", M(Website), "www.example.org"},
+      {"MouseMove", M(MouseMove), "0"},
+      {"MousePress", M(MousePress), "0"},
+      {"KeyboardPress", M(KeyboardPress), "0"},
+      {"ForceHide", M(ForceHide), "1"},
+      {"Position", M(CaptionPosition), "4"},
+      {"X", M(CaptionX), "123"},
+      {"Y", M(CaptionY), "-7"},
+      {"IncludeFilename", M(IncludeFilename), "0"},
+      {"Filepath", M(IncludePath), "1"},
+      {"FileExt", M(IncludeExt), "1"},
+      {"IncludeAdditionalText", M(IncludeAdditionalText), "0"},
+      {"AddtionalText", M(AdditionalText), "Photo:"},
+      {"FontName", M(FontName), "DejaVu Serif"},
+      {"FontSize", M(FontSize), "21"},
+      {"FontColor", M(FontColor), "255"},
+      {"FontBold", M(FontBold), "1"},
+      {"FontItalic", M(FontItalic), "1"},
+      {"FontUnderline", M(FontUnderline), "1"},
+      {"FontStrikeout", M(FontStrikeout), "1"},
+  };
+#undef M
+  return rows;
+}
+
+}  // namespace
 
 class SettingsTest : public QObject {
   Q_OBJECT
@@ -28,6 +98,22 @@ class SettingsTest : public QObject {
   void init() {
     dir_ = std::make_unique<Scratch>();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("config")));
+  }
+
+  void everyKeyIsReadUnderItsOwnName_data() {
+    QTest::addColumn<int>("row");
+    for (size_t i = 0; i < EveryKey().size(); ++i)
+      QTest::newRow(std::get<0>(EveryKey()[i])) << static_cast<int>(i);
+  }
+  void everyKeyIsReadUnderItsOwnName() {
+    QFETCH(int, row);
+    const auto& [key, member, written] = EveryKey()[static_cast<size_t>(row)];
+    const SaverContext ctx = Load("Every", kEveryKey);
+    QCOMPARE(QString::fromStdString(member(ctx.Setting)), QString(written));
+    // The value in the file is not the default, so a key read under any other name
+    // than this one would have left the default in its place.
+    QVERIFY(member(ctx.Setting) != member(TSaverSetting{}));
+    QCOMPARE(EveryKey().size(), size_t{33});  // every key of both sections, none left out
   }
 
   void missingFileGivesDefaults() {
@@ -273,6 +359,29 @@ class SettingsTest : public QObject {
     QCOMPARE(names, (std::vector<std::string>{"Show One", "show two"}));
     ListFilesByMask(dir_->Path("m/"), "*.txt", names, true);
     QCOMPARE(names, (std::vector<std::string>{"other.txt"}));
+  }
+
+  // Only * and ? are wildcards: a saver name with brackets or a backslash matches
+  // itself and nothing else.
+  void listFilesByMaskTakesOtherCharactersAsThey_data() {
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("brackets") << "[ab]*.002" << QStringList{"[ab] show"};
+    QTest::newRow("a closing bracket") << "x]*.002" << QStringList{"x] y"};
+    QTest::newRow("a backslash") << "back\\*.002" << QStringList{"back\\slash"};
+    QTest::newRow("question mark") << "?.002" << QStringList{"a", "b"};
+  }
+  void listFilesByMaskTakesOtherCharactersAsThey() {
+    QFETCH(QString, mask);
+    QFETCH(QStringList, found);
+    for (const char* name : {"[ab] show.002", "a.002", "b.002", "x] y.002", "back\\slash.002", "backslash.002"})
+      dir_->Write(std::string("m/") + name, "");
+    std::vector<std::string> names;
+    ListFilesByMask(dir_->Path("m"), mask.toStdString(), names, false);
+    std::sort(names.begin(), names.end());
+    QStringList got;
+    for (const std::string& n : names) got << QString::fromStdString(n);
+    QCOMPARE(got, found);
   }
 };
 

@@ -1,3 +1,4 @@
+#include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -5,8 +6,16 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "effects/Dorixscreen.h"
+#include "media/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Registry.h"
@@ -206,6 +215,233 @@ class ShowTest : public QObject {
     driver.BeginSlide();
     QCOMPARE(static_cast<int>(driver.Surface()->Style()), 77);
     QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
+  }
+
+  // A damaged first picture is skipped: the show goes on to the next one.
+  void damagedFirstPictureIsSkipped() {
+    ctx_.Setting.PictureList = {dir_->Write("bad.jpg", "not a picture"), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.RandomImage = false;
+    ctx_.Setting.ImageInterval = 1;
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), ctx_.Setting.PictureList[0], 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Picture().IsEmpty(), 4000);
+    QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
+  }
+
+  // The design's demonstration pictures are found whatever the case of their names.
+  void demonstrationPicturesIgnoreCase() {
+    QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
+    Picture(*dir_, "exe/T1.JPG", Qt::red);
+    Picture(*dir_, "exe/t2.Jpg", Qt::blue);
+    ctx_.Location.ExeDir = dir_->Path("exe/");
+    QWidget window;
+    window.resize(320, 240);
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
+    driver.SlideTimer.stop();
+    driver.NextPicture();
+    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
+    driver.NextPicture();
+    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.Jpg"));
+    driver.NextPicture();
+    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
+  }
+
+  // Letting go of a picture decoded ahead never waits for its decode: this one reads
+  // from a pipe that only gets its writer seconds later.
+  void droppingAPictureDecodedAheadDoesNotWait() {
+    const std::string a = Picture(*dir_, "a.bmp", Qt::red);
+    const std::string slow = dir_->Path("slow.bmp");
+    QCOMPARE(mkfifo(slow.c_str(), 0600), 0);
+    ctx_.Setting.PictureList = {a, slow};
+    ctx_.Setting.RandomImage = false;
+    QWidget window;
+    window.resize(320, 240);
+    auto driver = Driver(&window);
+    driver->NextPicture();  // shows a and starts decoding slow.bmp ahead
+    std::atomic<bool> released{false};
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      released = true;
+      const int fd = open(slow.c_str(), O_WRONLY);
+      if (fd >= 0) close(fd);
+    });
+    ctx_.Setting.PictureList = {a};  // the list changed: the decode ahead is dropped
+    driver->NextPicture();
+    const bool waited = released;
+    writer.join();
+    driver.reset();
+    QVERIFY2(!waited, "the main thread waited for a decode it had let go of");
+  }
+
+  // A show event from the window system (a restore after minimising, the map after
+  // show()) runs nothing again: no new transition, no music restarted.
+  void spontaneousShowRunsNothingAgain() {
+    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red)};
+    ctx_.Setting.ImageInterval = 60;
+    ctx_.Setting.EffectSpeed = 1;
+    TFullscreenForm form(ctx_, 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Runner()->CurrentPicture().empty() && !form.Runner()->Surface()->Running(),
+                             5000);
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    // Straight to the window's handler: sendEvent would mark the event as ours.
+    static_cast<QObject&>(form).event(&restored);
+    QVERIFY(!form.Runner()->Surface()->Running());
+    form.close();
+  }
+
+  // Closing the show: playlist cleared and music stopped, the transition stopped
+  // without its completion, the slide timer off.
+  void closingStopsMusicTransitionAndTimer() {
+    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.EffectSpeed = 5;  // a slow transition, still running when we close
+    ctx_.Setting.ImageInterval = 1;
+    ctx_.Setting.MusicList = {dir_->Write("song.mp3", "not really music")};
+    ctx_.Setting.PlayMusic = true;
+    TFullscreenForm form(ctx_, 0);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TDorixscreen* surface = form.Runner()->Surface();
+    QTRY_VERIFY_WITH_TIMEOUT(surface->Running(), 3000);
+    QCOMPARE(MusicSet().Files, ctx_.Setting.MusicList);
+    int completed = 0;
+    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    form.close();
+    QVERIFY(!surface->Running());
+    QVERIFY(!form.Runner()->SlideTimer.isActive());
+    QVERIFY(MusicSet().Files.empty());
+    QVERIFY(MusicSet().CurrentFile.empty());
+    QTest::qWait(1200);  // longer than the interval: nothing comes back
+    QCOMPARE(completed, 0);
+    QVERIFY(!form.Runner()->SlideTimer.isActive());
+  }
+
+  // The music starts only with PlayMusic, a list, and a driver that is not compact.
+  void startMusicConditions_data() {
+    QTest::addColumn<bool>("playMusic");
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("all three") << true << true << false << true;
+    QTest::newRow("PlayMusic off") << false << true << false << false;
+    QTest::newRow("empty list") << true << false << false << false;
+    QTest::newRow("compact") << true << true << true << false;
+  }
+  void startMusicConditions() {
+    QFETCH(bool, playMusic);
+    QFETCH(bool, withList);
+    QFETCH(bool, compact);
+    QFETCH(bool, plays);
+    ctx_.Setting.PlayMusic = playMusic;
+    if (withList) ctx_.Setting.MusicList = {dir_->Write("song.mp3", "x"), dir_->Write("tune.wav", "x")};
+    QWidget window;
+    auto driver = Driver(&window, compact);
+    ClearMusicList();
+    StopMusic();
+    driver->StartMusic();
+    QCOMPARE(MusicSet().Files == ctx_.Setting.MusicList && withList, plays);
+    QCOMPARE(!MusicSet().CurrentFile.empty(), plays);
+    ClearMusicList();
+    StopMusic();
+  }
+
+  // BeginSlide: a running transition stopped first (without completion) and the next
+  // picture taken; reverse on about one slide in three when allowed, never when not;
+  // ClearOldImage starting from the bare background; an empty list starting nothing.
+  void beginSlide() {
+    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    ctx_.Setting.PictureList = {a, b};
+    ctx_.Setting.RandomImage = false;
+    ctx_.Setting.BackgroundColor = 0x00ff00;
+    QWidget window;
+    window.resize(320, 240);
+    auto driver = Driver(&window);
+    TDorixscreen* surface = driver->Surface();
+    surface->SetManual(true);  // transitions stay running until the next slide
+    int completed = 0;
+    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    driver->NextPicture();
+    driver->BeginSlide();
+    QVERIFY(surface->Running());
+    QCOMPARE(driver->CurrentPicture(), a);
+    driver->BeginSlide();  // still running: stopped, and the next picture comes
+    QVERIFY(surface->Running());
+    QCOMPARE(driver->CurrentPicture(), b);
+    QCOMPARE(completed, 0);
+
+    int reversed = 0;
+    for (int i = 0; i < 300; ++i) {
+      driver->BeginSlide();
+      reversed += surface->Reverse();
+    }
+    QCOMPARE(reversed, 0);  // not allowed
+    ctx_.Setting.AllowReverseTransition = true;
+    for (int i = 0; i < 300; ++i) {
+      driver->BeginSlide();
+      reversed += surface->Reverse();
+    }
+    QVERIFY2(reversed > 70 && reversed < 130, qPrintable(QString::number(reversed)));
+
+    ctx_.Setting.AllowReverseTransition = false;
+    surface->SetReverse(false);
+    ctx_.Setting.ClearOldImage = true;
+    driver->BeginSlide();
+    const Bitmap* old = surface->OldImage();
+    QVERIFY(old);
+    QCOMPARE(*old, [&] {
+      Bitmap bare(old->Width(), old->Height());
+      bare.Fill(0x00ff00);
+      return bare;
+    }());
+
+    surface->StopTransition();
+    ctx_.Setting.PictureList.clear();
+    driver->BeginSlide();
+    QVERIFY(!surface->Running());
+  }
+
+  // The interval counts from the end of a transition: the slide timer is armed by the
+  // completion, with ImageInterval seconds, and is off while a transition runs.
+  void intervalCountsFromTheEndOfTheTransition() {
+    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.ImageInterval = 3;
+    ctx_.Setting.EffectSpeed = 5;
+    QWidget window;
+    window.resize(320, 240);
+    window.show();
+    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    QTRY_VERIFY_WITH_TIMEOUT(driver.Surface()->Running(), 2000);
+    QVERIFY(!driver.SlideTimer.isActive());
+    QCOMPARE(driver.SlideTimer.interval(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Running(), 10000);
+    QVERIFY(driver.SlideTimer.isActive());
+    QVERIFY(driver.SlideTimer.remainingTime() > 2500);  // armed just now, not at the start
+  }
+
+  // Speed classes 2 to 5 give the surface their step and delay.
+  void speedPresets_data() {
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("2") << 2 << 6 << 20;
+    QTest::newRow("3") << 3 << 4 << 30;
+    QTest::newRow("4") << 4 << 2 << 30;
+    QTest::newRow("5") << 5 << 1 << 30;
+  }
+  void speedPresets() {
+    QFETCH(int, speed);
+    ctx_.Setting.EffectSpeed = 1;
+    QWidget window;
+    auto driver = Driver(&window);
+    ctx_.Setting.EffectSpeed = speed;
+    driver->ApplySettings();
+    QTEST(static_cast<int>(driver->Surface()->Step()), "step");
+    QTEST(static_cast<int>(driver->Surface()->Delay()), "delay");
   }
 
   void seventhMoveEnds() {

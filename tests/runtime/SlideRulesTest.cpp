@@ -2,6 +2,7 @@
 #include <set>
 
 #include "runtime/SlideRules.h"
+#include "support/TestSupport.h"
 
 using namespace dorix;
 
@@ -95,6 +96,56 @@ class SlideRulesTest : public QObject {
     const auto p = SpeedFor(speed);
     QCOMPARE(p ? p->Step : -1, step);
     QCOMPARE(p ? p->Delay : -1, delay);
+  }
+
+  void slideIntervals_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("3 s") << 3 << 3000;
+    QTest::newRow("0: no next slide") << 0 << 0;
+    QTest::newRow("negative counts as 0") << -5 << 0;
+    QTest::newRow("largest that fits") << 2147483 << 2147483000;
+    QTest::newRow("one more is kept there") << 2147484 << 2147483000;
+    QTest::newRow("hand-written huge value") << 2147483647 << 2147483000;
+  }
+  void slideIntervals() {
+    QFETCH(int, seconds);
+    QTEST(SlideIntervalMs(seconds), "ms");
+  }
+
+  // Why a show can only stay black, for the line it writes on standard error.
+  void blackShowReason_data() {
+    QTest::addColumn<QByteArray>("settings");  // "<none>" for no file, "<folder>" for a folder
+    QTest::addColumn<QString>("reason");       // the start of it; empty for none
+    QTest::newRow("no settings file") << QByteArray("<none>") << "no settings file";
+    QTest::newRow("a folder in its place") << QByteArray("<folder>") << "the settings file";
+    QTest::newRow("no pictures") << QByteArray("[Set]\nImageInterval=3\n") << "";
+    QTest::newRow("every picture missing") << QByteArray("[Pictures]\n/nowhere/a.jpg=1\n/nowhere/b.jpg=1\n")
+                                           << "none of the 2 pictures listed in";
+    QTest::newRow("every picture unchecked") << QByteArray("[Pictures]\nhere.jpg=0\n") << "";
+    QTest::newRow("a picture to show") << QByteArray("[Pictures]\nhere.jpg=1\n") << "<ok>";
+  }
+  void blackShowReason() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, reason);
+    test::Scratch dir;
+    dir.Write("here.jpg", "x");
+    if (settings == "<folder>")
+      QVERIFY(QDir().mkpath(QString::fromStdString(dir.Path("MyShow.002"))));
+    else if (settings != "<none>")
+      dir.Write("MyShow.002", settings);
+    SaverContext ctx;
+    LoadSettings(ctx, dir.Path("MyShow.scr"));
+    const QString why = QString::fromStdString(BlackShowReason(ctx));
+    if (reason == "<ok>") {
+      QCOMPARE(why, QString());
+    } else if (reason.isEmpty()) {
+      QCOMPARE(why, QString::fromStdString(dir.Path("MyShow.002") + " lists no picture to show"));
+    } else {
+      QVERIFY2(why.startsWith(reason), qPrintable(why));
+      if (settings == "<folder>") QVERIFY(why.endsWith(" is a directory"));
+      QVERIFY(why.contains(QString::fromStdString(dir.Path("MyShow.002"))));
+    }
   }
 
   void captions_data() {

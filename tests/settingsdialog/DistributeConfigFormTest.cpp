@@ -216,6 +216,9 @@ class DistributeConfigFormTest : public QObject {
     QByteArray crlf = TypicalFile();
     crlf.replace("\n", "\r\n");
     QTest::newRow("CRLF line ends") << crlf;
+    // Blanks at the end of a caption text survive only inside quotes.
+    QTest::newRow("quoted text with a trailing blank")
+        << TypicalFile().replace("AddtionalText=Holiday", "AddtionalText=\"Slide: \"");
   }
   void okWithoutChangesKeepsTheFile() {
     QFETCH(QByteArray, file);
@@ -225,6 +228,9 @@ class DistributeConfigFormTest : public QObject {
     QCOMPARE(saver.File(), file);
     QVERIFY(!d.form.isVisible());
     QCOMPARE(d.form.result(), int(QDialog::Accepted));
+    SaverContext reread;
+    LoadSettings(reread, saver.dir.Path("MyShow.scr"));
+    QCOMPARE(reread.Setting.AdditionalText, saver.ctx.Setting.AdditionalText);
   }
 
   void okStoresTheOptions() {

@@ -1,0 +1,1 @@
+target_link_libraries(${name} PRIVATE dorix_effects dorix_bench_support)
