@@ -58,9 +58,6 @@ TBuildPage::TBuildPage(QWidget* parent) : QWidget(parent) {
   BackB->setEnabled(false);
   NextB = Named(new QPushButton(QStringLiteral("Next >>"), this), "NextB");
   BuildB = Named(new QPushButton(QStringLiteral("Build"), this), "BuildB");
-  // Building installers arrives with a later version of the builder.
-  BuildB->setEnabled(false);
-  BuildB->setToolTip(QStringLiteral("Building an installer comes in a later version of the builder"));
 
   connect(NextB, &QPushButton::clicked, this, &TBuildPage::NextBClick);
   connect(BackB, &QPushButton::clicked, this, &TBuildPage::BackBClick);

@@ -96,6 +96,8 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   connect(BuildPage->Button6, &QPushButton::clicked, this, &TDorixConfigForm::Button6Click);
   connect(OptionsPage->FlatButton11, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton11Click);
   ConnectLists();
+  ConnectDrops();
+  ConnectBuild();
   BuildTree();
   ConnectEffects();
 
@@ -125,7 +127,10 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   widgets::CentreOnDesktop(this);
 }
 
-TDorixConfigForm::~TDorixConfigForm() = default;
+TDorixConfigForm::~TDorixConfigForm() {
+  // A build still waiting for its first report must not leave the busy cursor behind.
+  RestoreCursor();
+}
 
 void TDorixConfigForm::BuildMenu() {
   std::map<QString, QMenu*> menus;
@@ -185,8 +190,10 @@ void TDorixConfigForm::ConnectEffects() {
 }
 
 void TDorixConfigForm::FormCreate() {
-  // The model starts with its marks clear; the build's script list arrives with the build.
+  // The model starts with its marks clear, the build's script list empty.
   closeAction_ = CloseAction::Save;
+  ScriptLines_.clear();
+  random_.SeedFromClock();
 }
 
 void TDorixConfigForm::showEvent(QShowEvent* event) {

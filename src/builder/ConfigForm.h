@@ -3,7 +3,13 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "base/Random.h"
+#include "builder/DropTarget.h"
+#include "builder/InstallScript.h"
 #include "builder/ProjectModel.h"
 #include "runtime/Settings.h"
 
@@ -15,6 +21,7 @@ namespace dorix {
 
 class TAboutForm;
 class TBuildPage;
+class TCompilerRun;
 class TEffectsPage;
 class TExportVideoDialog;
 class TFullscreenForm;
@@ -101,6 +108,21 @@ class TDorixConfigForm : public QMainWindow {
   // Options page: the sample's font through the font dialog.
   void FlatButton11Click();
 
+  // Files dropped from the file manager on the two lists, full paths in drop order.
+  void VyrOLEDrop1DropFiles(const std::vector<std::string>& names);
+  void VyrOLEDrop2DropFiles(const std::vector<std::string>& names);
+
+  // The build: the output dialog, then Build with its answer; the compiler's reports,
+  // one line each, come to WMCopyData.
+  void BuildBClick();
+  void Build(const QString& chosen);
+  void RunCompiler();
+  void WMCopyData(int code, const std::string& text);
+  void CleanUpBuildFiles();
+  // The names of the last build (CompileDir, NewSaverName, OutputFile...), once one started.
+  const std::optional<builder::BuildNames>& BuildNames() const { return BuildNames_; }
+  const std::vector<std::string>& ScriptLines() const { return ScriptLines_; }
+
   // Project files: the dialogs' answers taken.
   void SaveProjectAs(const QString& chosen);
   void LoadProject(const QString& path);
@@ -121,6 +143,8 @@ class TDorixConfigForm : public QMainWindow {
   TBuildPage* BuildPage;
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
+  TVyrOLEDrop VyrOLEDrop1;  // on ImageList
+  TVyrOLEDrop VyrOLEDrop2;  // on MusicList
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -134,6 +158,11 @@ class TDorixConfigForm : public QMainWindow {
   void ConnectRow(TWizardRow* row);
   void ConnectLists();
   void ConnectEffects();
+  void ConnectDrops();
+  void ConnectBuild();
+  void ReportRefused();
+  void RestoreCursor();
+  void TestInstallation();
   void FormCreate();
   void FormShow();
   bool FormClose();
@@ -163,6 +192,12 @@ class TDorixConfigForm : public QMainWindow {
   // The live previews; they go before the panels that hold their surfaces.
   std::unique_ptr<TRunDorixscreen> ThumbPreview_;
   std::unique_ptr<TRunDorixscreen> EffectPreview_;
+  // The build.
+  std::optional<builder::BuildNames> BuildNames_;
+  std::vector<std::string> ScriptLines_;
+  TCompilerRun* Compiler_ = nullptr;
+  bool busyCursor_ = false;
+  Random random_;
   TExportVideoDialog* VideoExport_ = nullptr;
 };
 

@@ -144,6 +144,7 @@ void TDorixConfigForm::AddPictureFiles(const QStringList& files) {
   const Thumbnail t = Model_.AddPictures(Paths(files));
   if (!files.isEmpty()) ShowImages();
   ShowThumbnail(t);
+  ReportRefused();
   UpdateCountLabel();
 }
 
@@ -194,7 +195,9 @@ void TDorixConfigForm::FlatButton4Click() {
 }
 
 void TDorixConfigForm::AddMusicFiles(const QStringList& files) {
-  if (Model_.AddMusic(Paths(files))) ShowMusic();
+  if (!Model_.AddMusic(Paths(files))) return;
+  ShowMusic();
+  ReportRefused();
 }
 
 void TDorixConfigForm::FlatButton5Click() {

@@ -30,28 +30,14 @@
 using namespace dorix;
 using dorix::test::AnswerNextModal;
 using dorix::test::BuilderSandbox;
+using dorix::test::CatchMessage;
+using dorix::test::Entries;
 using dorix::test::ShownBuilder;
 
 namespace {
 
-QStringList Entries(const QListWidget* list) {
-  QStringList texts;
-  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-  return texts;
-}
-
 QString Q(const std::string& s) {
   return QString::fromStdString(s);
-}
-
-// Closes the next message box, keeping its text.
-QString* CatchMessage() {
-  auto* text = new QString;
-  AnswerNextModal([text](QWidget* w) {
-    if (auto* box = qobject_cast<QMessageBox*>(w)) *text = box->text();
-    w->close();
-  });
-  return text;
 }
 
 }  // namespace
@@ -138,7 +124,7 @@ class BuilderProjectWindowTest : public QObject {
     Form().AddPictureFiles({Q(good)});
     const QPixmap before = w_->Find<QLabel>("Image1")->pixmap();
     const std::string bad = box_->File("bad.jpg", QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16));
-    std::unique_ptr<QString> message(CatchMessage());
+    const std::shared_ptr<QString> message = CatchMessage();
     Form().AddPictureFiles({Q(bad)});
     QVERIFY(!message->isEmpty());
     QCOMPARE(Entries(Images()), (QStringList{Q(good), Q(bad)}));
@@ -434,7 +420,7 @@ class BuilderProjectWindowTest : public QObject {
   }
 
   void saveAsThatCannotWriteReportsIt() {
-    std::unique_ptr<QString> message(CatchMessage());
+    const std::shared_ptr<QString> message = CatchMessage();
     const std::string target = box_->dir.Path("missing-folder/x.dor");
     Form().SaveProjectAs(Q(target));
     QCOMPARE(*message, Q("Cannot create file " + target));
@@ -456,7 +442,7 @@ class BuilderProjectWindowTest : public QObject {
     const QByteArray before = "[Set]\nImageInterval=8\n";
     Start(before);
     const std::string picture = box_->Picture("oops.jpg");
-    std::unique_ptr<QString> message(CatchMessage());
+    const std::shared_ptr<QString> message = CatchMessage();
     Form().LoadProject(Q(picture));
     QVERIFY(message->contains("oops.jpg"));
     QCOMPARE(box_->SettingsFile(), before);
@@ -490,7 +476,7 @@ class BuilderProjectWindowTest : public QObject {
   void refusedSaveOnCloseKeepsTheWindowOpen() {
     // A settings file that cannot be replaced: a link to a folder that is not there.
     QVERIFY(QFile::link(Q(box_->dir.Path("nowhere/dorixsaver.002")), Q(box_->SettingsPath())));
-    std::unique_ptr<QString> message(CatchMessage());
+    const std::shared_ptr<QString> message = CatchMessage();
     Form().Exit1Click();
     QVERIFY2(message->startsWith("Unable to write to "), qPrintable(*message));
     QVERIFY(Form().isVisible());

@@ -83,8 +83,7 @@ class BuilderWindowTest : public QObject {
     }
     QCOMPARE(Arrow("SpeedButton5")->toolTip(), QString("Back (5/5)"));
     QVERIFY(!Button("BackB")->isEnabled());
-    QVERIFY(!Button("BuildB")->isEnabled());
-    QVERIFY(!Button("BuildB")->toolTip().isEmpty());
+    QVERIFY(Button("BuildB")->isEnabled());
   }
 
   void nextArrowsWalkTheStepsAndBackReturnsToTheFirst() {
@@ -117,6 +116,7 @@ class BuilderWindowTest : public QObject {
     w_->form->BuildandSend1Click();
     QPushButton* next = Button("NextB");
     QPushButton* back = Button("BackB");
+    Button("BuildB")->setEnabled(false);  // as while a build runs
     next->click();
     QCOMPARE(Notebook()->currentWidget()->objectName(), QString("author"));
     QVERIFY(back->isEnabled());
@@ -144,6 +144,8 @@ class BuilderWindowTest : public QObject {
     build->setEnabled(true);
     QSignalSpy clicks(build, &QPushButton::clicked);
     Notebook()->setCurrentIndex(TBuildPage::Readme);
+    // The build asks for its output file first; cancelled here.
+    AnswerNextModal([](QWidget* dialog) { dialog->close(); });
     Button("NextB")->click();
     QCOMPARE(clicks.count(), 1);
   }
@@ -158,8 +160,11 @@ class BuilderWindowTest : public QObject {
     auto* edit = w_->Find<QLineEdit>(field.toLatin1().constData());
     Notebook()->setCurrentWidget(edit->parentWidget()->parentWidget());
     edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_Return);
-    QTest::keyClick(edit, Qt::Key_Enter);
+    // Each build asks for its output file first; cancelled here.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      if (enabled) AnswerNextModal([](QWidget* dialog) { dialog->close(); });
+      QTest::keyClick(edit, key);
+    }
     QCOMPARE(clicks.count(), enabled ? 2 : 0);
   }
   void enterInTheBuildFieldsActsAsBuildOnlyWhileItCan_data() {

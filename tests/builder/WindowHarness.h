@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -69,6 +71,23 @@ inline void AnswerNextModal(std::function<void(QWidget*)> answer) {
     }
   });
   timer->start();
+}
+
+// Closes the next message box, keeping its text.
+inline std::shared_ptr<QString> CatchMessage() {
+  auto text = std::make_shared<QString>();
+  AnswerNextModal([text](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w)) *text = box->text();
+    w->close();
+  });
+  return text;
+}
+
+// A list's entries as it shows them.
+inline QStringList Entries(const QListWidget* list) {
+  QStringList texts;
+  for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+  return texts;
 }
 
 // Answers the next file dialog as a user does: the name typed into its file name box,

@@ -7,9 +7,13 @@
 
 #include "builder/DropHandlers.h"
 #include "builder/WidgetDropTarget.h"
+#include "support/FileDrag.h"
 #include "widgets/CheckListBox.h"
 
 using namespace dorix;
+using dorix::test::Drag;
+using dorix::test::DragSeen;
+using dorix::test::FileManagerData;
 
 namespace {
 
@@ -51,42 +55,6 @@ struct DropList {
   StandInList List;
   TVyrOLEDrop Drop;
 };
-
-// What a file manager offers for a selection of files.
-std::unique_ptr<QMimeData> FileManagerData(const QStringList& paths) {
-  auto data = std::make_unique<QMimeData>();
-  QList<QUrl> urls;
-  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-  data->setUrls(urls);
-  data->setText(paths.join('\n'));
-  return data;
-}
-
-struct DragSeen {
-  bool EnterTaken = false;
-  bool MoveTaken = false;
-  Qt::DropAction Shown = Qt::IgnoreAction;
-  bool DropTaken = false;
-};
-
-// Enter, one move and the drop, sent where Qt sends them: to the widget under the
-// cursor that takes drops, the list's viewport.
-DragSeen Drag(QWidget* widget, const QMimeData* data,
-              Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
-  DragSeen seen;
-  const QPoint pos(10, 10);
-  QDragEnterEvent enter(pos, possible, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &enter);
-  seen.EnterTaken = enter.isAccepted();
-  QDragMoveEvent move(pos, possible, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &move);
-  seen.MoveTaken = move.isAccepted();
-  if (seen.MoveTaken) seen.Shown = move.dropAction();
-  QDropEvent drop(QPointF(pos), possible, data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &drop);
-  seen.DropTaken = drop.isAccepted();
-  return seen;
-}
 
 }  // namespace
 

@@ -1,0 +1,182 @@
+#include "installer/InstalledSaver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTest>
+#include <cstdlib>
+#include <set>
+
+#include "platform/IniFile.h"
+
+namespace dorix::test {
+
+namespace {
+
+// The mean colour of a small square around a point.
+QColor MeanAround(const QImage& image, QPoint centre, int radius = 4) {
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = centre.y() - radius; y <= centre.y() + radius; ++y)
+    for (int x = centre.x() - radius; x <= centre.x() + radius; ++x)
+      if (image.valid(x, y)) {
+        const QColor c = image.pixelColor(x, y);
+        r += c.red();
+        g += c.green();
+        b += c.blue();
+        ++n;
+      }
+  return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+         std::abs(a.blue() - b.blue()) < 24;
+}
+
+bool Exists(const std::string& path) {
+  return QFileInfo::exists(QString::fromStdString(path));
+}
+
+}  // namespace
+
+bool SaverMachine::Start() {
+  if (!x_.Start(640, 480)) return false;
+  env_ = QProcessEnvironment::systemEnvironment();
+  env_.insert("DISPLAY", x_.Display());
+  env_.insert("QT_QPA_PLATFORM", "xcb");
+  env_.insert("SDL_AUDIODRIVER", "dummy");
+  env_.insert("HOME", QString::fromStdString(Home()));
+  env_.insert("XDG_CONFIG_HOME", QString::fromStdString(Home(".config")));
+  env_.insert("XDG_DATA_HOME", QString::fromStdString(Home(".local/share")));
+  env_.insert("TMPDIR", QString::fromStdString(dir_->Path("tmp")));
+  QDir().mkpath(QString::fromStdString(dir_->Path("tmp")));
+  return true;
+}
+
+void SaverMachine::UseForThisProcess() const {
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
+    qputenv(name, env_.value(name).toUtf8());
+}
+
+QProcess* SaverMachine::Launch(const std::string& program, const QStringList& args, QObject* parent) {
+  auto* p = new QProcess(parent);
+  p->setProcessEnvironment(env_);
+  p->start(QString::fromStdString(program), args);
+  return p;
+}
+
+QString SaverMachine::Run(const std::string& program, const QStringList& args, int* exitCode) {
+  QProcess p;
+  p.setProcessEnvironment(env_);
+  p.start(QString::fromStdString(program), args);
+  if (!p.waitForFinished(120000)) p.kill();
+  p.waitForFinished();
+  if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+QImage SaverMachine::Shot() {
+  QProcess p;
+  p.setProcessEnvironment(env_);
+  p.start("import", {"-window", "root", "png:-"});
+  p.waitForFinished(10000);
+  return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+QString InstallProblems(const SaverMachine& m, const std::string& saver, const std::string& shortName,
+                        const std::vector<std::string>& pictures, const std::string& music,
+                        const std::string& author) {
+  QStringList wrong;
+  std::vector<std::string> files = {m.Sys(saver + ".scr"),
+                                    m.Sys(saver + ".002"),
+                                    m.Sys("DorixSaver.001"),
+                                    m.Sys("mpegdll.dll"),
+                                    m.Sys("PASSWORD.CPL"),
+                                    m.Sys("MPR.DLL"),
+                                    m.App(saver, "sample/" + music),
+                                    m.App(saver, "Readme.txt"),
+                                    m.App(saver, "unins000.exe"),
+                                    m.Home(".local/share/applications/" + saver + "/" + saver + ".desktop"),
+                                    m.Home("Desktop/" + saver + ".desktop")};
+  for (const std::string& p : pictures) files.push_back(m.App(saver, "sample/" + p));
+  for (const std::string& f : files)
+    if (!Exists(f)) wrong << QString::fromStdString("missing " + f);
+
+  const std::string app = m.App(saver);
+  const IniFile registry(m.Home(".config/dorixsaver/registry.ini"));
+  const std::string installDir = registry.ReadString("Software\\Quillon\\" + saver, "@", "");
+  if (installDir != app.substr(0, app.size() - 1))
+    wrong << QString::fromStdString("registry.ini gives " + installDir);
+  const std::string active =
+      IniFile(m.Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", "");
+  if (active != m.Sys(shortName)) wrong << QString::fromStdString("system.INI gives " + active);
+  const QByteArray readme = m.Dir().Read("home/.local/share/applications/" + saver + "/Readme.desktop");
+  if (!readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(m.App(saver, "Readme.txt")) + "\"\n"))
+    wrong << "readme launcher: " + QString::fromUtf8(readme);
+  const IniFile settings(m.Sys(saver + ".002"));
+  if (settings.ReadString("Set", "Author", "") != author) wrong << "no author in the settings";
+  if (settings.ReadSection("Pictures").size() != pictures.size()) wrong << "pictures in the settings";
+  return wrong.join('\n');
+}
+
+int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures) {
+  std::vector<QColor> centres;
+  for (const std::string& p : pictures) {
+    const QImage image(QString::fromStdString(p));
+    if (image.isNull()) return -1;
+    centres.push_back(MeanAround(image, image.rect().center(), 12));
+  }
+  QProcess* show = m.Launch(m.Sys(saver + ".scr"), {"/s"}, nullptr);
+  std::set<int> seen;
+  QElapsedTimer t;
+  t.start();
+  while (seen.size() < 2 && t.elapsed() < 30000) {
+    const QImage shot = m.Shot();
+    if (!shot.isNull()) {
+      const QColor c = MeanAround(shot, {320, 240});
+      for (size_t i = 0; i < centres.size(); ++i)
+        if (Near(c, centres[i])) seen.insert(int(i));
+    }
+    QTest::qWait(150);
+  }
+  show->terminate();
+  if (!show->waitForFinished(10000)) show->kill();
+  delete show;
+  return int(seen.size());
+}
+
+QString SettingsDialogProblems(SaverMachine& m, const std::string& saver) {
+  std::unique_ptr<QProcess> dialog(m.Launch(m.Sys(saver + ".scr"), {"/c"}, nullptr));
+  const QString window = WaitForWindow(m.Env(), "^Setting$");
+  if (window.isEmpty()) {
+    dialog->kill();
+    dialog->waitForFinished();
+    return "the settings dialog did not appear";
+  }
+  RunTool(m.Env(), "xdotool", {"windowfocus", "--sync", window, "key", "Escape"});
+  if (!dialog->waitForFinished(10000)) {
+    dialog->kill();
+    dialog->waitForFinished();
+    return "Escape did not close the settings dialog";
+  }
+  return {};
+}
+
+QString UninstallProblems(SaverMachine& m, const std::string& saver, const std::string& shortName) {
+  int code = -1;
+  const QString removed = m.Run(m.App(saver, "unins000.exe"), {}, &code);
+  if (code != 0) return "the uninstaller failed: " + removed;
+  QStringList wrong;
+  for (const auto& f :
+       {m.Sys(saver + ".scr"), m.Sys(saver + ".002"), m.Sys(shortName), m.App(saver),
+        m.Home("Desktop/" + saver + ".desktop"), m.Home(".local/share/applications/" + saver)})
+    if (Exists(f)) wrong << QString::fromStdString("still there: " + f);
+  if (!Exists(m.Sys("DorixSaver.001"))) wrong << "the catalogue went, though it is never uninstalled";
+  if (IniFile(m.Home(".config/dorixsaver/registry.ini")).SectionExists("Software\\Quillon\\" + saver))
+    wrong << "the registry key stayed";
+  if (IniFile(m.Home(".config/dorixsaver/system.INI")).ValueExists("boot", "SCRNSAVE.EXE"))
+    wrong << "system.INI still names a saver";
+  return wrong.join('\n');
+}
+
+}  // namespace dorix::test

@@ -1,0 +1,63 @@
+#pragma once
+
+// A machine for installers built by dorixbuild.exe: a scratch HOME with its XDG folders,
+// a virtual X server, and the checks that an installed saver is complete, shows its
+// pictures, opens its own settings dialog, and is gone after its uninstaller ran.
+// Checks give back what is wrong, empty when all is well.
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace dorix::test {
+
+class SaverMachine {
+ public:
+  // Starts the X server; false with the reason in Error().
+  bool Start();
+  QString Error() const { return x_.Error(); }
+  const QProcessEnvironment& Env() const { return env_; }
+  // Points this process's own HOME and XDG folders at the scratch ones, so that what it
+  // starts (an installer tested from the builder) installs there too.
+  void UseForThisProcess() const;
+
+  const Scratch& Dir() const { return *dir_; }
+  std::string Home(const std::string& rel = {}) const { return dir_->Path("home/" + rel); }
+  // The installed savers' system folder, and the installation folder of a saver.
+  std::string Sys(const std::string& name = {}) const { return Home(".local/lib/dorixsaver/" + name); }
+  std::string App(const std::string& saver, const std::string& rel = {}) const {
+    return Home(".local/share/dorixsaver/apps/" + saver + "/" + rel);
+  }
+
+  QProcess* Launch(const std::string& program, const QStringList& args, QObject* parent);
+  // Runs to the end (two minutes at most): its output and error output.
+  QString Run(const std::string& program, const QStringList& args, int* exitCode = nullptr);
+  QImage Shot();
+
+ private:
+  Xvfb x_;
+  std::unique_ptr<Scratch> dir_ = std::make_unique<Scratch>();
+  QProcessEnvironment env_;
+};
+
+// What a saver installed from a project with pictures (file names), one music file and
+// a readme must have laid down: its files, launchers, registry value, system.INI entry
+// (shortName: the 8.3 form of its .scr) and its settings.
+QString InstallProblems(const SaverMachine& m, const std::string& saver, const std::string& shortName,
+                        const std::vector<std::string>& pictures, const std::string& music,
+                        const std::string& author);
+// Runs the installed saver with /s and watches the screen until it has shown two of the
+// pictures (full paths of the originals); how many it showed.
+int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures);
+// Runs it with /c: its "Setting" window appears and Escape closes it.
+QString SettingsDialogProblems(SaverMachine& m, const std::string& saver);
+// Runs its uninstaller and checks that everything but the catalogue went.
+QString UninstallProblems(SaverMachine& m, const std::string& saver, const std::string& shortName);
+
+}  // namespace dorix::test
