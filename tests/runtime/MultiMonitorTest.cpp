@@ -83,12 +83,13 @@ class MultiMonitorTest : public QObject {
   void inputOverTheSecondScreenFollowsTheExitRules_data() {
     QTest::addColumn<QByteArray>("rules");
     QTest::addColumn<QStringList>("input");  // xdotool commands
-    QTest::newRow("mouse moves") << QByteArray("MouseMove=1\nMousePress=0\nKeyboardPress=0\n")
-                                 << QStringList{"mousemove", "700", "100", "mousemove", "720", "120",
-                                                "mousemove", "740", "140", "mousemove", "760", "160",
-                                                "mousemove", "780", "180", "mousemove", "800", "200",
-                                                "mousemove", "820", "220", "mousemove", "840", "240",
-                                                "mousemove", "860", "260"};
+    // Apart in time, so that the toolkit's motion compression cannot fold them into fewer
+    // moves than the exit rule counts.
+    QStringList moves;
+    for (int i = 0; i < 9; ++i)
+      moves << "mousemove" << QString::number(700 + 20 * i) << QString::number(100 + 20 * i) << "sleep"
+            << "0.1";
+    QTest::newRow("mouse moves") << QByteArray("MouseMove=1\nMousePress=0\nKeyboardPress=0\n") << moves;
     QTest::newRow("a click") << QByteArray("MouseMove=0\nMousePress=1\nKeyboardPress=0\n")
                              << QStringList{"mousemove", "900", "300", "click", "1"};
   }

@@ -374,7 +374,8 @@ class SettingsTest : public QObject {
   void listFilesByMaskTakesOtherCharactersAsThey() {
     QFETCH(QString, mask);
     QFETCH(QStringList, found);
-    for (const char* name : {"[ab] show.002", "a.002", "b.002", "x] y.002", "back\\slash.002", "backslash.002"})
+    for (const char* name :
+         {"[ab] show.002", "a.002", "b.002", "x] y.002", "back\\slash.002", "backslash.002"})
       dir_->Write(std::string("m/") + name, "");
     std::vector<std::string> names;
     ListFilesByMask(dir_->Path("m"), mask.toStdString(), names, false);

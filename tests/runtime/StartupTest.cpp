@@ -105,8 +105,9 @@ class StartupTest : public QObject {
     QTest::newRow("no settings file") << QByteArray("<none>") << QByteArray("no settings file ");
     QTest::newRow("no picture found")
         << QByteArray("[Pictures]\nlost.jpg=1\n") << QByteArray("none of the 1 pictures listed in ");
-    QTest::newRow("no picture can be shown") << QByteArray("[Set]\nImageInterval=1\n[Pictures]\nbad.jpg=1\nbad.gif=1\n")
-                                             << QByteArray("no picture of the list can be shown");
+    QTest::newRow("no picture can be shown")
+        << QByteArray("[Set]\nImageInterval=1\n[Pictures]\nbad.jpg=1\nbad.gif=1\n")
+        << QByteArray("no picture of the list can be shown");
   }
   void blackShowSaysWhy() {
     QFETCH(QByteArray, settings);
