@@ -325,7 +325,7 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
 
     for (const auto& l : launchers) {
       if (!MakeFolders(FolderOf(l.path), now.folders)) throw IniWriteError(l.path);
-      // The script names files as the design spells them ({app}\readme.txt for the
+      // The script names the program's own files in its own spelling ({app}\readme.txt for the
       // Readme.txt laid down): such names are found ignoring case.
       const std::string found = FindIgnoringCase(l.target);
       const std::string target = found.empty() ? l.target : found;

@@ -145,7 +145,7 @@ std::vector<std::pair<std::string, std::string>> SplitParams(const std::string& 
 }
 
 template <typename Entry>
-struct ParamSpec {
+struct ParamLayout {
   const char* name;
   bool required;
   Kind kind;
@@ -153,7 +153,7 @@ struct ParamSpec {
 };
 
 template <typename Entry>
-struct FlagSpec {
+struct FlagLayout {
   const char* name;
   bool Entry::*field;
 };
@@ -165,15 +165,15 @@ struct FixedParam {
 };
 
 template <typename Entry>
-struct SectionSpec {
+struct SectionLayout {
   const char* name;
-  std::vector<ParamSpec<Entry>> params;
-  std::vector<FlagSpec<Entry>> flags;
+  std::vector<ParamLayout<Entry>> params;
+  std::vector<FlagLayout<Entry>> flags;
   std::vector<FixedParam> fixed;
   std::vector<Entry> SetupScript::*entries;
 };
 
-const SectionSpec<FileEntry> kFiles{
+const SectionLayout<FileEntry> kFiles{
     "Files",
     {{"Source", true, Kind::Machine, &FileEntry::source},
      {"DestDir", true, Kind::Place, &FileEntry::destDir},
@@ -182,24 +182,24 @@ const SectionSpec<FileEntry> kFiles{
     {},
     &SetupScript::files};
 
-const SectionSpec<RegistryEntry> kRegistry{"Registry",
-                                           {{"Subkey", true, Kind::IniSection, &RegistryEntry::subkey},
-                                            {"ValueName", false, Kind::IniKey, &RegistryEntry::valueName},
-                                            {"ValueData", false, Kind::Text, &RegistryEntry::valueData}},
-                                           {{"uninsdeletekey", &RegistryEntry::deleteKeyOnUninstall}},
-                                           {{"Root", "HKCU"}, {"ValueType", "string"}},
-                                           &SetupScript::registry};
+const SectionLayout<RegistryEntry> kRegistry{"Registry",
+                                             {{"Subkey", true, Kind::IniSection, &RegistryEntry::subkey},
+                                              {"ValueName", false, Kind::IniKey, &RegistryEntry::valueName},
+                                              {"ValueData", false, Kind::Text, &RegistryEntry::valueData}},
+                                             {{"uninsdeletekey", &RegistryEntry::deleteKeyOnUninstall}},
+                                             {{"Root", "HKCU"}, {"ValueType", "string"}},
+                                             &SetupScript::registry};
 
-const SectionSpec<IniEntry> kIni{"INI",
-                                 {{"Filename", true, Kind::Place, &IniEntry::filename},
-                                  {"Section", true, Kind::IniSection, &IniEntry::section},
-                                  {"Key", true, Kind::IniKey, &IniEntry::key},
-                                  {"String", false, Kind::Text, &IniEntry::value}},
-                                 {},
-                                 {},
-                                 &SetupScript::ini};
+const SectionLayout<IniEntry> kIni{"INI",
+                                   {{"Filename", true, Kind::Place, &IniEntry::filename},
+                                    {"Section", true, Kind::IniSection, &IniEntry::section},
+                                    {"Key", true, Kind::IniKey, &IniEntry::key},
+                                    {"String", false, Kind::Text, &IniEntry::value}},
+                                   {},
+                                   {},
+                                   &SetupScript::ini};
 
-const SectionSpec<IconEntry> kIcons{
+const SectionLayout<IconEntry> kIcons{
     "Icons",
     {{"Name", true, Kind::Place, &IconEntry::name}, {"Filename", true, Kind::Place, &IconEntry::filename}},
     {},
@@ -207,26 +207,26 @@ const SectionSpec<IconEntry> kIcons{
     &SetupScript::icons};
 
 template <typename Entry>
-void ParseEntry(const SectionSpec<Entry>& spec, const std::string& text, int line, SetupScript& script) {
+void ParseEntry(const SectionLayout<Entry>& layout, const std::string& text, int line, SetupScript& script) {
   Entry entry;
   entry.line = line;
-  std::vector<bool> seen(spec.params.size() + spec.fixed.size() + 1, false);
+  std::vector<bool> seen(layout.params.size() + layout.fixed.size() + 1, false);
   for (const auto& [name, value] : SplitParams(text, line)) {
     bool known = false;
-    for (size_t p = 0; p < spec.params.size() && !known; ++p) {
-      if (!Same(name, spec.params[p].name)) continue;
+    for (size_t p = 0; p < layout.params.size() && !known; ++p) {
+      if (!Same(name, layout.params[p].name)) continue;
       known = true;
       if (seen[p]) throw ScriptError(line, "parameter " + name + " given twice");
       seen[p] = true;
-      CheckValue(value, spec.params[p].kind, line);
-      entry.*spec.params[p].field = value;
+      CheckValue(value, layout.params[p].kind, line);
+      entry.*layout.params[p].field = value;
     }
-    for (size_t f = 0; f < spec.fixed.size() && !known; ++f) {
-      if (!Same(name, spec.fixed[f].name)) continue;
+    for (size_t f = 0; f < layout.fixed.size() && !known; ++f) {
+      if (!Same(name, layout.fixed[f].name)) continue;
       known = true;
-      if (!Same(value, spec.fixed[f].value))
-        throw ScriptError(line, name + " must be " + spec.fixed[f].value + ", not \"" + value + "\"");
-      seen[spec.params.size() + f] = true;
+      if (!Same(value, layout.fixed[f].value))
+        throw ScriptError(line, name + " must be " + layout.fixed[f].value + ", not \"" + value + "\"");
+      seen[layout.params.size() + f] = true;
     }
     if (!known && Same(name, "Flags")) {
       known = true;
@@ -240,20 +240,21 @@ void ParseEntry(const SectionSpec<Entry>& spec, const std::string& text, int lin
         if (e == std::string::npos) e = value.size();
         const std::string flag = value.substr(b, e - b);
         bool ok = false;
-        for (const auto& f : spec.flags)
+        for (const auto& f : layout.flags)
           if (Same(flag, f.name)) entry.*f.field = ok = true;
-        if (!ok) throw ScriptError(line, "unknown flag \"" + flag + "\" in [" + spec.name + "]");
+        if (!ok) throw ScriptError(line, "unknown flag \"" + flag + "\" in [" + layout.name + "]");
         i = e;
       }
     }
-    if (!known) throw ScriptError(line, "unknown parameter \"" + name + "\" in [" + spec.name + "]");
+    if (!known) throw ScriptError(line, "unknown parameter \"" + name + "\" in [" + layout.name + "]");
   }
-  for (size_t p = 0; p < spec.params.size(); ++p)
-    if (spec.params[p].required && !seen[p])
-      throw ScriptError(line, std::string("missing ") + spec.params[p].name);
-  for (size_t f = 0; f < spec.fixed.size(); ++f)
-    if (!seen[spec.params.size() + f]) throw ScriptError(line, std::string("missing ") + spec.fixed[f].name);
-  (script.*spec.entries).push_back(std::move(entry));
+  for (size_t p = 0; p < layout.params.size(); ++p)
+    if (layout.params[p].required && !seen[p])
+      throw ScriptError(line, std::string("missing ") + layout.params[p].name);
+  for (size_t f = 0; f < layout.fixed.size(); ++f)
+    if (!seen[layout.params.size() + f])
+      throw ScriptError(line, std::string("missing ") + layout.fixed[f].name);
+  (script.*layout.entries).push_back(std::move(entry));
 }
 
 struct SetupDirective {
@@ -384,23 +385,23 @@ std::string Quoted(const std::string& value) {
 }
 
 template <typename Entry>
-std::string FormatEntry(const SectionSpec<Entry>& spec, const Entry& e) {
+std::string FormatEntry(const SectionLayout<Entry>& layout, const Entry& e) {
   std::string out;
   auto add = [&](const std::string& param) { out += (out.empty() ? "" : "; ") + param; };
-  for (const auto& f : spec.fixed) add(std::string(f.name) + ": " + f.value);
-  for (const auto& p : spec.params)
+  for (const auto& f : layout.fixed) add(std::string(f.name) + ": " + f.value);
+  for (const auto& p : layout.params)
     if (p.required || !(e.*p.field).empty()) add(std::string(p.name) + ": " + Quoted(e.*p.field));
   std::string flags;
-  for (const auto& f : spec.flags)
+  for (const auto& f : layout.flags)
     if (e.*f.field) flags += (flags.empty() ? "" : " ") + std::string(f.name);
   if (!flags.empty()) add("Flags: " + flags);
   return out + "\r\n";
 }
 
 template <typename Entry>
-std::string FormatSection(const SectionSpec<Entry>& spec, const SetupScript& script) {
-  std::string out = std::string("[") + spec.name + "]\r\n";
-  for (const Entry& e : script.*spec.entries) out += FormatEntry(spec, e);
+std::string FormatSection(const SectionLayout<Entry>& layout, const SetupScript& script) {
+  std::string out = std::string("[") + layout.name + "]\r\n";
+  for (const Entry& e : script.*layout.entries) out += FormatEntry(layout, e);
   return out;
 }
 

@@ -55,7 +55,7 @@ class CompilerTest : public QObject {
 
   void writesASelfExtractingInstaller() {
     const QByteArray d = QByteArray::fromStdString(dir_->Path());
-    // Design names are found ignoring case; user files as written.
+    // The program's own files are found ignoring case; user files as written.
     dir_->Write("c/temp.iss", Script("Source:\"" + d +
                                      "pics/Sun.JPG\"; DestDir: \"{app}\\sample\"\r\n"
                                      "Source:\"" +

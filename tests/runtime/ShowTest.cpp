@@ -231,7 +231,7 @@ class ShowTest : public QObject {
     QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
   }
 
-  // The design's demonstration pictures are found whatever the case of their names.
+  // The demonstration pictures t1.jpg and t2.jpg are found whatever the case of their names.
   void demonstrationPicturesIgnoreCase() {
     QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
     Picture(*dir_, "exe/T1.JPG", Qt::red);
