@@ -1,6 +1,6 @@
-// The build: the new saver's files and script written into CompileDir, the installer
-// compiler started beside them, its reports shown on the Build page, and the questions
-// that end a run.
+// The build: the new saver's files and script written into the work folder (CompileDir,
+// or the user's own for an installed builder), the installer compiler of CompileDir
+// started on them, its reports shown on the Build page, and the questions that end a run.
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>

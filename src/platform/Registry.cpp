@@ -1,10 +1,7 @@
 #include "platform/Registry.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-
 #include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
 
 namespace dorix::registry {
 
@@ -31,16 +28,7 @@ IniFile Open() {
 }  // namespace
 
 std::string ConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "") + "/.config";
-  }
-  if (base.empty() || base.back() != '/') base += '/';
-  return base + "dorixsaver/";
+  return platform::ConfigFolder();
 }
 
 std::string FilePath() {
@@ -62,10 +50,8 @@ std::optional<int> ReadInteger(const std::string& keyPath, const std::string& va
 }
 
 void WriteString(const std::string& keyPath, const std::string& valueName, const std::string& value) {
-  const std::string folder = ConfigFolder();
-  // Create the folder chain; a failure shows up as the write error below.
-  for (size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+  // A folder that cannot be made shows up as the write error below.
+  platform::MakeFolders(ConfigFolder(), 0700);
   IniFile f = Open();
   f.WriteString(Section(keyPath), Name(valueName), value);
 }
