@@ -14,6 +14,7 @@ PACKAGES=(
   makeself zstd sox lame
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core
+  debhelper dpkg-dev librsvg2-bin lintian desktop-file-utils appstream bash-completion libglib2.0-bin
 )
 
 missing=()
