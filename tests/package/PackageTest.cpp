@@ -307,12 +307,12 @@ class PackageTest : public QObject {
     const QString check = QString::fromStdString(BuildDir()) + "/package-check";
     const QString source = check + "/src";
     const QString build = source + "/build";
-    // Sources as they are now, with their times, so that a second run rebuilds only what changed.
+    // Sources as they are now, with the times of a checkout made now.
     const Run copy = Sh("set -e; mkdir -p " + Quoted(source) + "; cd " + Quoted(source) +
                         " && find . -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +; cd " +
                         Quoted(QString::fromStdString(SourceDir())) +
                         " && git ls-files -z --cached --others --exclude-standard | "
-                        "tar --null -T - -cf - | tar -xf - -C " + Quoted(source));
+                        "tar --null -T - -cf - | tar -xmf - -C " + Quoted(source));
     QVERIFY2(copy.code == 0, qPrintable(copy.All()));
     QStringList configure = {"-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" DORIX_BUILD_TYPE,
                              "-DDORIX_TESTS=OFF", "-DDORIX_BENCH=OFF"};
