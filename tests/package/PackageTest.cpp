@@ -314,15 +314,18 @@ class PackageTest : public QObject {
                         " && git ls-files -z --cached --others --exclude-standard | "
                         "tar --null -T - -cf - | tar -xmf - -C " + Quoted(source));
     QVERIFY2(copy.code == 0, qPrintable(copy.All()));
+    // Built as this tree was, with the user's own tool settings (a compiler cache's
+    // among them), not the test's scratch folders.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* scratch : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(scratch);
     QStringList configure = {"-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" DORIX_BUILD_TYPE,
                              "-DDORIX_TESTS=OFF", "-DDORIX_BENCH=OFF"};
     if (!QString(DORIX_LAUNCHER).isEmpty())
       configure << "-DCMAKE_C_COMPILER_LAUNCHER=" DORIX_LAUNCHER << "-DCMAKE_CXX_COMPILER_LAUNCHER=" DORIX_LAUNCHER;
-    const Run c = RunIn(source, "cmake", configure, 600000);
+    const Run c = RunIn(source, "cmake", configure, 600000, env);
     QVERIFY2(c.code == 0, qPrintable(c.All().right(3000)));
-    const Run b = RunIn(source, "cmake", {"--build", build, "--target", "shipped", "-j", "2"}, 3000000);
+    const Run b = RunIn(source, "cmake", {"--build", build, "--target", "shipped", "-j", "2"}, 3000000, env);
     QVERIFY2(b.code == 0, qPrintable(b.All().right(3000)));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SOURCE_DATE_EPOCH", QString::number(epoch_));
     QString why;
     const QString second = Pack(build, env, why);
