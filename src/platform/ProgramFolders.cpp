@@ -79,14 +79,14 @@ bool MakeFolders(const std::string& folder, unsigned mode) {
 
 std::string SettingsFolder(const std::string& programFolder) {
   if (WorkPlaceOf(programFolder) == WorkPlace::BesideProgram) return programFolder;
-  const std::string folder = ConfigFolder();
+  std::string folder = ConfigFolder();
   MakeFolders(folder, 0700);
   return folder;
 }
 
 std::string BuildWorkFolder(const std::string& programFolder, const std::string& compileDir) {
   if (WorkPlaceOf(programFolder) == WorkPlace::BesideProgram) return compileDir;
-  const std::string folder = CacheFolder() + "Compile/";
+  std::string folder = CacheFolder() + "Compile/";
   MakeFolders(folder, 0700);
   return folder;
 }

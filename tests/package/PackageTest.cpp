@@ -111,9 +111,9 @@ const Listing& Expected() {
 class PackageTest : public QObject {
   Q_OBJECT
 
-  QString deb_;        // the package `make package` writes
-  QString tree_;       // its data, unpacked
-  qint64 epoch_ = 0;   // the commit's time
+  QString deb_;       // the package `make package` writes
+  QString tree_;      // its data, unpacked
+  qint64 epoch_ = 0;  // the commit's time
   dorix::test::Scratch scratch_;
 
   // The package of a build tree, packed afresh: its path, or empty with the reason.
@@ -146,7 +146,8 @@ class PackageTest : public QObject {
 
   void fileNameAndControlFields() {
     const Run arch = Sh("dpkg --print-architecture");
-    QCOMPARE(QFileInfo(deb_).fileName(), QString("dorixsaver_%1_%2.deb").arg(DORIX_VERSION, arch.out.trimmed()));
+    QCOMPARE(QFileInfo(deb_).fileName(),
+             QString("dorixsaver_%1_%2.deb").arg(DORIX_VERSION, arch.out.trimmed()));
     const Run f = Sh("dpkg-deb -f " + Quoted(deb_));
     QCOMPARE(f.code, 0);
     std::map<QString, QString> fields;
@@ -221,16 +222,19 @@ class PackageTest : public QObject {
   }
 
   void timesAreTheCommits() {
-    const Run t = Sh("dpkg-deb --fsys-tarfile " + Quoted(deb_) + " | tar -tv --full-time | awk '{print $4\" \"$5}' | sort -u");
+    const Run t = Sh("dpkg-deb --fsys-tarfile " + Quoted(deb_) +
+                     " | tar -tv --full-time | awk '{print $4\" \"$5}' | sort -u");
     QCOMPARE(t.code, 0);
     const QString commit = QDateTime::fromSecsSinceEpoch(epoch_).toString("yyyy-MM-dd hh:mm:ss");
     QCOMPARE(t.out.trimmed(), commit);
   }
 
   void lintianFindsNoErrorOrWarning() {
-    const Run l = RunIn(tree_, "lintian", {"--fail-on", "error,warning", "--tag-display-limit", "0", deb_}, 600000);
+    const Run l =
+        RunIn(tree_, "lintian", {"--fail-on", "error,warning", "--tag-display-limit", "0", deb_}, 600000);
     QVERIFY2(l.code == 0, qPrintable(l.All()));
-    QVERIFY2(!l.out.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)), qPrintable(l.out));
+    QVERIFY2(!l.out.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)),
+             qPrintable(l.out));
   }
 
   void desktopEntriesAndMetadataValidate() {
@@ -250,9 +254,11 @@ class PackageTest : public QObject {
     const Run v = Sh("appstreamcli validate --no-net " + Quoted(metainfo));
     QVERIFY2(v.code == 0, qPrintable(v.All()));
     const Run text = Sh("cat " + Quoted(metainfo));
-    QVERIFY(text.out.contains("<launchable type=\"desktop-id\">example.mavro_saver.DorixSaver.desktop</launchable>"));
+    QVERIFY(text.out.contains(
+        "<launchable type=\"desktop-id\">example.mavro_saver.DorixSaver.desktop</launchable>"));
     QVERIFY(text.out.contains("<screenshot type=\"default\">"));
-    QVERIFY2(text.out.contains(QString("<release version=\"%1\"").arg(DORIX_VERSION)), "no release for this version");
+    QVERIFY2(text.out.contains(QString("<release version=\"%1\"").arg(DORIX_VERSION)),
+             "no release for this version");
   }
 
   void iconsAtTheirSizes() {
@@ -270,9 +276,12 @@ class PackageTest : public QObject {
   void completionOffersTheToolsWords_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("offered");
-    QTest::newRow("command") << "dorixtool ex" << "export";
-    QTest::newRow("frame option") << "dorixtool frame --st" << "--step --style";
-    QTest::newRow("export option") << "dorixtool export Demo.dor x.mp4 --s" << "--seconds --seed --size --slides";
+    QTest::newRow("command") << "dorixtool ex"
+                             << "export";
+    QTest::newRow("frame option") << "dorixtool frame --st"
+                                  << "--step --style";
+    QTest::newRow("export option") << "dorixtool export Demo.dor x.mp4 --s"
+                                   << "--seconds --seed --size --slides";
   }
   void completionOffersTheToolsWords() {
     QFETCH(QString, line);
@@ -294,9 +303,10 @@ class PackageTest : public QObject {
     QCOMPARE(version.out.trimmed(), QString("dorixsaver %1").arg(DORIX_VERSION));
     const Run help = RunIn(tree_, Unpacked("usr/bin/dorixtool"), {"--help"}, 30000);
     QCOMPARE(help.code, 0);
-    const Run check =
-        RunIn(tree_, Unpacked("usr/bin/dorixtool"), {"check", Unpacked("usr/share/dorixsaver/demo/Demo.dor")}, 30000);
-    QVERIFY2(check.code == 0 && check.out.contains("demo/Sunset.jpg") && check.out.contains("\"MissingPictures\": []"),
+    const Run check = RunIn(tree_, Unpacked("usr/bin/dorixtool"),
+                            {"check", Unpacked("usr/share/dorixsaver/demo/Demo.dor")}, 30000);
+    QVERIFY2(check.code == 0 && check.out.contains("demo/Sunset.jpg") &&
+                 check.out.contains("\"MissingPictures\": []"),
              qPrintable(check.All()));
   }
 
@@ -312,16 +322,25 @@ class PackageTest : public QObject {
                         " && find . -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +; cd " +
                         Quoted(QString::fromStdString(SourceDir())) +
                         " && git ls-files -z --cached --others --exclude-standard | "
-                        "tar --null -T - -cf - | tar -xmf - -C " + Quoted(source));
+                        "tar --null -T - -cf - | tar -xmf - -C " +
+                        Quoted(source));
     QVERIFY2(copy.code == 0, qPrintable(copy.All()));
     // Built as this tree was, with the user's own tool settings (a compiler cache's
     // among them), not the test's scratch folders.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* scratch : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(scratch);
-    QStringList configure = {"-S", source, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" DORIX_BUILD_TYPE,
-                             "-DDORIX_TESTS=OFF", "-DDORIX_BENCH=OFF"};
+    QStringList configure = {"-S",
+                             source,
+                             "-B",
+                             build,
+                             "-G",
+                             "Ninja",
+                             "-DCMAKE_BUILD_TYPE=" DORIX_BUILD_TYPE,
+                             "-DDORIX_TESTS=OFF",
+                             "-DDORIX_BENCH=OFF"};
     if (!QString(DORIX_LAUNCHER).isEmpty())
-      configure << "-DCMAKE_C_COMPILER_LAUNCHER=" DORIX_LAUNCHER << "-DCMAKE_CXX_COMPILER_LAUNCHER=" DORIX_LAUNCHER;
+      configure << "-DCMAKE_C_COMPILER_LAUNCHER=" DORIX_LAUNCHER
+                << "-DCMAKE_CXX_COMPILER_LAUNCHER=" DORIX_LAUNCHER;
     const Run c = RunIn(source, "cmake", configure, 600000, env);
     QVERIFY2(c.code == 0, qPrintable(c.All().right(3000)));
     const Run b = RunIn(source, "cmake", {"--build", build, "--target", "shipped", "-j", "2"}, 3000000, env);
@@ -333,8 +352,9 @@ class PackageTest : public QObject {
     const Run same = Sh("cmp " + Quoted(deb_) + " " + Quoted(second));
     if (same.code != 0) {
       // Which files differ, to start from.
-      const Run sums = Sh("diff <(dpkg-deb --ctrl-tarfile " + Quoted(deb_) + " | tar -xO ./md5sums) <(dpkg-deb --ctrl-tarfile " +
-                          Quoted(second) + " | tar -xO ./md5sums)");
+      const Run sums =
+          Sh("diff <(dpkg-deb --ctrl-tarfile " + Quoted(deb_) +
+             " | tar -xO ./md5sums) <(dpkg-deb --ctrl-tarfile " + Quoted(second) + " | tar -xO ./md5sums)");
       QFAIL(qPrintable("the packages differ: " + same.All() + sums.All()));
     }
   }
