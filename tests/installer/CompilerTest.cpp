@@ -1,12 +1,42 @@
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include "installer/Compiler.h"
+#include "support/PlainUser.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;
+using dorix::test::PlainUser;
 using dorix::test::Scratch;
+
+namespace {
+
+// Files whose names start with what a hostile name's command would create, below folder.
+QStringList Planted(const QString& folder) {
+  QStringList found;
+  QDirIterator it(folder, {"PWNED*"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) found << it.next();
+  return found;
+}
+
+// A folder of links to every program of this machine but those named: PATH for a
+// machine that lacks them.
+QString PathWithout(const Scratch& dir, const QStringList& missing) {
+  const QString bin = QString::fromStdString(dir.Path("stock-bin"));
+  QDir().mkpath(bin);
+  for (const QString& folder : {QStringLiteral("/usr/bin"), QStringLiteral("/bin")})
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::System))
+      if (!missing.contains(f.fileName()) && !QFileInfo::exists(bin + "/" + f.fileName()))
+        QFile::link(f.absoluteFilePath(), bin + "/" + f.fileName());
+  return bin;
+}
+
+}  // namespace
 
 // dorixbuild.exe as the builder starts it: one argument, reports on standard output.
 class CompilerTest : public QObject {
@@ -19,30 +49,51 @@ class CompilerTest : public QObject {
     QStringList lines;
   };
 
-  Run Compile(const QStringList& args, const QString& path = {}) {
+  static QString Compiler() { return QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"); }
+
+  Run Compile(const QStringList& args, const QString& path = {}, const QString& tmpdir = {}) {
     QProcess p;
-    if (!path.isNull()) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("PATH", path);
-      p.setProcessEnvironment(env);
-    }
-    p.start(QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"), args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!path.isNull()) env.insert("PATH", path);
+    if (!tmpdir.isNull()) env.insert("TMPDIR", tmpdir);
+    p.setProcessEnvironment(env);
+    p.start(Compiler(), args);
     if (!p.waitForFinished(120000)) p.kill();
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     return {p.exitCode(), out.split('\n', Qt::SkipEmptyParts)};
   }
 
-  QByteArray Script(const QByteArray& files) {
+  // A script for the saver name (quoted and its braces doubled as the builder writes it) that writes
+  // outDir/setup.exe.
+  QByteArray Script(const QByteArray& files, const QByteArray& name = "Beach", QByteArray outDir = {}) {
     const QByteArray d = QByteArray::fromStdString(dir_->Path());
-    return "[Setup]\r\nAppName=Beach\r\nAppVerName=Beach\r\nDefaultDirName={pf}\\Beach\r\n"
+    if (outDir.isEmpty()) outDir = d + "out/";
+    QByteArray quoted = name;
+    quoted.replace('"', "\"\"").replace("{", "{{");
+    return "[Setup]\r\nAppName=\"" + quoted + "\"\r\nAppVerName=\"" + quoted +
+           "\"\r\nDefaultDirName={pf}\\Beach\r\n"
            "DefaultGroupName=Beach\r\noutputdir=\"" +
-           d +
-           "out/\"\r\nOutputBaseFilename=\"setup\"\r\n[Files]\r\n"
+           outDir +
+           "\"\r\nOutputBaseFilename=\"setup\"\r\n[Files]\r\n"
            "Source:\"" +
            d + "exe/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"Beach.scr\"\r\n" + files +
            "[Registry]\r\nRoot: HKCU; Subkey: \"Software\\Quillon\\Beach\"; ValueType: string; ValueName: "
            "\"\"; "
            "ValueData: {app}; flags: uninsdeletekey\r\n";
+  }
+
+  // An installer run with a clean environment: its output and error output, and its
+  // exit code.
+  static Run Installer(const QStringList& command, const QProcessEnvironment& env, const QString& folder) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(command.first(), command.mid(1));
+    if (!p.waitForFinished(120000)) p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAll()).split('\n', Qt::SkipEmptyParts)};
   }
 
  private slots:
@@ -144,6 +195,78 @@ class CompilerTest : public QObject {
     QCOMPARE(QDir(QString::fromStdString(dir_->Path("out"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"setup.exe"});
     QCOMPARE(dir_->Read("out/setup.exe"), QByteArray("an earlier installer"));
+  }
+
+  // Whatever the saver's name holds, the installer's shell header only shows it: on
+  // --info, --check and a real install by a plain user, no command in a name runs.
+  // Names a script cannot carry (control characters) go to makeself directly, with the
+  // label the compiler would give it.
+  void hostileNamesRunNothing_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("shown");  // what --info identifies the installer as; empty: not compared
+    QTest::addColumn<bool>("viaScript");
+    auto row = [](const char* tag, const QByteArray& name, const QByteArray& shown, bool viaScript = true) {
+      QTest::newRow(tag) << name << shown << viaScript;
+    };
+    row("command substitution", "Sun $(cd;touch PWNED)", "Sun $(cd;touch PWNED)");
+    row("backticks", "Sun `cd;touch PWNED`", "Sun `cd;touch PWNED`");
+    row("double quotes", "Sun\"; cd; touch PWNED; \"", "Sun\"; cd; touch PWNED; \"");
+    row("backslash before a quote", "Sun\\\"; cd; touch PWNED; #", "");
+    row("trailing backslash", "Sun $(cd;touch PWNED) \\", "");
+    row("single quotes", "Mom's $(cd;touch PWNED2) 'x'", "Mom's $(cd;touch PWNED2) 'x'");
+    row("variables", "Sun $HOME ${PATH} $((6*7))", "Sun $HOME ${PATH} $((6*7))");
+    row("percent", "100% $(cd;touch PWNED)", "");
+    row("line break", "Sun\n$(cd;touch PWNED)\n`cd;touch PWNED3`", "Sun $(cd;touch PWNED) `cd;touch PWNED3`",
+        false);
+    row("carriage return and tab", "Sun\r\t\"; cd; touch PWNED; \"", "Sun  \"; cd; touch PWNED; \"", false);
+  }
+
+  void hostileNamesRunNothing() {
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, shown);
+    QFETCH(bool, viaScript);
+    PlainUser user;
+    QVERIFY2(user.Ready(), qPrintable(user.Error()));
+    const QString home = user.Home();
+    const QString installer = home + "/out/setup.exe";
+    if (viaScript) {
+      dir_->Write("c/temp.iss", Script({}, name, (home + "/out/").toUtf8()));
+      const Run run = Compile({QString::fromStdString(dir_->Path("c/temp.iss"))});
+      QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    } else {
+      // A payload that only says it ran.
+      dir_->Write("payload/start", "#!/bin/sh\necho Installed.\n");
+      QFile::setPermissions(
+          QString::fromStdString(dir_->Path("payload/start")),
+          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther);
+      QDir().mkpath(home + "/out");
+      QProcess p;
+      p.setProcessChannelMode(QProcess::MergedChannels);
+      p.start("makeself",
+              {"--quiet", "--nox11", "--nowait", "--noprogress", "--sha256",
+               QString::fromStdString(dir_->Path("payload")), installer,
+               QString::fromStdString(dorix::installer::MakeselfLabel(name.toStdString())), "./start"});
+      QVERIFY(p.waitForFinished(60000));
+      QVERIFY2(p.exitCode() == 0, p.readAll().constData());
+    }
+    QVERIFY(user.Give(home + "/out"));
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("TMPDIR", home);
+    env = user.Environment(env);
+    const Run info = Installer(user.Command(installer, {"--info"}), env, home);
+    QCOMPARE(info.exitCode, 0);
+    if (!shown.isEmpty())
+      QVERIFY2(info.lines.contains("Identification: " + shown), qPrintable(info.lines.join('\n')));
+    const Run check = Installer(user.Command(installer, {"--check"}), env, home);
+    QVERIFY2(check.exitCode == 0 && check.lines.join('\n').contains("SHA256 checksums are OK"),
+             qPrintable(check.lines.join('\n')));
+    const Run install = Installer(user.Command(installer), env, home);
+    QVERIFY2(install.exitCode == 0 &&
+                 install.lines.join('\n').contains(viaScript ? " is installed." : "Installed."),
+             qPrintable(install.lines.join('\n')));
+    QCOMPARE(Planted(home), QStringList());
+    QCOMPARE(Planted(QString::fromStdString(dir_->Path())), QStringList());
   }
 
   void needsExactlyOneArgument() {
