@@ -42,6 +42,19 @@ constexpr char kInstallerLink[] = "installer";
 // The hidden partial installer beside the output: "." + base + kPartialMark + 6 letters.
 constexpr char kPartialMark[] = ".exe-";
 
+// What the installer runs once unpacked, through sh: the setup program, and where the
+// unpacking folder forbids running programs (a /tmp mounted noexec) the way out.
+constexpr char kStartScript[] = "start";
+constexpr char kStartScriptText[] =
+    "./dorixsetup \"$@\"\n"
+    "status=$?\n"
+    "if [ \"$status\" -eq 126 ]; then\n"
+    "  echo \"The setup program cannot run from $PWD: programs may not run from that folder (it is\"\n"
+    "  echo \"mounted noexec). Run the installer again with TMPDIR set to a folder of yours where\"\n"
+    "  echo \"programs may run, for example: mkdir -p ~/.cache && TMPDIR=~/.cache sh \\\"$MS_BUNDLE\\\"\"\n"
+    "fi\n"
+    "exit \"$status\"\n";
+
 volatile std::sig_atomic_t g_stop = 0;
 
 bool IsRegularFile(const std::string& path) {
@@ -343,6 +356,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
     }
     batch.Commit();
     WriteFileAtomically(root + payload::kScript, FormatSetupScript(packed), 0644);
+    WriteFileAtomically(root + kStartScript, kStartScriptText, 0644);
   } catch (const IniWriteError& e) {
     return fail(kPackFailed, e.what());
   }
@@ -374,12 +388,12 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   packer.workingFolder = work.Path();
   packer.stoppable = true;
   const ProcessResult made = RunProcess(
-      {"makeself", "--quiet", "--sha256", "--nomd5", "--nocrc", ProgramExists("pigz") ? "--pigz" : "--gzip",
+      {"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", ProgramExists("pigz") ? "--pigz" : "--gzip",
        "--complevel", std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-extra",
        // The files links lead to, each whole, and no names of this machine's users.
        "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly", "--nox11",
        "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
-       std::string("./") + payload::kSetupProgram},
+       "sh", std::string("./") + kStartScript},
       packer, [&](const std::string& line) {
         if (!line.empty()) report(kProgress, line);
       });

@@ -186,16 +186,20 @@ class CompilerTest : public QObject {
   void makeselfFailures() {
     QFETCH(bool, present);
     QFETCH(QString, text);
-    // A makeself that writes half an archive (its third argument from the end) and fails.
-    dir_->Write("bin/makeself", "#!/bin/sh\neval out=\\${$(($# - 2))}\necho half > \"$out\"\nexit 1\n");
+    // A makeself that writes half an archive (its fourth argument from the end) and fails.
+    dir_->Write("bin/makeself",
+                "#!/bin/sh\neval out=\\${$(($# - 3))}\necho half > \"$out\" && : > \"$MARK\"\nexit 1\n");
     QFile::setPermissions(QString::fromStdString(dir_->Path("bin/makeself")),
                           QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     dir_->Write("out/setup.exe", "an earlier installer");
     dir_->Write("c/temp.iss", Script({}));
+    qputenv("MARK", QByteArray::fromStdString(dir_->Path("wrote")));
     const Run run = Compile({QString::fromStdString(dir_->Path("c/temp.iss"))},
                             QString::fromStdString(present ? dir_->Path("bin") : dir_->Path("none")));
+    qunsetenv("MARK");
     QCOMPARE(run.exitCode, 5);
     QCOMPARE(run.lines.last(), text);
+    QCOMPARE(QFile::exists(QString::fromStdString(dir_->Path("wrote"))), present);
     QCOMPARE(QDir(QString::fromStdString(dir_->Path("out"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"setup.exe"});
     QCOMPARE(dir_->Read("out/setup.exe"), QByteArray("an earlier installer"));
@@ -315,7 +319,7 @@ class CompilerTest : public QObject {
     // A makeself that starts its files, says so, and takes its time.
     dir_->Write(
         "bin/makeself",
-        "#!/bin/sh\neval out=\\${$(($# - 2))}\necho half > \"$out\"\necho half > \"$TMPDIR/mkself$$.tar\"\n"
+        "#!/bin/sh\neval out=\\${$(($# - 3))}\necho half > \"$out\"\necho half > \"$TMPDIR/mkself$$.tar\"\n"
         "echo $$ > \"$MARK\"\nexec sleep 60\n");
     chmod(dir_->Path("bin/makeself").c_str(), 0755);
     QDir().mkpath(QString::fromStdString(dir_->Path("tmp")));
@@ -527,6 +531,32 @@ class CompilerTest : public QObject {
       QVERIFY2(!dorix::test::ReadFile(file.toStdString()).contains(mine.toUtf8()), qPrintable(file));
     }
     QVERIFY(files >= 6);
+  }
+
+  // Unpacked where programs may not run (TMPDIR on a file system mounted noexec), the
+  // installer says so and how to run it; with TMPDIR elsewhere it installs.
+  void noexecTemporaryFolderNamesTheFix() {
+    dir_->Write("c/temp.iss", Script({}));
+    QVERIFY(Compile({QString::fromStdString(dir_->Path("c/temp.iss"))}).exitCode == 0);
+    QDir().mkpath(QString::fromStdString(dir_->Path("noexec")));
+    QDir().mkpath(QString::fromStdString(dir_->Path("home/tmp")));
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("HOME", QString::fromStdString(dir_->Path("home")));
+    const QString installer = QString::fromStdString(dir_->Path("out/setup.exe"));
+    const Run refused = Installer({"unshare", "--mount", "sh", "-c",
+                                   "mount -t tmpfs -o noexec tmpfs \"$1\" || exit 99\nTMPDIR=\"$1\" \"$2\"",
+                                   "sh", QString::fromStdString(dir_->Path("noexec")), installer},
+                                  env, QString::fromStdString(dir_->Path()));
+    QVERIFY2(refused.exitCode != 99, "cannot mount a tmpfs in a mount namespace of our own (needs root)");
+    const QString said = refused.lines.join('\n');
+    QCOMPARE(refused.exitCode, 126);
+    QVERIFY2(said.contains("mounted noexec") && said.contains("TMPDIR=~/.cache sh \"" + installer + "\""),
+             qPrintable(said));
+    env.insert("TMPDIR", QString::fromStdString(dir_->Path("home/tmp")));
+    const Run installed = Installer({installer}, env, QString::fromStdString(dir_->Path()));
+    QVERIFY2(installed.exitCode == 0 && installed.lines.contains("Beach is installed."),
+             qPrintable(installed.lines.join('\n')));
   }
 
   void needsExactlyOneArgument() {
