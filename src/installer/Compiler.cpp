@@ -183,6 +183,17 @@ bool InstallerComplete(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> OwnFileAt(const std::string& path, const std::vector<std::string>& files) {
+  struct stat at {};
+  if (lstat(path.c_str(), &at) != 0) return std::nullopt;
+  for (const auto& file : files) {
+    struct stat st {};
+    if (!file.empty() && stat(file.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino)
+      return file;
+  }
+  return std::nullopt;
+}
+
 void StopCompile() {
   g_stop = 1;
   StopStoppableProcess();
@@ -298,10 +309,9 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   // place).
   std::vector<std::string> own = {tools.compiler, setupProgram, scriptPath};
   for (const auto& item : items) own.push_back(item.from);
-  for (const auto& file : own)
-    if (!file.empty() && SameFile(output, file))
-      return fail(kOutputFailed, "The output " + output + " is one of the files the build uses (" + file +
-                                     "): choose another name or folder");
+  if (const auto file = OwnFileAt(output, own))
+    return fail(kOutputFailed, "The output " + output + " is one of the files the build uses (" + *file +
+                                   "): choose another name or folder");
   fs::create_directories(outDir, ec);
   struct stat st {};
   if (stat(outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -387,16 +397,17 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   packer.umask = 077;
   packer.workingFolder = work.Path();
   packer.stoppable = true;
-  const ProcessResult made = RunProcess(
-      {"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", ProgramExists("pigz") ? "--pigz" : "--gzip",
-       "--complevel", std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-extra",
-       // The files links lead to, each whole, and no names of this machine's users.
-       "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly", "--nox11",
-       "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
-       "sh", std::string("./") + kStartScript},
-      packer, [&](const std::string& line) {
-        if (!line.empty()) report(kProgress, line);
-      });
+  const ProcessResult made =
+      RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc",
+                  ProgramExists("pigz") ? "--pigz" : "--gzip", "--complevel",
+                  std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-extra",
+                  // The files links lead to, each whole, and no names of this machine's users.
+                  "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
+                  "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
+                  "sh", std::string("./") + kStartScript},
+                 packer, [&](const std::string& line) {
+                   if (!line.empty()) report(kProgress, line);
+                 });
   if (g_stop) return stopped();
   if (!made.started || made.status != 0)
     return fail(kPackFailed,

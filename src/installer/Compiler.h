@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace dorix::installer {
 
@@ -59,6 +61,11 @@ void ClearCompileLeftovers(const std::string& folder);
 // there gets its backslash, and control characters (a line break would also shift the
 // header's lines) become blanks, so that the header's shell only ever sees text.
 std::string MakeselfLabel(const std::string& name);
+
+// The first of files that path names (the same file: one inode), or nothing; path
+// itself is not followed when it is a link, its folders are. An installer written to
+// path replaces that file.
+std::optional<std::string> OwnFileAt(const std::string& path, const std::vector<std::string>& files);
 
 // "<folder>/<name>" when it exists, else the entry of folder whose name matches name
 // ignoring case; empty when there is none.
