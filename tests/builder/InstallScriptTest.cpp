@@ -335,9 +335,12 @@ class InstallScriptTest : public QObject {
     }
     // Every file of the build is in the list: each one, as an output, is refused.
     dir_->Write("inst/Compile/dorixsetup", "setup");
+    dir_->Write("exe/DorixSaver.scr", "program");
+    dir_->Write("exe/mpegdll.dll", "module");
     const BuildNames n = names(dir_->Path("out/setup.exe"));
-    for (const std::string& file : {dir_->Path("inst/Compile/dorixsetup"), dir_->Path("exe/MPR.DLL"),
-                                    dir_->Path("pics/sea.gif"), dir_->Path("work.002")}) {
+    for (const std::string& file :
+         {dir_->Path("inst/Compile/dorixsetup"), dir_->Path("exe/DorixSaver.scr"), dir_->Path("exe/MPR.DLL"),
+          dir_->Path("exe/mpegdll.dll"), dir_->Path("pics/sea.gif"), dir_->Path("work.002")}) {
       QFile::remove(QString::fromStdString(n.CompiledFile()));
       QDir().mkpath(QString::fromStdString(dir_->Path("out")));
       QVERIFY(link(file.c_str(), n.CompiledFile().c_str()) == 0);
