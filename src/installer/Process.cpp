@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
-
 namespace dorix::installer {
 
 namespace {
@@ -71,6 +69,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   // Made before the fork: the child only calls what is safe after one.
   std::vector<std::string> envStrings = ChildEnvironment(options.environment);
   std::vector<char*> env;
+  env.reserve(envStrings.size() + 1);
   for (auto& e : envStrings) env.push_back(e.data());
   env.push_back(nullptr);
   const pid_t parent = getpid();
