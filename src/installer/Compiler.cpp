@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,10 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A compile's private folder under $TMPDIR: the payload makeself packs, makeself's own
-// temporary files, and the record of the hidden partial installer in the output folder.
+// A compile's private folder under $TMPDIR: the payload makeself packs, what goes into
+// the payload's gzip archive, makeself's own temporary files, and the record of the
+// hidden partial installer in the output folder.
 constexpr char kWorkPrefix[] = "dorixbuild-";
 constexpr char kPayloadFolder[] = "setup";  // the folder an installer's --keep unpacks into
+constexpr char kPackedFolder[] = "packed";
 constexpr char kTempFolder[] = "tmp";
 constexpr char kPartialRecord[] = "partial";
 // A link to the partial installer, the name makeself writes: makeself quotes every
@@ -42,10 +45,23 @@ constexpr char kInstallerLink[] = "installer";
 // The hidden partial installer beside the output: "." + base + kPartialMark + 6 letters.
 constexpr char kPartialMark[] = ".exe-";
 
-// What the installer runs once unpacked, through sh: the setup program, and where the
-// unpacking folder forbids running programs (a /tmp mounted noexec) the way out.
+// Pictures and music are compressed already and are stored as they are, which costs
+// no time however large the show; everything else (the programs above all, and
+// bitmaps, WAV and MIDI files) goes into one gzip archive inside the payload, which
+// every Linux system can unpack.
+constexpr char kPackedArchive[] = "packed.tar.gz";
+constexpr std::string_view kCompressedKinds[] = {".JPG",  ".JPEG", ".GIF",  ".PNG", ".WEBP",
+                                                 ".HEIC", ".HEIF", ".AVIF", ".MP3", ".OGG"};
+
+// What the installer runs once unpacked, through sh: the archive unpacked, the setup
+// program, and where the unpacking folder forbids running programs (a /tmp mounted
+// noexec) the way out.
 constexpr char kStartScript[] = "start";
 constexpr char kStartScriptText[] =
+    "gzip -dc packed.tar.gz | tar -xf - && rm -f packed.tar.gz || {\n"
+    "  echo \"The installer is damaged: its programs cannot be unpacked.\"\n"
+    "  exit 1\n"
+    "}\n"
     "./dorixsetup \"$@\"\n"
     "status=$?\n"
     "if [ \"$status\" -eq 126 ]; then\n"
@@ -95,7 +111,8 @@ class Workspace {
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + kWorkPrefix + "XXXXXX";
     if (!mkdtemp(tmpl.data())) return;  // 0700: no other user reads the show while it builds
     path_ = tmpl;
-    ready_ = mkdir(Payload().c_str(), 0700) == 0 && mkdir(Temp().c_str(), 0700) == 0;
+    ready_ = mkdir(Payload().c_str(), 0700) == 0 && mkdir(Packed().c_str(), 0700) == 0 &&
+             mkdir(Temp().c_str(), 0700) == 0;
   }
   ~Workspace() {
     if (!path_.empty()) ClearWorkFolder(path_);
@@ -106,6 +123,7 @@ class Workspace {
   bool Ready() const { return ready_; }
   const std::string& Path() const { return path_; }
   std::string Payload() const { return path_ + "/" + kPayloadFolder; }
+  std::string Packed() const { return path_ + "/" + kPackedFolder; }
   std::string Temp() const { return path_ + "/" + kTempFolder; }
 
   // Names the partial installer before it exists, so that it goes with this folder
@@ -130,6 +148,13 @@ class Workspace {
 // which stays the user's; everything else is a link that the packer follows, so that
 // a show is never copied (not even across file systems) and the user's files are
 // never touched.
+bool Stored(const std::string& path) {
+  const std::string kind = UpperExtension(path);
+  return std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
+             std::end(kCompressedKinds) &&
+         !IsElf(path);
+}
+
 bool Place(const std::string& from, const std::string& to, bool program) {
   if (!program) return symlink(from.c_str(), to.c_str()) == 0;
   std::error_code ec;
@@ -324,35 +349,49 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   Workspace work;
   if (!work.Ready()) return fail(kPackFailed, "Cannot create a private temporary folder");
   const std::string root = work.Payload() + "/";
+  const std::string packedRoot = work.Packed() + "/";
+  // Run with the packer's settings: private files, stoppable, errors reported.
+  ProcessOptions packer;
+  packer.errors = ErrorOutput::Merge;
+  packer.environment = {"TMPDIR=" + work.Temp()};
+  packer.umask = 077;
+  packer.workingFolder = work.Path();
+  packer.stoppable = true;
+  const auto reportLine = [&](const std::string& line) {
+    if (!line.empty()) report(kProgress, line);
+  };
   // The installer needs the files and what to do with them; where the builder keeps
   // its installers is the builder's own business.
   SetupScript packed = script;
   packed.outputDir.clear();
   packed.outputBaseFilename.clear();
   packed.files.clear();
+  std::vector<std::string> programs;
   for (size_t i = 0; i < items.size(); ++i) {
     if (g_stop) return stopped();
     const std::string rel = std::string(payload::kFiles) + "/" + std::to_string(i + 1) + "/";
-    fs::create_directories(root + rel, ec);
     const std::string name = FileNamePart(items[i].from);
+    const std::string folder = Stored(items[i].from) ? root : packedRoot;
+    fs::create_directories(folder + rel, ec);
     report(kProgress, "Adding " + items[i].from);
-    if (!Place(items[i].from, root + rel + name, IsElf(items[i].from)))
+    const bool program = IsElf(items[i].from);
+    if (!Place(items[i].from, folder + rel + name, program))
       return fail(kMissingSource, "Cannot read " + items[i].from);
+    if (program) programs.push_back(folder + rel + name);
     FileEntry e = items[i].entry;
     e.source = rel + name;
     packed.files.push_back(e);
   }
-  if (!Place(setupProgram, root + payload::kSetupProgram, true))
+  if (!Place(setupProgram, packedRoot + payload::kSetupProgram, true))
     return fail(kMissingSource, "Cannot read " + setupProgram);
 
   // The Debian packages that hold the libraries the programs need, as this machine
   // knows them: the installing machine may lack them, and then says which to add.
   report(kProgress, "Checking shared libraries");
   std::map<std::string, std::string> libraries;
-  for (const auto& item : packed.files)
-    if (IsElf(root + item.source))
-      for (const auto& lib : LinkedLibraries(root + item.source))
-        if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
+  for (const auto& program : programs)
+    for (const auto& lib : LinkedLibraries(program))
+      if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
   std::vector<std::string> paths;
   for (const auto& [soname, path] : libraries) paths.push_back(path);
   const std::vector<std::string> packages = PackagesOwning(paths);
@@ -372,6 +411,20 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   }
   if (g_stop) return stopped();
 
+  // At gzip's fastest level, which gains nearly as much on programs as its higher ones;
+  // pigz makes the same stream on every core where it is installed. Names relative to
+  // the folder, the files links lead to whole, and no names of this machine's users.
+  report(kProgress, "Compressing the programs");
+  const std::string compressor =
+      std::string(ProgramExists("pigz") ? "pigz" : "gzip") + " -" + std::to_string(tools.compressionLevel);
+  const ProcessResult archived =
+      RunProcess({"tar", "-C", kPackedFolder, "--format=posix", "--dereference", "--hard-dereference",
+                  "--owner=0", "--group=0", "--numeric-owner", "--use-compress-program=" + compressor, "-cf",
+                  std::string(kPayloadFolder) + "/" + kPackedArchive, "."},
+                 packer, reportLine);
+  if (g_stop) return stopped();
+  if (!archived.started || archived.status != 0) return fail(kPackFailed, "Cannot compress the programs");
+
   // makeself writes beside the result and the result replaces the old one only once
   // it is complete.
   std::string partial = outDir + "." + base + kPartialMark + "XXXXXX";
@@ -381,33 +434,21 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   const bool recorded = work.RecordPartial(partial);
   unlink(partial.c_str());  // the name is ours; makeself makes the file
   if (!recorded) return fail(kPackFailed, "Cannot write into the private temporary folder");
-  report(kProgress, "Compressing into " + output);
+  report(kProgress, "Writing " + output);
   std::string name = script.appVerName.empty() ? script.appName : script.appVerName;
   for (size_t brace = name.find("{{"); brace != std::string::npos; brace = name.find("{{", brace + 1))
     name.erase(brace, 1);
-  // gzip, which every Linux system has, unpacks the installer. At its fastest level:
-  // the pictures and music are compressed already, so only the programs gain, and they
-  // gain nearly as much as at higher levels. pigz makes the same stream on every core
-  // where it is installed.
-  // The packer's temporary files go into the private folder, readable by no one else;
-  // its --quiet leaves only its errors to report.
-  ProcessOptions packer;
-  packer.errors = ErrorOutput::Merge;
-  packer.environment = {"TMPDIR=" + work.Temp()};
-  packer.umask = 077;
-  packer.workingFolder = work.Path();
-  packer.stoppable = true;
+  // makeself only stores: what compresses is compressed already. Its temporary files go
+  // into the private folder, readable by no one else; its --quiet leaves only its
+  // errors to report.
   const ProcessResult made =
-      RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc",
-                  ProgramExists("pigz") ? "--pigz" : "--gzip", "--complevel",
-                  std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-extra",
+      RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", "--nocomp",
+                  "--tar-format", "posix", "--tar-extra",
                   // The files links lead to, each whole, and no names of this machine's users.
                   "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
                   "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
                   "sh", std::string("./") + kStartScript},
-                 packer, [&](const std::string& line) {
-                   if (!line.empty()) report(kProgress, line);
-                 });
+                 packer, reportLine);
   if (g_stop) return stopped();
   if (!made.started || made.status != 0)
     return fail(kPackFailed,

@@ -263,12 +263,20 @@ class BuilderBuildWindowTest : public QObject {
     QTest::newRow("cannot start") << QByteArray() << "Cannot start";
     QTest::newRow("no final report") << QByteArray("echo '10000 half way'\necho oops >&2\nexit 4\n")
                                      << "ended with code 4 before its final report";
-    QTest::newRow("killed") << QByteArray("echo '10000 half way'\nkill -9 $$\n") << "crashed";
+    // Killed with its work under way: its folder in TMPDIR with the record of its
+    // hidden partial installer, which the window clears.
+    QTest::newRow("killed")
+        << QByteArray(
+               "mkdir \"$TMPDIR/dorixbuild-run\"\n"
+               "echo \"$OUT/.Show.exe-abcdef\" > \"$TMPDIR/dorixbuild-run/partial\"\n"
+               "echo half > \"$OUT/.Show.exe-abcdef\"\necho '10000 half way'\nkill -9 $$\n")
+        << "crashed";
   }
   void failureDeclined() {
     QFETCH(QByteArray, compiler);
     QFETCH(QString, said);
     if (!compiler.isEmpty()) Compiler(compiler);
+    qputenv("OUT", QString::fromStdString(box_->dir.Path("out")).toUtf8());
     const std::shared_ptr<Asked> asked = Answer(QMessageBox::No);
     w_->form->Build(Output());
     QTRY_VERIFY(Idle());
@@ -276,6 +284,8 @@ class BuilderBuildWindowTest : public QObject {
     QVERIFY2(Memo().join('\n').contains(said), qPrintable(Memo().join('\n')));
     QCOMPARE(Page()->StatusGroup->title(), QString("Build Failed"));
     for (const char* gone : {"temp.iss", "My Show.002"}) QVERIFY2(!Exists(Compile(gone)), gone);
+    const QDir out(QString::fromStdString(box_->dir.Path("out")));
+    QTRY_COMPARE(out.entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   // A working folder that cannot take the files: the standard error box, no compiler,

@@ -82,6 +82,24 @@ class CompilerTest : public QObject {
            "ValueData: {app}; flags: uninsdeletekey\r\n";
   }
 
+  // What the installer lists (--list), then "--- packed.tar.gz" and what its gzip
+  // archive holds, in tar's long listing.
+  QString Listing(const std::string& installer) {
+    QProcess list;
+    list.start(QString::fromStdString(installer), {"--list"});
+    list.waitForFinished(30000);
+    const std::string target = dir_->Path("listed");
+    QProcess unpack;
+    unpack.start(QString::fromStdString(installer), {"--noexec", "--target", QString::fromStdString(target)});
+    unpack.waitForFinished(30000);
+    QProcess inner;
+    inner.start("tar", {"-tvzf", QString::fromStdString(target + "/packed.tar.gz")});
+    inner.waitForFinished(30000);
+    QDir(QString::fromStdString(target)).removeRecursively();
+    return QString::fromUtf8(list.readAllStandardOutput()) + "--- packed.tar.gz\n" +
+           QString::fromUtf8(inner.readAllStandardOutput());
+  }
+
   // An installer run with a clean environment: its output and error output, and its
   // exit code.
   static Run Installer(const QStringList& command, const QProcessEnvironment& env, const QString& folder) {
@@ -124,14 +142,13 @@ class CompilerTest : public QObject {
     struct stat st {};
     QVERIFY(stat(dir_->Path("out/setup.exe").c_str(), &st) == 0 && (st.st_mode & 0100));
     QVERIFY(dir_->Read("out/setup.exe").startsWith("#!/bin/sh"));
-    // What it carries: the script pointing into it, the files, the modules, the setup program.
-    QProcess list;
-    list.start(QString::fromStdString(dir_->Path("out/setup.exe")), {"--list"});
-    QVERIFY(list.waitForFinished(30000));
-    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    // What it carries: the script pointing into it, the files, the modules, the setup
+    // program; the picture stored as it is, the rest in the gzip archive.
+    const QString listing = Listing(dir_->Path("out/setup.exe"));
     for (const char* name : {"setup.iss", "dorixsetup", "packages.ini", "files/1/DorixSaver.scr",
                              "files/2/Sun.JPG", "files/3/mpegdll.dll", "PASSWORD.CPL", "MPR.DLL"})
       QVERIFY2(listing.contains(name), qPrintable(listing));
+    QVERIFY2(listing.section("--- packed.tar.gz", 0, 0).contains("./files/2/Sun.JPG"), qPrintable(listing));
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
     check.start(QString::fromStdString(dir_->Path("out/setup.exe")), {"--check"});
@@ -194,8 +211,10 @@ class CompilerTest : public QObject {
     dir_->Write("out/setup.exe", "an earlier installer");
     dir_->Write("c/temp.iss", Script({}));
     qputenv("MARK", QByteArray::fromStdString(dir_->Path("wrote")));
-    const Run run = Compile({QString::fromStdString(dir_->Path("c/temp.iss"))},
-                            QString::fromStdString(present ? dir_->Path("bin") : dir_->Path("none")));
+    const QString withoutMakeself = PathWithout(*dir_, {"makeself"});
+    const Run run = Compile(
+        {QString::fromStdString(dir_->Path("c/temp.iss"))},
+        present ? QString::fromStdString(dir_->Path("bin")) + ":" + withoutMakeself : withoutMakeself);
     qunsetenv("MARK");
     QCOMPARE(run.exitCode, 5);
     QCOMPARE(run.lines.last(), text);
@@ -460,10 +479,7 @@ class CompilerTest : public QObject {
     QCOMPARE(picture.st_mode & 07777, 0640u);
     QCOMPARE(program.st_nlink, nlink_t(1));
     QCOMPARE(picture.st_nlink, nlink_t(1));
-    QProcess list;
-    list.start(QString::fromStdString(dir_->Path("out/setup.exe")), {"--list"});
-    QVERIFY(list.waitForFinished(30000));
-    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    const QString listing = Listing(dir_->Path("out/setup.exe"));
     QVERIFY2(QRegularExpression("-rwxr-xr-x \\S+ +\\d+ \\S+ \\S+ \\./files/1/DorixSaver\\.scr")
                  .match(listing)
                  .hasMatch(),
@@ -489,15 +505,16 @@ class CompilerTest : public QObject {
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QProcessEnvironment env;
     env.insert("PATH", stock);
+    env.insert("HOME", QString::fromStdString(dir_->Path("home")));
+    QDir().mkpath(QString::fromStdString(dir_->Path("home")));
     const QString installer = QString::fromStdString(dir_->Path("out/setup.exe"));
-    const Run info = Installer({installer, "--info"}, env, QString::fromStdString(dir_->Path()));
-    QVERIFY2(info.lines.contains(pigz ? "Compression: pigz" : "Compression: gzip"),
-             qPrintable(info.lines.join('\n')));
-    const Run list = Installer({installer, "--list"}, env, QString::fromStdString(dir_->Path()));
-    QVERIFY2(list.exitCode == 0 && list.lines.join('\n').contains("./files/2/Sun.JPG"),
-             qPrintable(list.lines.join('\n')));
     const Run check = Installer({installer, "--check"}, env, QString::fromStdString(dir_->Path()));
     QVERIFY2(check.exitCode == 0, qPrintable(check.lines.join('\n')));
+    const Run installed = Installer({installer}, env, QString::fromStdString(dir_->Path()));
+    QVERIFY2(installed.exitCode == 0 && installed.lines.contains("Beach is installed."),
+             qPrintable(installed.lines.join('\n')));
+    QCOMPARE(dorix::test::ReadFile(dir_->Path("home/.local/lib/dorixsaver/Beach.scr")),
+             dir_->Read("exe/DorixSaver.scr"));
   }
 
   // Whoever receives an installer learns nothing of the building machine's folders or
@@ -522,6 +539,10 @@ class CompilerTest : public QObject {
         Installer({installer, "--noexec", "--target", QString::fromStdString(dir_->Path("unpacked"))}, env,
                   QString::fromStdString(dir_->Path()));
     QCOMPARE(unpacked.exitCode, 0);
+    const Run inner =
+        Installer({"tar", "-xzf", "packed.tar.gz"}, env, QString::fromStdString(dir_->Path("unpacked")));
+    QCOMPARE(inner.exitCode, 0);
+    QVERIFY(QFile::remove(QString::fromStdString(dir_->Path("unpacked/packed.tar.gz"))));
     QDirIterator it(QString::fromStdString(dir_->Path("unpacked")), QDir::Files,
                     QDirIterator::Subdirectories);
     int files = 0;
