@@ -51,7 +51,7 @@ constexpr char kPartialMark[] = ".exe-";
 // every Linux system can unpack.
 constexpr char kPackedArchive[] = "packed.tar.gz";
 constexpr std::string_view kCompressedKinds[] = {".JPG",  ".JPEG", ".GIF",  ".PNG", ".WEBP",
-                                                 ".HEIC", ".HEIF", ".AVIF", ".MP3", ".OGG"};
+                                                 ".HEIC", ".HEIF", ".AVIF", ".MP3"};
 
 // What the installer runs once unpacked, through sh: the archive unpacked, the setup
 // program, and where the unpacking folder forbids running programs (a /tmp mounted
@@ -76,14 +76,6 @@ volatile std::sig_atomic_t g_stop = 0;
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Whether two paths name one file (one inode), the first not followed if it is a link.
-bool SameFile(const std::string& path, const std::string& other) {
-  struct stat a {
-  }, b{};
-  return lstat(path.c_str(), &a) == 0 && stat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
 }
 
 bool IsPartialName(const std::string& path) {
@@ -144,10 +136,8 @@ class Workspace {
   bool ready_ = false;
 };
 
-// Programs are copied, to be executable in the payload whatever the source's mode,
-// which stays the user's; everything else is a link that the packer follows, so that
-// a show is never copied (not even across file systems) and the user's files are
-// never touched.
+// Files of the kinds compressed already go into the payload as they are; a program
+// never does, whatever its name.
 bool Stored(const std::string& path) {
   const std::string kind = UpperExtension(path);
   return std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
@@ -155,6 +145,10 @@ bool Stored(const std::string& path) {
          !IsElf(path);
 }
 
+// Programs are copied, to be executable in the payload whatever the source's mode,
+// which stays the user's; everything else is a link that tar follows, so that a show
+// is never copied (not even across file systems) and the user's files are never
+// touched.
 bool Place(const std::string& from, const std::string& to, bool program) {
   if (!program) return symlink(from.c_str(), to.c_str()) == 0;
   std::error_code ec;
