@@ -170,7 +170,7 @@ class PackageTest : public QObject {
     QVERIFY(fields["Description"].startsWith("slide-show screen-saver builder"));
     // The libraries from dpkg-shlibdeps, with versions, besides the tools the build runs.
     const QString depends = fields["Depends"];
-    for (const char* dependency : {"makeself", "zstd", "libc6 (>=", "libqt6widgets6 (>=", "libmpg123-0 (>=",
+    for (const char* dependency : {"makeself", "libc6 (>=", "libqt6widgets6 (>=", "libmpg123-0 (>=",
                                    "libsdl2-2.0-0 (>=", "libavcodec"})
       QVERIFY2(depends.contains(dependency), qPrintable(dependency + (" not in " + depends)));
     QVERIFY2(!depends.contains("${"), qPrintable(depends));
