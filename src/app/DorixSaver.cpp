@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
+  // Wayland shells find the builder's menu entry, and its icon, by this name.
+  if (face == Face::Builder) QGuiApplication::setDesktopFileName(QStringLiteral(DORIX_APP_ID));
   QWidget* window = CreateFaceWindow(face);
   if (!window) {
     std::fprintf(stderr, "%s: this face of the program is not part of this build\n", argv[0]);
