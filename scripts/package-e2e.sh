@@ -23,7 +23,13 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # The package is the machine's: one run at a time, and never over an installation.
-exec 9>/run/lock/dorixsaver-package-e2e.lock
+# The lock lies where only root writes (not /tmp nor /run/lock, where any user could
+# plant the file first and hold it); a container may lack /run, so it is made.
+lockdir=/run/dorixsaver-package-e2e
+mkdir -p -m 0755 "$lockdir"
+[ -d "$lockdir" ] && [ ! -L "$lockdir" ] && [ "$(stat -c %u "$lockdir")" = 0 ] ||
+  fail "$lockdir is not root's own folder"
+exec 9>"$lockdir/lock"
 flock 9
 if dpkg-query -W -f='${db:Status-Abbrev}' dorixsaver 2>/dev/null | grep -q '^.i'; then
   say "dorixsaver is installed on this machine already; leaving it alone" >&2
