@@ -14,7 +14,7 @@ add_library(dorix_media_core STATIC
   Jpeg.cpp
   PictureFile.cpp)
 target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(dorix_media_core PUBLIC dorix_base PRIVATE JPEG::JPEG GIF::GIF)
+target_link_libraries(dorix_media_core PUBLIC dorix_base dorix_media_kinds PRIVATE JPEG::JPEG GIF::GIF)
 set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
 
 add_library(dorix_media_pictures STATIC
