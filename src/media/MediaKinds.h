@@ -23,6 +23,9 @@ enum class MediaHandler : uint8_t {
   Icon,
   Wmf,
   Emf,
+  Png,
+  WebP,
+  Heif,
   // Music: the MPEG player; the media player's wave and MIDI devices.
   Mpeg,
   Wave,
@@ -31,8 +34,9 @@ enum class MediaHandler : uint8_t {
 
 // How a picture's transparent parts meet the background colour.
 enum class Flattening : uint8_t {
-  Opaque,        // no transparency reaches the show
-  AfterLoading,  // drawn onto the colour once loaded (icons, metafiles)
+  Opaque,         // no transparency reaches the show
+  AfterLoading,   // drawn onto the colour once loaded (icons, metafiles)
+  WhileDecoding,  // each row laid onto the colour the decoder is given, as it comes
 };
 
 struct MediaKind {

@@ -25,6 +25,13 @@ QImage LoadBmp(const std::string& fileName, FitBox box) {
       QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
 }
 
+// A toolkit-free decoder of a kind that lays its transparent parts onto the colour.
+using Decoder = Bitmap (*)(const uint8_t*, size_t, FitBox, uint32_t);
+Bitmap Decode(Decoder decode, const std::string& fileName, FitBox box, uint32_t background) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+  return decode(bytes.data(), bytes.size(), box, background);
+}
+
 [[noreturn]] void UnknownExtension(const std::string& fileName) {
   const std::string ext = FileExtension(fileName);
   throw PictureError("Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")");
@@ -37,7 +44,7 @@ bool NeedsFlatten(const std::string& fileName) {
   return !kind || kind->flattening == Flattening::AfterLoading;
 }
 
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box) {
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box, uint32_t background) {
   const MediaKind* kind = MediaKindOf(fileName, MediaClass::Picture);
   if (!kind) UnknownExtension(fileName);
   switch (kind->handler) {
@@ -65,6 +72,15 @@ void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBo
     case MediaHandler::Emf:
       holder.Image = RenderEmf(FileBytes(fileName), box);
       return;
+    case MediaHandler::Png:
+      holder.Image = BitmapToImage(Decode(&DecodePng, fileName, box, background));
+      return;
+    case MediaHandler::WebP:
+      holder.Image = BitmapToImage(Decode(&DecodeWebp, fileName, box, background));
+      return;
+    case MediaHandler::Heif:
+      holder.Image = BitmapToImage(Decode(&DecodeHeif, fileName, box, background));
+      return;
     case MediaHandler::Mpeg:
     case MediaHandler::Wave:
     case MediaHandler::Midi:
@@ -86,7 +102,7 @@ void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWid
   if (fileName.empty()) return;
   const FitBox box{boxWidth, boxHeight};
   TPicture holder;
-  LoadPictureByExtension(holder, fileName, box);
+  LoadPictureByExtension(holder, fileName, box, color);
   QImage picture = std::move(holder.Image);
   picture = FlattenOntoBackground(std::move(picture), fileName, color);
   // Everything is opaque by now, so the background under the shrunk picture would

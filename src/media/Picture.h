@@ -31,9 +31,11 @@ class TPicture {
 // case); an extension without a picture row fails with "Unknown picture file
 // extension (.xyz)". With a box, the kinds the table marks as decoded into a box come
 // back already fitted (metafiles drawn at their fitted size, BMPs of the kinds our
-// reader takes); the others come back at full size. On failure the holder keeps what
-// it had.
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
+// reader takes); the others come back at full size. Kinds the table flattens while
+// decoding come back opaque, their transparent parts in background (0x00BBGGRR). On
+// failure the holder keeps what it had.
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {},
+                            uint32_t background = 0);
 
 // True for the kinds the table has drawn onto the background colour after loading
 // (icons and metafiles), and for a name of no picture kind.

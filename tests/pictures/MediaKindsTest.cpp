@@ -47,13 +47,19 @@ class MediaKindsTest : public QObject {
     QTest::addColumn<int>("mediaClass");
     QTest::addColumn<QStringList>("filters");
     QTest::newRow("pictures") << int(MediaClass::Picture)
-                              << QStringList{"All Pictures (*.gif *.jpg *.jpeg *.bmp *.wmf *.emf *.ico)",
-                                             "GIF Image (*.gif)",
-                                             "JPEG Image File (*.jpg *.jpeg)",
-                                             "Bitmaps (*.bmp)",
-                                             "Metafiles (*.wmf)",
-                                             "Enhanced Metafiles (*.emf)",
-                                             "Icons (*.ico)"};
+                              << QStringList{
+                                     "All Pictures (*.gif *.jpg *.jpeg *.bmp *.wmf *.emf *.ico *.png "
+                                     "*.webp *.heic *.heif *.avif)",
+                                     "GIF Image (*.gif)",
+                                     "JPEG Image File (*.jpg *.jpeg)",
+                                     "Bitmaps (*.bmp)",
+                                     "Metafiles (*.wmf)",
+                                     "Enhanced Metafiles (*.emf)",
+                                     "Icons (*.ico)",
+                                     "PNG Image (*.png)",
+                                     "WebP Image (*.webp)",
+                                     "HEIF Image (*.heic *.heif)",
+                                     "AVIF Image (*.avif)"};
     QTest::newRow("music") << int(MediaClass::Music)
                            << QStringList{"All Support Types (*.mp3 *.wav *.mid)", "Mp3 Files (*.mp3)",
                                           "Wave Files (*.wav)", "MIDI Files (*.mid)"};
@@ -64,7 +70,8 @@ class MediaKindsTest : public QObject {
   }
 
   void captionNames() {
-    QCOMPARE(MediaCaptionNames(MediaClass::Picture), std::string("GIF, JPG, BMP, WMF, EMF"));
+    QCOMPARE(MediaCaptionNames(MediaClass::Picture),
+             std::string("GIF, JPG, BMP, WMF, EMF, PNG, WebP, HEIC, AVIF"));
     QCOMPARE(MediaCaptionNames(MediaClass::Music), std::string("MP3, WAV, MIDI"));
   }
 

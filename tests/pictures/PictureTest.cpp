@@ -116,7 +116,11 @@ class PictureTest : public QObject {
     QTest::newRow("JPEG named .wmf") << "p.wmf" << jpeg << "Metafile is not valid";
     QTest::newRow("JPEG named .emf") << "p.emf" << jpeg << "Metafile is not valid";
     QTest::newRow("BMP named .gif") << "p.gif" << test::MakeBmp(Icon(4, Qt::red)) << "Invalid GIF signature";
-    QTest::newRow("unknown extension") << "p.png" << jpeg << "Unknown picture file extension (.png)";
+    QTest::newRow("JPEG named .png") << "p.png" << jpeg << "PNG error: not a PNG file";
+    QTest::newRow("JPEG named .webp") << "p.WebP" << jpeg << "WebP error: not a WebP file";
+    QTest::newRow("JPEG named .heic") << "p.heic" << jpeg << "HEIF error: not a HEIF file";
+    QTest::newRow("JPEG named .avif") << "p.avif" << jpeg << "HEIF error: not a HEIF file";
+    QTest::newRow("unknown extension") << "p.tif" << jpeg << "Unknown picture file extension (.tif)";
     QTest::newRow("no extension") << "README" << jpeg << "Unknown picture file extension (.)";
     QByteArray huge = test::MakeBmp(Icon(4, Qt::red));
     huge.replace(18, 8, QByteArray("\0\x40\0\0\0\x40\0\0", 8));

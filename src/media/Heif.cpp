@@ -1,0 +1,182 @@
+// HEIF and AVIF through libheif: the primary image, decoded by libheif with its
+// transformations (rotation, mirror, crop) into interleaved RGB, then shrunk row by row
+// into the fitted size and converted to sRGB. libheif decodes the coded picture whole,
+// so the declared size is checked before it starts.
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "media/BitmapShrink.h"
+#include "media/ColorProfile.h"
+#include "media/Decoders.h"
+#include "media/Flatten.h"
+
+namespace dorix {
+
+namespace {
+
+// Longest side libheif will take from a header; the area is our own limit's.
+constexpr int kMaxSide = 1 << 16;
+
+struct FreeContext {
+  void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct ReleaseHandle {
+  void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ReleaseImage {
+  void operator()(const heif_image* i) const { heif_image_release(i); }
+};
+struct FreeOptions {
+  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+struct FreeNclx {
+  void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+};
+
+[[noreturn]] void Fail(const std::string& reason) {
+  throw PictureError("HEIF error: " + reason);
+}
+
+void Check(const heif_error& error) {
+  if (error.code == heif_error_Ok) return;
+  std::string reason = error.message ? error.message : "";
+  while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) reason.pop_back();
+  Fail(reason.empty() ? "the file cannot be read" : reason);
+}
+
+void InitOnce() {
+  static const bool done = [] {
+    heif_init(nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+TransferCurve CurveOf(heif_transfer_characteristics transfer) {
+  switch (transfer) {
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+      return TransferCurve::Gamma22;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+      return TransferCurve::Gamma28;
+    case heif_transfer_characteristic_linear:
+      return TransferCurve::Linear;
+    default:
+      return TransferCurve::Srgb;
+  }
+}
+
+// The image's colour: its ICC profile, else the primaries and transfer of its nclx box.
+SrgbConversion ConversionOf(const heif_image_handle* handle) {
+  if (const size_t size = heif_image_handle_get_raw_color_profile_size(handle); size > 0) {
+    std::vector<uint8_t> icc(size);
+    if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
+      return SrgbConversion::FromIcc(icc.data(), icc.size());
+  }
+  heif_color_profile_nclx* raw = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw) return {};
+  const std::unique_ptr<heif_color_profile_nclx, FreeNclx> nclx(raw);
+  const Chromaticities c{nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
+                         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
+                         nclx->color_primary_white_x, nclx->color_primary_white_y};
+  if (!(c.redY > 0 && c.greenY > 0 && c.blueY > 0 && c.whiteY > 0)) return {};
+  return SrgbConversion::FromPrimaries(c, CurveOf(nclx->transfer_characteristics));
+}
+
+// The shrinker averages each of the three samples alike, so rows go in as libheif
+// gives them, red first, and only the fitted picture is turned to blue first.
+template <typename Picture>
+void SwapRedAndBlue(Picture& picture) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    auto* p = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x, p += 3) std::swap(p[0], p[2]);
+  }
+}
+
+// Interleaved RGB(A) rows of the decoded image into the shrinker, laid onto the
+// background where they have alpha; deeper samples are widened to the full 16 bits.
+template <typename Sample>
+typename BasicAreaShrinker<Sample>::Output Shrink(const uint8_t* plane, int stride, int width, int height,
+                                                  int bits, bool alpha, bool premultiplied, PixelSize need,
+                                                  const std::array<uint16_t, 3>& under) {
+  BasicAreaShrinker<Sample> shrinker(width, height, need.width, need.height);
+  const size_t samples = static_cast<size_t>(width) * (alpha ? 4 : 3);
+  const int widen = static_cast<int>(sizeof(Sample)) * 8 - bits;  // 0 for 8-bit, 6 for 10-bit, ...
+  std::vector<Sample> wide(widen > 0 ? samples : 0), rgb(alpha ? static_cast<size_t>(width) * 3 : 0);
+  const std::array<uint16_t, 3> underRgb{under[2], under[1], under[0]};
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const Sample*>(plane + static_cast<size_t>(stride) * y);
+    if (widen > 0) {
+      for (size_t i = 0; i < samples; ++i)
+        wide[i] = static_cast<Sample>(row[i] << widen | row[i] >> (bits - widen));
+      row = wide.data();
+    }
+    if (alpha) {
+      FlattenRow(row, width, underRgb, premultiplied, rgb.data());
+      row = rgb.data();
+    }
+    shrinker.AddRow(y, row);
+  }
+  auto fitted = shrinker.Finish();
+  SwapRedAndBlue(fitted);
+  return fitted;
+}
+
+}  // namespace
+
+Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box, uint32_t background) {
+  const int probe = static_cast<int>(std::min<size_t>(size, INT_MAX));
+  if (size < 12 || heif_check_filetype(data, probe) == heif_filetype_no) Fail("not a HEIF file");
+  InitOnce();
+  const std::unique_ptr<heif_context, FreeContext> context(heif_context_alloc());
+  if (!context) Fail("out of memory");
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+  Check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
+  heif_image_handle* rawHandle = nullptr;
+  Check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+  const std::unique_ptr<const heif_image_handle, ReleaseHandle> handle(rawHandle);
+
+  // Both the coded size and the shown one (after rotation and crop) before decoding.
+  CheckPictureSize(heif_image_handle_get_ispe_width(handle.get()),
+                   heif_image_handle_get_ispe_height(handle.get()));
+  CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+  const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
+  const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
+  const SrgbConversion conversion = ConversionOf(handle.get());
+  const std::array<uint16_t, 3> under = conversion.BackgroundInSource(background);
+
+  const std::unique_ptr<heif_decoding_options, FreeOptions> options(heif_decoding_options_alloc());
+  if (!options) Fail("out of memory");
+  options->ignore_transformations = 0;
+  options->convert_hdr_to_8bit = 0;
+  const heif_chroma chroma =
+      deep ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+           : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+  heif_image* rawImage = nullptr;
+  Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get()));
+  const std::unique_ptr<const heif_image, ReleaseImage> image(rawImage);
+
+  int stride = 0;
+  const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+  const int bits = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved);
+  if (!plane || width <= 0 || height <= 0 || bits < 8 || bits > 16) Fail("the picture could not be decoded");
+  const PixelSize need = FitInBox(width, height, box);
+  if (!deep) {
+    Bitmap picture = Shrink<uint8_t>(plane, stride, width, height, 8, alpha, premultiplied, need, under);
+    conversion.Apply(picture);
+    return picture;
+  }
+  return conversion.Apply(
+      Shrink<uint16_t>(plane, stride, width, height, bits, alpha, premultiplied, need, under));
+}
+
+}  // namespace dorix
