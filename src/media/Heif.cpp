@@ -72,21 +72,30 @@ TransferCurve CurveOf(heif_transfer_characteristics transfer) {
   }
 }
 
-// The image's colour: its ICC profile, else the primaries and transfer of its nclx box.
-SrgbConversion ConversionOf(const heif_image_handle* handle) {
+SrgbConversion FromNclx(const heif_color_profile_nclx* nclx) {
+  const Chromaticities c{nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
+                         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
+                         nclx->color_primary_white_x, nclx->color_primary_white_y};
+  if (!(c.redY > 0 && c.greenY > 0 && c.blueY > 0 && c.whiteY > 0)) return {};
+  return SrgbConversion::FromPrimaries(c, CurveOf(nclx->transfer_characteristics));
+}
+
+// The image's colour: the ICC profile of its colr box, else the primaries and transfer
+// of its nclx colr box, else any libheif attached to the decoded image. (Primaries
+// only in an HEVC stream's own header are not reported by libheif 1.15; libheif
+// itself writes them there alone unless told otherwise, and such a picture shows as
+// sRGB.)
+SrgbConversion ConversionOf(const heif_image_handle* handle, const heif_image* image) {
   if (const size_t size = heif_image_handle_get_raw_color_profile_size(handle); size > 0) {
     std::vector<uint8_t> icc(size);
     if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
       return SrgbConversion::FromIcc(icc.data(), icc.size());
   }
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw) return {};
+  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
+    if (heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok || !raw) return {};
   const std::unique_ptr<heif_color_profile_nclx, FreeNclx> nclx(raw);
-  const Chromaticities c{nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
-                         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
-                         nclx->color_primary_white_x, nclx->color_primary_white_y};
-  if (!(c.redY > 0 && c.greenY > 0 && c.blueY > 0 && c.whiteY > 0)) return {};
-  return SrgbConversion::FromPrimaries(c, CurveOf(nclx->transfer_characteristics));
+  return FromNclx(nclx.get());
 }
 
 // The shrinker averages each of the three samples alike, so rows go in as libheif
@@ -149,9 +158,6 @@ Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box, uint32_t backgro
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
-  const SrgbConversion conversion = ConversionOf(handle.get());
-  const std::array<uint16_t, 3> under = conversion.BackgroundInSource(background);
-
   const std::unique_ptr<heif_decoding_options, FreeOptions> options(heif_decoding_options_alloc());
   if (!options) Fail("out of memory");
   options->ignore_transformations = 0;
@@ -162,6 +168,8 @@ Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box, uint32_t backgro
   heif_image* rawImage = nullptr;
   Check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get()));
   const std::unique_ptr<const heif_image, ReleaseImage> image(rawImage);
+  const SrgbConversion conversion = ConversionOf(handle.get(), image.get());
+  const std::array<uint16_t, 3> under = conversion.BackgroundInSource(background);
 
   int stride = 0;
   const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
