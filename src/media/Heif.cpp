@@ -91,10 +91,17 @@ SrgbConversion ConversionOf(const heif_image_handle* handle, const heif_image* i
     if (heif_image_handle_get_raw_color_profile(handle, icc.data()).code == heif_error_Ok)
       return SrgbConversion::FromIcc(icc.data(), icc.size());
   }
+  // libheif may hand out a profile together with an error (primaries it does not
+  // know): it is freed all the same, and not used.
   heif_color_profile_nclx* raw = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok || !raw)
-    if (heif_image_get_nclx_color_profile(image, &raw).code != heif_error_Ok || !raw) return {};
-  const std::unique_ptr<heif_color_profile_nclx, FreeNclx> nclx(raw);
+  heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+  std::unique_ptr<heif_color_profile_nclx, FreeNclx> nclx(raw);
+  if (error.code != heif_error_Ok || !nclx) {
+    raw = nullptr;
+    error = heif_image_get_nclx_color_profile(image, &raw);
+    nclx.reset(raw);
+  }
+  if (error.code != heif_error_Ok || !nclx) return {};
   return FromNclx(nclx.get());
 }
 
