@@ -16,6 +16,7 @@
 #include "media/ColorProfile.h"
 #include "media/Decoders.h"
 #include "media/Flatten.h"
+#include "media/HeifCheck.h"
 
 namespace dorix {
 
@@ -162,6 +163,8 @@ Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box, uint32_t backgro
   CheckPictureSize(heif_image_handle_get_ispe_width(handle.get()),
                    heif_image_handle_get_ispe_height(handle.get()));
   CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+  // And what the coded streams under it declare, which libheif does not check.
+  if (const std::string reason = CheckHeifCodedSizes(data, size); !reason.empty()) Fail(reason);
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;

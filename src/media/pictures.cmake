@@ -19,6 +19,7 @@ add_library(dorix_media_core STATIC
   FitInBox.cpp
   Gif.cpp
   Heif.cpp
+  HeifCheck.cpp
   Jpeg.cpp
   PictureFile.cpp
   Png.cpp

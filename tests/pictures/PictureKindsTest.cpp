@@ -377,6 +377,9 @@ class PictureKindsTest : public QObject {
       PutBig32(huge, ispe + 12, 60000);
     }
     QTest::newRow("heic claims 60000 x 60000") << "a.heic" << huge << "Picture is too large";
+    QTest::newRow("heic whose coded stream claims more than its image")
+        << "a.heic" << KeptFile("coded-larger-than-image.heic")
+        << "HEIF error: a picture in the file declares";
     QTest::newRow("heic data named .png") << "a.png" << heic << "PNG error: not a PNG file";
   }
   void refusals() {
