@@ -24,6 +24,9 @@ namespace {
 
 // Longest side libheif will take from a header; the area is our own limit's.
 constexpr int kMaxSide = 1 << 16;
+// Room for coded pictures padded to whole blocks (HEVC coding tree units, AV1
+// superblocks) beyond the image they make.
+constexpr int kCodedPadding = 256;
 
 struct FreeContext {
   void operator()(heif_context* c) const { heif_context_free(c); }
@@ -165,6 +168,13 @@ Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box, uint32_t backgro
   CheckPictureSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
   // And what the coded streams under it declare, which libheif does not check.
   if (const std::string reason = CheckHeifCodedSizes(data, size); !reason.empty()) Fail(reason);
+  // libheif refuses to allocate a plane with a side longer than its limit: none it
+  // needs for this image is longer than the image's (coded) sides, so a size libheif
+  // works out wrongly from a damaged file is refused rather than allocated.
+  const int side = std::max({heif_image_handle_get_ispe_width(handle.get()),
+                             heif_image_handle_get_ispe_height(handle.get()),
+                             heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())});
+  heif_context_set_maximum_image_size_limit(context.get(), std::min(side + kCodedPadding, kMaxSide));
   const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
   const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;

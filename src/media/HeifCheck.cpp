@@ -188,15 +188,17 @@ void ReadAssociations(const Box& ipma, Items& items) {
   }
 }
 
-// An item's data, its extents put together; empty when they do not lie in the file.
-std::vector<uint8_t> ItemData(const Item& item, const uint8_t* file, size_t fileSize, const Box* idat) {
+// An item's data, its extents put together; nothing when they do not lie within the
+// file or the idat box they point into.
+std::optional<std::vector<uint8_t>> ItemData(const Item& item, const uint8_t* file, size_t fileSize,
+                                             const Box* idat) {
   std::vector<uint8_t> bytes;
   for (const Extent& e : item.extents) {
     const uint8_t* base = e.method == 0 ? file : e.method == 1 && idat ? idat->body : nullptr;
     const size_t size = e.method == 0 ? fileSize : idat ? idat->size : 0;
     // A length of 0 means to the end of the file.
     const uint64_t length = e.length ? e.length : (e.offset < size ? size - e.offset : 0);
-    if (!base || e.offset > size || length > size - e.offset) return {};
+    if (!base || e.offset > size || length > size - e.offset) return std::nullopt;
     bytes.insert(bytes.end(), base + e.offset, base + e.offset + length);
   }
   return bytes;
@@ -395,9 +397,21 @@ std::string CheckHeifCodedSizes(const uint8_t* file, size_t size) {
     const bool hevc = item.type == Fourcc("hvc1"), av1 = item.type == Fourcc("av01");
     const bool derived = item.type == Fourcc("grid") || item.type == Fourcc("iovl");
     if (!hevc && !av1 && !derived) continue;
-    const std::vector<uint8_t> data = ItemData(item, file, size, idat);
+    // libheif reads such data regardless (past the end of idat, into what follows).
+    const std::optional<std::vector<uint8_t>> bytes = ItemData(item, file, size, idat);
+    if (!bytes) return "a picture's data lies outside the file";
+    const std::vector<uint8_t>& data = *bytes;
     if (derived) {
-      if (const auto s = DerivedSize(item.type, data); s && !WithinLimit(*s)) return TooLarge(*s);
+      const auto s = DerivedSize(item.type, data);
+      if (!s) continue;
+      if (!WithinLimit(*s)) return TooLarge(*s);
+      // The picture a grid or overlay makes is the size its ispe says (libheif writes
+      // the ispe of a turned grid turned as well).
+      const bool same = extent && s->width == extent->width && s->height == extent->height;
+      const bool turned = extent && s->width == extent->height && s->height == extent->width;
+      if (extent && !same && !turned)
+        return "a grid of " + std::to_string(s->width) + " x " + std::to_string(s->height) + " makes an image of " +
+               std::to_string(extent->width) + " x " + std::to_string(extent->height);
       continue;
     }
     for (const Size& coded : hevc ? HevcSizes(hvcC, data) : Av1Sizes(av1C, data)) {

@@ -7,8 +7,8 @@
 // would cost gigabytes and minutes. So every coded item's stream headers (HEVC
 // sequence parameter sets, in hvcC and in the item's data; AV1 sequence headers, in
 // av1C and in the data) must declare a picture no larger than the item's own ispe
-// (with room for the codec's block padding), and every declared size, grids and
-// overlays included, must be within kMaxPicturePixels.
+// (with room for the codec's block padding), a grid or overlay must make the size its
+// ispe says, and every declared size must be within kMaxPicturePixels.
 
 #include <cstddef>
 #include <cstdint>

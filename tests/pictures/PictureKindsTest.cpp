@@ -380,6 +380,8 @@ class PictureKindsTest : public QObject {
     QTest::newRow("heic whose coded stream claims more than its image")
         << "a.heic" << KeptFile("coded-larger-than-image.heic")
         << "HEIF error: a picture in the file declares";
+    QTest::newRow("heic whose grid lies past its data")
+        << "a.heic" << KeptFile("grid-data-outside-idat.heic") << "HEIF error: a picture's data lies outside";
     QTest::newRow("heic data named .png") << "a.png" << heic << "PNG error: not a PNG file";
   }
   void refusals() {
