@@ -8,7 +8,8 @@
 // pictures are laid on it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
-    dorix::DecodeWebp(data, size, (size & 1) ? dorix::FitBox{320, 240} : dorix::FitBox{1920, 1080}, 0x00804020);
+    dorix::DecodeWebp(data, size, (size & 1) ? dorix::FitBox{320, 240} : dorix::FitBox{1920, 1080},
+                      0x00804020);
   } catch (const dorix::PictureError&) {
   }
   return 0;

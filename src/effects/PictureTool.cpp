@@ -56,7 +56,8 @@ std::optional<PictureRequest> Parse(const std::vector<std::string>& args, std::s
       }
       const std::string& v = args[++i];
       if (!(a == "--size" ? ParseSize(v, r) : ParseColor(v, r))) {
-        error = "bad value for " + a + ": " + v;
+        error = "bad value for " + a;
+        error += ": " + v;
         return std::nullopt;
       }
     } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {

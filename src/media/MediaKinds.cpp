@@ -15,22 +15,22 @@ using enum Flattening;
 
 // clang-format off
 constexpr MediaKind kKinds[] = {
-  // extension  class    handler  description          caption  box    flattening
-  {".gif",      Picture, Gif,     "GIF Image",         "GIF",   true,  Opaque},
-  {".jpg",      Picture, Jpeg,    "JPEG Image File",   "JPG",   true,  Opaque},
-  {".jpeg",     Picture, Jpeg,    "JPEG Image File",   nullptr, true,  Opaque},
-  {".bmp",      Picture, Bmp,     "Bitmaps",           "BMP",   true,  Opaque},
-  {".wmf",      Picture, Wmf,     "Metafiles",         "WMF",   true,  AfterLoading},
-  {".emf",      Picture, Emf,     "Enhanced Metafiles", "EMF",  true,  AfterLoading},
-  {".ico",      Picture, Icon,    "Icons",             nullptr, false, AfterLoading},
-  {".png",      Picture, Png,     "PNG Image",         "PNG",   true,  WhileDecoding},
-  {".webp",     Picture, WebP,    "WebP Image",        "WebP",  true,  WhileDecoding},
-  {".heic",     Picture, Heif,    "HEIF Image",        "HEIC",  true,  WhileDecoding},
-  {".heif",     Picture, Heif,    "HEIF Image",        nullptr, true,  WhileDecoding},
-  {".avif",     Picture, Heif,    "AVIF Image",        "AVIF",  true,  WhileDecoding},
-  {".mp3",      Music,   Mpeg,    "Mp3 Files",         "MP3",   false, Opaque},
-  {".wav",      Music,   Wave,    "Wave Files",        "WAV",   false, Opaque},
-  {".mid",      Music,   Midi,    "MIDI Files",        "MIDI",  false, Opaque},
+  // extension description            caption   class    handler  box    flattening
+  {".gif",    "GIF Image",           "GIF",    Picture, Gif,     true,  Opaque},
+  {".jpg",    "JPEG Image File",     "JPG",    Picture, Jpeg,    true,  Opaque},
+  {".jpeg",   "JPEG Image File",     nullptr,  Picture, Jpeg,    true,  Opaque},
+  {".bmp",    "Bitmaps",             "BMP",    Picture, Bmp,     true,  Opaque},
+  {".wmf",    "Metafiles",           "WMF",    Picture, Wmf,     true,  AfterLoading},
+  {".emf",    "Enhanced Metafiles",  "EMF",    Picture, Emf,     true,  AfterLoading},
+  {".ico",    "Icons",               nullptr,  Picture, Icon,    false, AfterLoading},
+  {".png",    "PNG Image",           "PNG",    Picture, Png,     true,  WhileDecoding},
+  {".webp",   "WebP Image",          "WebP",   Picture, WebP,    true,  WhileDecoding},
+  {".heic",   "HEIF Image",          "HEIC",   Picture, Heif,    true,  WhileDecoding},
+  {".heif",   "HEIF Image",          nullptr,  Picture, Heif,    true,  WhileDecoding},
+  {".avif",   "AVIF Image",          "AVIF",   Picture, Heif,    true,  WhileDecoding},
+  {".mp3",    "Mp3 Files",           "MP3",    Music,   Mpeg,    false, Opaque},
+  {".wav",    "Wave Files",          "WAV",    Music,   Wave,    false, Opaque},
+  {".mid",    "MIDI Files",          "MIDI",   Music,   Midi,    false, Opaque},
 };
 // clang-format on
 

@@ -41,13 +41,13 @@ enum class Flattening : uint8_t {
 
 struct MediaKind {
   const char* extension;  // lower-case, with its dot
-  MediaClass mediaClass;
-  MediaHandler handler;
   // The open dialog's name for the kind; neighbouring rows of one kind share it and
   // share its filter.
   const char* description;
   // How the page's caption names the kind; null where the caption leaves it out.
   const char* captionName;
+  MediaClass mediaClass;
+  MediaHandler handler;
   // Pictures: whether the decoder, given a box, hands back the picture already fitted
   // into it (so that a large picture never costs a full-size bitmap).
   bool intoBox;
