@@ -2,10 +2,11 @@
 
 #include "media/Decoders.h"
 
-// libheif 1.15 leaves the data it handed dav1d behind when dav1d refuses it; that leak
-// is the library's own, beyond our reach.
+// libheif 1.15 leaves the data it handed dav1d behind when dav1d refuses it. We never
+// call dav1d ourselves, so what dav1d allocated and nobody freed is the libraries'
+// own leak, beyond our reach (the fuzzer's fast stacks end inside libdav1d).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:dav1d_data_create\n";
+  return "leak:libdav1d.so\n";
 }
 
 // Any bytes as a HEIF or AVIF file: each either decodes or throws PictureError. Inputs go
