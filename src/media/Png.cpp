@@ -15,10 +15,15 @@
 #include "media/Decoders.h"
 #include "media/Exif.h"
 #include "media/Flatten.h"
+#include "media/RowPipeline.h"
 
 namespace dorix {
 
 namespace {
+
+// From this size on, rows are shrunk on a second thread as the next are decoded; below
+// it the thread costs more than it saves.
+constexpr int64_t kPipedPixels = int64_t{1} << 20;
 
 // libpng keeps no chunk larger than this; colour profiles and EXIF blocks of real
 // files are far smaller.
@@ -126,6 +131,16 @@ bool ReadRows(Decoder& d, const Layout& l, const RowFeed<Sample>& feed, uint8_t*
   return true;
 }
 
+// The same with the rows shrunk on a second thread while the next are decoded.
+bool ReadRowsPiped(Decoder& d, const Layout& l, RowPipeline& pipe) {
+  if (setjmp(png_jmpbuf(d.png))) return false;
+  for (png_uint_32 y = 0; y < l.height; ++y) {
+    png_read_row(d.png, pipe.Slot(), nullptr);
+    pipe.Push(static_cast<int>(y));
+  }
+  return true;
+}
+
 // Adam7 spreads every row over seven passes, so the picture is decoded whole first.
 template <typename Sample>
 bool ReadInterlaced(Decoder& d, const Layout& l, const RowFeed<Sample>& feed, png_bytepp rows) {
@@ -142,7 +157,12 @@ typename BasicAreaShrinker<Sample>::Output Decode(Decoder& d, const Layout& l, P
   BasicAreaShrinker<Sample> shrinker(width, height, need.width, need.height);
   std::vector<Sample> flat(l.channels == 4 ? static_cast<size_t>(width) * 3 : 0);
   const RowFeed<Sample> feed{shrinker, l, flat.data(), background};
-  if (!l.interlaced) {
+  const bool shrinking = need.width != width || need.height != height;
+  if (!l.interlaced && shrinking && int64_t{width} * height >= kPipedPixels) {
+    RowPipeline pipe(l.rowBytes, [&feed](int y, const uint8_t* row) { feed.Add(y, row); });
+    if (!ReadRowsPiped(d, l, pipe)) d.Fail();
+    pipe.Finish();
+  } else if (!l.interlaced) {
     std::vector<uint8_t> row(l.rowBytes);
     if (!ReadRows(d, l, feed, row.data())) d.Fail();
   } else {

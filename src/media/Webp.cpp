@@ -68,6 +68,8 @@ void DecodeFrame(const Frame& frame, int width, int height, bool alpha, uint8_t*
     config.options.scaled_width = width;
     config.options.scaled_height = height;
   }
+  // The lossy decoder filters and writes out rows on a second thread.
+  config.options.use_threads = 1;
   config.output.colorspace = alpha ? MODE_bgrA : MODE_BGR;
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = out;

@@ -6,6 +6,7 @@
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
@@ -25,7 +26,7 @@ add_library(dorix_media_core STATIC
   Png.cpp
   Webp.cpp)
 target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(dorix_media_core PUBLIC dorix_base dorix_media_kinds PRIVATE JPEG::JPEG GIF::GIF PNG::PNG
+target_link_libraries(dorix_media_core PUBLIC dorix_base dorix_media_kinds PRIVATE JPEG::JPEG GIF::GIF PNG::PNG Threads::Threads
   PkgConfig::LCMS2 PkgConfig::WEBP PkgConfig::HEIF)
 set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
 

@@ -23,12 +23,12 @@ constexpr int kWidth = 64, kHeight = 32;
 // Alphas of the quadrants in the transparent variant: clear, opaque, half, opaque.
 const int kAlpha[4] = {0, 255, 128, 255};
 
-QImage Quadrants(bool transparent = false) {
-  QImage image(kWidth, kHeight, QImage::Format_RGBA8888);
+QImage Quadrants(bool transparent = false, int width = kWidth, int height = kHeight) {
+  QImage image(width, height, QImage::Format_RGBA8888);
   const QRgb colors[4] = {kTopLeft, kTopRight, kBottomLeft, kBottomRight};
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const int q = (y >= kHeight / 2) * 2 + (x >= kWidth / 2);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int q = (y >= height / 2) * 2 + (x >= width / 2);
       const QRgb c = colors[q];
       image.setPixel(x, y, qRgba(qRed(c), qGreen(c), qBlue(c), transparent ? kAlpha[q] : 255));
     }
@@ -350,6 +350,9 @@ class PictureKindsTest : public QObject {
                      avif = MakeHeif(opaque, {.avif = true});
     QTest::newRow("png cut short") << "a.png" << png.left(png.size() / 2) << "PNG error: ";
     QTest::newRow("png header only") << "a.png" << png.left(40) << "PNG error: ";
+    const QByteArray big = MakePng(Quadrants(false, 2048, 1024));
+    QTest::newRow("png of 2 megapixels cut short")
+        << "a.png" << big.left(big.size() * 2 / 3) << "PNG error: ";
     QByteArray damaged = MakePng(Quadrants(), {.interlaced = true});
     damaged[Find(damaged, "IDAT") + 20] = char(damaged[Find(damaged, "IDAT") + 20] ^ 0x55);
     QTest::newRow("png damaged data") << "a.png" << damaged << "PNG error: ";
