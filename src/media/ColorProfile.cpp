@@ -90,7 +90,8 @@ SrgbConversion SrgbConversion::FromIcc(const uint8_t* data, size_t size) {
   if (!data || size < 128 || size > UINT32_MAX) return conversion;
   Profile profile(cmsOpenProfileFromMem(data, static_cast<cmsUInt32Number>(size)));
   if (!profile) return conversion;
-  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  // As a number: a damaged profile may hold a value the enumeration does not name.
+  const auto space = static_cast<uint32_t>(cmsGetColorSpace(profile.get()));
   if (space == cmsSigGrayData)
     profile = GreyAsRgb(profile.get());
   else if (space != cmsSigRgbData)

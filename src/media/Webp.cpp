@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "media/BitmapOrient.h"
-#include "media/BitmapShrink.h"
 #include "media/ColorProfile.h"
 #include "media/Decoders.h"
 #include "media/Exif.h"
@@ -96,26 +95,27 @@ Bitmap DecodeScaled(const Frame& frame, PixelSize need, bool alpha, const std::a
 }
 
 // A first frame that leaves part of the canvas bare (animations may start small): the
-// frame at its own size, laid on the background colour row by row into the shrinker.
+// frame scaled by the decoder to its share of the fitted canvas and laid there on the
+// background colour. The cost follows the fitted size and the frame, never the canvas,
+// which a small file may declare vast; the frame's edges land on whole fitted pixels.
 Bitmap DecodeOnCanvas(const Frame& frame, int canvasWidth, int canvasHeight, PixelSize need,
                       const std::array<uint16_t, 3>& under) {
-  const size_t stride = static_cast<size_t>(frame.width) * 4;
-  std::vector<uint8_t> bgra(stride * static_cast<size_t>(frame.height));
-  DecodeFrame(frame, frame.width, frame.height, true, bgra.data(), stride);
-  AreaShrinker shrinker(canvasWidth, canvasHeight, need.width, need.height);
-  Bitmap blank(canvasWidth, 1), row(canvasWidth, 1);
-  blank.Fill(ColorOf(under));
-  for (int y = 0; y < canvasHeight; ++y) {
-    if (y < frame.y || y >= frame.y + frame.height) {
-      shrinker.AddRow(y, blank.Row(0));
-      continue;
-    }
-    std::memcpy(row.Row(0), blank.Row(0), static_cast<size_t>(canvasWidth) * 3);
-    FlattenRow(bgra.data() + stride * static_cast<size_t>(y - frame.y), frame.width, under, true,
-               row.Row(0) + static_cast<size_t>(frame.x) * 3);
-    shrinker.AddRow(y, row.Row(0));
-  }
-  return shrinker.Finish();
+  Bitmap picture(need.width, need.height);
+  picture.Fill(ColorOf(under));
+  const auto scaled = [](int at, int fitted, int whole) {
+    return static_cast<int>((int64_t{at} * fitted + whole / 2) / whole);
+  };
+  const int left = scaled(frame.x, need.width, canvasWidth), top = scaled(frame.y, need.height, canvasHeight);
+  const int width = scaled(frame.x + frame.width, need.width, canvasWidth) - left;
+  const int height = scaled(frame.y + frame.height, need.height, canvasHeight) - top;
+  if (width <= 0 || height <= 0) return picture;  // too small to show at this size
+  const size_t stride = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> bgra(stride * static_cast<size_t>(height));
+  DecodeFrame(frame, width, height, true, bgra.data(), stride);
+  for (int y = 0; y < height; ++y)
+    FlattenRow(bgra.data() + stride * static_cast<size_t>(y), width, under, true,
+               picture.Row(top + y) + static_cast<size_t>(left) * 3);
+  return picture;
 }
 
 }  // namespace
