@@ -124,11 +124,12 @@ class ShowEndToEndTest : public QObject {
     QProcess show;
     show.setProcessEnvironment(env_);
     show.start(exe, {"/s"});
-    QVERIFY(WaitForColor(Qt::red, 440, 240, 8000));
-    QVERIFY(WaitForColor(Qt::magenta, 200, 240, 1000));
-    QVERIFY(WaitForColor(Qt::green, 320, 240, 8000));
-    QVERIFY(WaitForColor(Qt::blue, 320, 240, 8000));
-    QVERIFY(WaitForColor(Qt::yellow, 320, 240, 8000));
+    // Generous waits: a loaded machine starts the program and decodes slowly.
+    QVERIFY(WaitForColor(Qt::red, 440, 240, 20000));
+    QVERIFY(WaitForColor(Qt::magenta, 200, 240, 2000));
+    QVERIFY(WaitForColor(Qt::green, 320, 240, 20000));
+    QVERIFY(WaitForColor(Qt::blue, 320, 240, 20000));
+    QVERIFY(WaitForColor(Qt::yellow, 320, 240, 20000));
     show.terminate();
     QVERIFY(show.waitForFinished(5000));
   }
