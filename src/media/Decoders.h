@@ -74,6 +74,8 @@ void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {
 // pictures are decoded whole, then shrunk), upright by the eXIf orientation, 16-bit
 // samples kept until the colour is converted. Failures: "PNG error: <reason>".
 Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box = {}, uint32_t background = 0);
+// The same from the file, read as it is decoded.
+void LoadPngToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {}, uint32_t background = 0);
 
 // WebP through libwebp, scaled by libwebp itself into the fitted size, upright by the
 // EXIF chunk's orientation; an animation shows its first frame. Failures:

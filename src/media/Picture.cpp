@@ -72,9 +72,12 @@ void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBo
     case MediaHandler::Emf:
       holder.Image = RenderEmf(FileBytes(fileName), box);
       return;
-    case MediaHandler::Png:
-      holder.Image = BitmapToImage(Decode(&DecodePng, fileName, box, background));
+    case MediaHandler::Png: {
+      Bitmap bitmap;
+      LoadPngToBitmap(bitmap, fileName, box, background);
+      holder.Image = BitmapToImage(bitmap);
       return;
+    }
     case MediaHandler::WebP:
       holder.Image = BitmapToImage(Decode(&DecodeWebp, fileName, box, background));
       return;

@@ -5,7 +5,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -32,12 +34,15 @@ constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{16} << 20;
 struct Decoder {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  const uint8_t* data;
-  size_t size;
+  // The bytes in memory, or the open file they are read from as libpng asks.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   size_t at = 0;
+  std::FILE* file = nullptr;
   char message[200] = "";
 
   Decoder(const uint8_t* d, size_t n) : data(d), size(n) {}
+  explicit Decoder(std::FILE* f) : file(f) {}
   ~Decoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
   [[noreturn]] void Fail() const {
     throw PictureError(std::string("PNG error: ") + (message[0] ? message : "the file cannot be read"));
@@ -54,6 +59,11 @@ void Quiet(png_structp, png_const_charp) {}
 
 void ReadData(png_structp png, png_bytep out, size_t wanted) {
   auto* d = static_cast<Decoder*>(png_get_io_ptr(png));
+  if (d->file) {
+    if (std::fread(out, 1, wanted, d->file) != wanted)
+      png_error(png, "the file ends before the picture does");
+    return;
+  }
   if (wanted > d->size - d->at) png_error(png, "the file ends before the picture does");
   std::memcpy(out, d->data + d->at, wanted);
   d->at += wanted;
@@ -78,6 +88,9 @@ bool ReadHeader(Decoder& d, Layout& l) {
   // The area is checked against our own limit; libpng's per-side limit stays out of it.
   png_set_user_limits(d.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_chunk_malloc_max(d.png, kMaxChunkBytes);
+  // Every chunk's CRC already guards the compressed data; zlib's own checksum over the
+  // inflated rows would cost a twentieth of the decode again.
+  png_set_option(d.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(d.png, d.info);
   int bitDepth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(d.png, d.info, &l.width, &l.height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
@@ -151,8 +164,8 @@ bool ReadInterlaced(Decoder& d, const Layout& l, const RowFeed<Sample>& feed, pn
 }
 
 template <typename Sample>
-typename BasicAreaShrinker<Sample>::Output Decode(Decoder& d, const Layout& l, PixelSize need,
-                                                  std::array<uint16_t, 3> background) {
+typename BasicAreaShrinker<Sample>::Output DecodeRows(Decoder& d, const Layout& l, PixelSize need,
+                                                      std::array<uint16_t, 3> background) {
   const int width = static_cast<int>(l.width), height = static_cast<int>(l.height);
   BasicAreaShrinker<Sample> shrinker(width, height, need.width, need.height);
   std::vector<Sample> flat(l.channels == 4 ? static_cast<size_t>(width) * 3 : 0);
@@ -175,11 +188,7 @@ typename BasicAreaShrinker<Sample>::Output Decode(Decoder& d, const Layout& l, P
   return shrinker.Finish();
 }
 
-}  // namespace
-
-Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box, uint32_t background) {
-  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw PictureError("PNG error: not a PNG file");
-  Decoder d(data, size);
+Bitmap Decode(Decoder& d, FitBox box, uint32_t background) {
   d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, &JumpOut, &Quiet);
   if (d.png) d.info = png_create_info_struct(d.png);
   if (!d.png || !d.info) throw PictureError("PNG error: out of memory");
@@ -199,12 +208,33 @@ Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box, uint32_t backgrou
   const std::array<uint16_t, 3> under = conversion.BackgroundInSource(background);
   Bitmap picture;
   if (l.depth == 16) {
-    picture = conversion.Apply(Decode<uint16_t>(d, l, need, under));
+    picture = conversion.Apply(DecodeRows<uint16_t>(d, l, need, under));
   } else {
-    picture = Decode<uint8_t>(d, l, need, under);
+    picture = DecodeRows<uint8_t>(d, l, need, under);
     conversion.Apply(picture);
   }
   return OrientBitmap(std::move(picture), orientation);
+}
+
+}  // namespace
+
+Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box, uint32_t background) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) throw PictureError("PNG error: not a PNG file");
+  Decoder d(data, size);
+  return Decode(d, box, background);
+}
+
+void LoadPngToBitmap(Bitmap& target, const std::string& fileName, FitBox box, uint32_t background) {
+  // Read as libpng asks: a large PNG is never held whole beside its rows.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) throw PictureError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+  uint8_t signature[8];
+  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    throw PictureError("PNG error: not a PNG file");
+  std::rewind(file.get());
+  Decoder d(file.get());
+  target = Decode(d, box, background);
 }
 
 }  // namespace dorix
