@@ -32,7 +32,7 @@ class RowPipeline {
       const std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    rowsReady_.notify_one();
     worker_.join();
   }
   RowPipeline(const RowPipeline&) = delete;
@@ -41,39 +41,58 @@ class RowPipeline {
   // The slot the next row is decoded into; waits while the ring is full.
   uint8_t* Slot() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return pushed_ - consumed_ < kSlots; });
+    if (pushed_ - consumed_ == kSlots) {
+      producerWaits_ = true;
+      room_.wait(lock, [this] { return pushed_ - consumed_ < kSlots; });
+      producerWaits_ = false;
+    }
     return slots_.data() + (pushed_ % kSlots) * rowBytes_;
   }
-  // Hands the slot last given by Slot() over as row y.
+  // Hands the slot last given by Slot() over as row y. The consumer is woken a batch
+  // of rows at a time: a wake-up per row would cost more than the rows.
   void Push(int y) {
+    bool wake;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       rows_[pushed_ % kSlots] = y;
       ++pushed_;
+      wake = consumerWaits_ && pushed_ - consumed_ >= kBatch;
     }
-    changed_.notify_all();
+    if (wake) rowsReady_.notify_one();
   }
   // Waits until every pushed row has been consumed.
   void Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return consumed_ == pushed_; });
+    finishing_ = true;
+    rowsReady_.notify_one();
+    room_.wait(lock, [this] { return consumed_ == pushed_; });
   }
 
  private:
-  static constexpr size_t kSlots = 32;
+  static constexpr size_t kSlots = 64;
+  static constexpr size_t kBatch = 16;
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return stop_ || consumed_ < pushed_; });
+      if (!stop_ && pushed_ - consumed_ < kBatch && !finishing_) {
+        consumerWaits_ = true;
+        rowsReady_.wait(lock, [this] { return stop_ || finishing_ || pushed_ - consumed_ >= kBatch; });
+        consumerWaits_ = false;
+      }
       if (stop_) return;
-      const size_t slot = consumed_ % kSlots;
-      const int y = rows_[slot];
+      // Everything pushed so far, without the lock.
+      const size_t from = consumed_, to = pushed_;
       lock.unlock();
-      consume_(y, slots_.data() + slot * rowBytes_);
+      for (size_t i = from; i < to; ++i)
+        consume_(rows_[i % kSlots], slots_.data() + (i % kSlots) * rowBytes_);
       lock.lock();
-      ++consumed_;
-      changed_.notify_all();
+      consumed_ = to;
+      if (producerWaits_ || (finishing_ && consumed_ == pushed_)) room_.notify_one();
+      if (finishing_ && consumed_ == pushed_) {
+        rowsReady_.wait(lock, [this] { return stop_; });
+        return;
+      }
     }
   }
 
@@ -82,9 +101,9 @@ class RowPipeline {
   std::vector<int> rows_;
   std::function<void(int, const uint8_t*)> consume_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable rowsReady_, room_;
   size_t pushed_ = 0, consumed_ = 0;
-  bool stop_ = false;
+  bool stop_ = false, finishing_ = false, producerWaits_ = false, consumerWaits_ = false;
   std::thread worker_;
 };
 
