@@ -18,6 +18,7 @@
 #include "installer/Payload.h"
 #include "installer/Process.h"
 #include "installer/SetupScript.h"
+#include "installer/Starter.h"
 #include "platform/IniFile.h"
 
 namespace dorix::installer {
@@ -128,7 +129,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
       return fail(kMissingSource, std::string("module not found: ") + tools.modulesFolder + module);
     FileEntry e;
     e.destDir = "{sys}\\";
-    e.neverUninstall = true;  // shared by every saver, as the system's own modules are
+    // Shared by every saver: it goes with the last installed saver that carries it.
     items.push_back({found, e});
   }
   const std::string setupProgram = FindIgnoringCase(tools.setupProgram);
@@ -169,6 +170,11 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   }
   if (!Place(setupProgram, root + payload::kSetupProgram, true))
     return fail(kMissingSource, "Cannot read " + setupProgram);
+  try {
+    WriteFileAtomically(root + payload::kStarter, StarterScript(), 0644);
+  } catch (const IniWriteError& e) {
+    return fail(kPackFailed, e.what());
+  }
 
   // The Debian packages that hold the libraries the programs need, as this machine
   // knows them: the installing machine may lack them, and then says which to add.
@@ -212,8 +218,8 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   const ProcessResult made =
       RunProcess({"makeself", "--sha256", "--nomd5", "--nocrc", "--zstd", "--complevel",
                   std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-quietly", "--nox11",
-                  "--nowait", "--noprogress", staging.Path(), partial, label,
-                  std::string("./") + payload::kSetupProgram},
+                  "--nowait", "--noprogress", "--export-conf", staging.Path(), partial, label, "/bin/sh",
+                  std::string("./") + payload::kStarter},
                  ErrorOutput::Merge, [&](const std::string& line) {
                    if (!line.empty()) report(kProgress, line);
                  });
