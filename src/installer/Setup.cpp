@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -280,8 +281,8 @@ std::string AppFolder(const SetupScript& script, const Places& places) {
   return app;
 }
 
-// The short name system.INI gives the saver: the first "~N" that {sys} does not hold
-// already, unless it holds it as a link to this saver (installed before).
+// The short name system.INI gives the saver: the link to it that {sys} holds from an
+// earlier installation, else the first "~N" that {sys} does not hold yet.
 SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>& files) {
   for (const auto& f : files)
     if (f.to == value) return {value, value, {}};
@@ -293,17 +294,24 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
       program = &f;
   if (!program) return {value, value, {}};
   const std::string name = FileNamePart(program->to);
+  // Installed before: the link it has.
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string link = entry.path().filename().string();
+    const size_t tilde = link.rfind('~');
+    if (tilde == std::string::npos || !fs::is_symlink(entry.symlink_status(ec)) ||
+        !SameIgnoringCase(fs::read_symlink(entry.path(), ec).string(), name))
+      continue;
+    const int n = std::atoi(link.c_str() + tilde + 1);
+    if (n > 0 && SameIgnoringCase(link, platform::ShortFileName(name, n)))
+      return {program->to, entry.path().string(), entry.path().string()};
+  }
   for (int n = 1; n < 100000; ++n) {
     const std::string candidate = platform::ShortFileName(name, n);
-    if (std::any_of(files.begin(), files.end(),
-                    [&](const FilePlan& f) { return SameIgnoringCase(FileNamePart(f.to), candidate); }))
-      continue;
-    const std::string existing = EntryIgnoringCase(folder, candidate);
-    if (existing.empty()) return {program->to, folder + "/" + candidate, folder + "/" + candidate};
-    std::error_code ec;
-    const std::string path = folder + "/" + existing;
-    if (fs::is_symlink(fs::symlink_status(path, ec)) && SameIgnoringCase(fs::read_symlink(path, ec).string(), name))
-      return {program->to, path, path};
+    const bool planned = std::any_of(files.begin(), files.end(),
+                                     [&](const FilePlan& f) { return SameIgnoringCase(FileNamePart(f.to), candidate); });
+    if (!planned && EntryIgnoringCase(folder, candidate).empty())
+      return {program->to, folder + "/" + candidate, folder + "/" + candidate};
   }
   throw std::invalid_argument("no short name is free for " + name);
 }
@@ -472,8 +480,10 @@ void AddMissing(std::vector<T>& to, const std::vector<T>& from, Same same) {
 const auto kEqual = [](const std::string& a, const std::string& b) { return a == b; };
 const auto kEqualIgnoringCase = [](const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); };
 
-void Apply(const InstallPlan& plan, const std::string& setupProgram, const Places& places, const Manifest& old,
-           Undo& undo, const Say& say) {
+// places are the plan's; removal the ones an uninstaller would have (the whole menu folder,
+// as the earlier installation's launchers may lie in another of its folders).
+void Apply(const InstallPlan& plan, const std::string& setupProgram, const Places& places, const Places& removal,
+           const Manifest& old, Undo& undo, const Say& say) {
   // The record lists all that the earlier installation had and this one is about to
   // have, the folders about to be made included, before any of it is laid down.
   Manifest record = old;
@@ -583,14 +593,14 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
   const std::set<std::string> shared = FilesOfOtherSavers(places, plan.appDir);
   for (const auto& listed : old.files) {
     const std::string f = Resolved(listed, Resolve::FoldersOnly);
-    if (!now.count(f) && !shared.count(f) && KeepReason(places, f).empty() && unlink(f.c_str()) == 0)
+    if (!now.count(f) && !shared.count(f) && KeepReason(removal, f).empty() && unlink(f.c_str()) == 0)
       say("Removed " + f);
   }
   const auto keys = plan.DeletedKeys();
   for (const auto& k : old.registryKeys)
     if (std::none_of(keys.begin(), keys.end(), [&](const auto& now) { return SameIgnoringCase(k, now); }))
       registry::DeleteKey(k);
-  RemoveFolders(record.folders, places);
+  RemoveFolders(record.folders, removal);
 
   record.files = plan.Removable();
   record.registryKeys = keys;
@@ -625,8 +635,10 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
   }
 
   InstallPlan plan;
+  Places removal = places;
   try {
     plan = Plan(script, payloadDir, places);
+    removal.Set(Place::App, plan.appDir);
   } catch (const std::invalid_argument& e) {
     say(std::string("Refused: ") + e.what());
     return kPayloadRefused;
@@ -663,7 +675,7 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
   if (upgrading) say("Upgrading " + script.appName + " in " + plan.appDir);
   Undo undo;
   try {
-    Apply(plan, setupProgram, places, old, undo, say);
+    Apply(plan, setupProgram, places, removal, old, undo, say);
   } catch (const std::exception& e) {
     say(std::string("Installation failed: ") + e.what());
     if (upgrading) {
