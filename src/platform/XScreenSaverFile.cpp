@@ -129,8 +129,11 @@ std::vector<std::string> Entries(const std::string& value) {
   return entries;
 }
 
+// The file's own line ending, as its first line has it. Our insertions never change the
+// first line's, so taking one out again uses the one it was put in with.
 std::string LineBreak(const std::string& text) {
-  return text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const size_t nl = text.find('\n');
+  return nl != std::string::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : "\n";
 }
 
 // The name XScreenSaver's list shows: the saver's name less what would end or split the
@@ -183,30 +186,40 @@ bool RunsCommand(const std::string& entry, const std::string& command) {
   return false;
 }
 
-// selected: moved by `shift` for entries from `index` on; the one at `index` itself, when
-// it goes (shift -1), leaves nothing selected.
-std::string WithSelectionShifted(const std::string& text, int index, int shift) {
-  const ResourceFile file(text);
+// selected:'s number and where it stands, when it is one plain number on one line.
+struct Selected {
+  size_t begin, end;
+  int value;
+};
+
+std::optional<Selected> FindSelected(const ResourceFile& file, const std::string& text) {
   const Resource* r = file.Find(kSelected);
-  if (!r || r->first != r->last) return text;
+  if (!r || r->first != r->last) return std::nullopt;
   const Line& l = file.Lines()[r->first];
   size_t b = r->value;
   while (b < l.end && IsBlank(text[b])) ++b;
   size_t e = b;
   if (e < l.end && text[e] == '-') ++e;
-  while (e < l.end && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+  const size_t digits = e;
+  while (e < l.end && e - digits < 9 && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
   size_t rest = e;
   while (rest < l.end && IsBlank(text[rest])) ++rest;
-  if (rest != l.end || e == b) return text;
-  int selected = 0;
-  try {
-    selected = std::stoi(text.substr(b, e - b));
-  } catch (const std::exception&) {
-    return text;
-  }
-  if (selected < index) return text;
-  const int moved = shift < 0 && selected == index ? -1 : selected + shift;
-  return text.substr(0, b) + std::to_string(moved) + text.substr(e);
+  if (rest != l.end || e == digits) return std::nullopt;
+  const Selected found{b, e, std::stoi(text.substr(b, e - b))};
+  // Only a number written as we would write it again ("007" or "-0" are not), so that
+  // moving it back and forth gives back the same text.
+  if (std::to_string(found.value) != text.substr(b, e - b)) return std::nullopt;
+  return found;
+}
+
+// selected: moved by `shift` for entries from `index` on; the one at `index` itself, when
+// it goes (shift -1), leaves nothing selected.
+std::string WithSelectionShifted(const std::string& text, int index, int shift) {
+  const ResourceFile file(text);
+  const auto selected = FindSelected(file, text);
+  if (!selected || selected->value < index) return text;
+  const int moved = shift < 0 && selected->value == index ? -1 : selected->value + shift;
+  return text.substr(0, selected->begin) + std::to_string(moved) + text.substr(selected->end);
 }
 
 struct Ours {
@@ -235,17 +248,9 @@ std::vector<std::string> XScreenSaverPrograms(const std::string& text) {
 }
 
 std::optional<int> XScreenSaverSelected(const std::string& text) {
-  const ResourceFile file(text);
-  const Resource* r = file.Find(kSelected);
-  if (!r) return std::nullopt;
-  try {
-    size_t used = 0;
-    const std::string value = Trim(file.Value(*r));
-    const int n = std::stoi(value, &used);
-    if (used == value.size()) return n;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+  const auto selected = FindSelected(ResourceFile(text), text);
+  if (!selected) return std::nullopt;
+  return selected->value;
 }
 
 std::string WithXScreenSaverProgram(const std::string& text, const std::string& program) {
@@ -260,6 +265,8 @@ std::string WithXScreenSaverProgram(const std::string& text, const std::string& 
   if (r) {
     // First in the list, on the header's own line; what the line held follows on the next.
     out = text.substr(0, r->value) + "\t" + ours->entry + " \\n\\" + nl + text.substr(r->value);
+  } else if (!file.Lines().empty() && file.Continues(file.Lines().size() - 1)) {
+    return text;  // the last line goes on into whatever follows: nothing can follow it
   } else if (text.empty() || text.back() == '\n') {
     out = text + "programs:\\" + nl + "\t" + ours->entry + nl;
   } else {
@@ -291,9 +298,12 @@ std::string WithoutXScreenSaverProgram(const std::string& text, const std::strin
       lines[r->last].end - lines[r->last].begin == own.size()) {
     size_t from = lines[r->first].begin;
     const size_t to = lines[r->last].next;
-    // Written without a final line break after a file that had none.
-    if (lines[r->last].end == text.size() && from >= nl.size() && text.compare(from - nl.size(), nl.size(), nl) == 0)
-      from -= nl.size();
+    // Written without a final line break after a file that had none; in a file without
+    // any, the break before the list was ours and plain.
+    const std::string before = text.find('\n') + 1 == from ? std::string("\n") : nl;
+    if (lines[r->last].end == text.size() && from >= before.size() &&
+        text.compare(from - before.size(), before.size(), before) == 0)
+      from -= before.size();
     return WithSelectionShifted(text.substr(0, from) + text.substr(to), 0, -1);
   }
 

@@ -72,6 +72,10 @@ class ScreenSaverInstallTest : public QObject {
                                            << "lock: False\nprograms:\t" + e + " \\n\\\n";
     QTest::newRow("list of blanks") << "programs: \\\n   \\n\\\n  \\n\nselected: 0\n"
                                     << "";
+    QTest::newRow("carriage return, no line break") << "lock: False\r"
+                                                   << "lock: False\r\nprograms:\\\n\t" + e;
+    QTest::newRow("selection written oddly") << "selected: 007\nprograms: maze -root\n"
+                                             << "selected: 007\nprograms:\t" + e + " \\n\\\n maze -root\n";
     QTest::newRow("nothing selected") << "selected: -1\nprograms: \\\n maze -root \\n\\\n xflame -root\n"
                                       << "";
   }
