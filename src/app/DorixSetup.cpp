@@ -23,8 +23,8 @@ int UninstallAsking(const std::string& folder, const Say& say) {
   const Manifest m = Manifest::Read(folder + "/" + kManifestName);
   const std::string name = m.appName.empty() ? folder.substr(folder.rfind('/') + 1) : m.appName;
   const std::string title = "Uninstall " + name;
-  switch (AskOnDesktop(title, "Are you sure you want to completely remove " + name +
-                                  " and all of its components?")) {
+  switch (AskOnDesktop(
+      title, "Are you sure you want to completely remove " + name + " and all of its components?")) {
     case Answer::No:
       return kSetupDone;
     case Answer::CannotAsk:
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   }
   // What killed or refused installers left where this one was unpacked goes now.
   if (IsUnpackFolder(folder))
-    ClearUnpackedLeftovers(folder.substr(0, folder.rfind('/')),
-                           [&](const std::string& path) { say("Cleared " + path + ", left by an earlier installer"); });
+    ClearUnpackedLeftovers(folder.substr(0, folder.rfind('/')), [&](const std::string& path) {
+      say("Cleared " + path + ", left by an earlier installer");
+    });
   return Install(folder, self, Places::FromEnvironment(), say);
 }

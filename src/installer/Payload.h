@@ -8,7 +8,7 @@ namespace payload {
 inline constexpr char kScript[] = "setup.iss";  // the script, Sources pointing into kFiles
 inline constexpr char kFiles[] = "files";       // one numbered folder per file
 inline constexpr char kSetupProgram[] = "dorixsetup";
-inline constexpr char kStarter[] = "start.sh";  // what the installer runs, with /bin/sh (Starter.h)
+inline constexpr char kStarter[] = "start.sh";       // what the installer runs, with /bin/sh (Starter.h)
 inline constexpr char kPackages[] = "packages.ini";  // [Packages] soname=Debian package
 inline constexpr char kPackagesSection[] = "Packages";
 }  // namespace payload

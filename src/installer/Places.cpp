@@ -172,13 +172,6 @@ std::string Places::Expand(const std::string& value) const {
   return out;
 }
 
-bool Places::Contains(const std::string& path) const {
-  const std::string resolved = Resolved(path, Resolve::FoldersOnly);
-  for (const auto& folder : folders_)
-    if (IsBelow(resolved, folder)) return true;
-  return false;
-}
-
 bool Places::Holds(Laid kind, const std::string& path) const {
   const std::string resolved = Resolved(path, Resolve::FoldersOnly);
   const std::string folder = Parent(resolved);

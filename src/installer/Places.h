@@ -65,9 +65,6 @@ class Places {
   // on an unknown or unclosed constant.
   std::string Expand(const std::string& value) const;
 
-  // True when path lies inside one of the places (after Expand), resolved.
-  bool Contains(const std::string& path) const;
-
   // True when a thing of that kind may lie at path (see Laid); path is resolved first,
   // its last component kept.
   bool Holds(Laid kind, const std::string& path) const;

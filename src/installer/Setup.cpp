@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -258,7 +258,8 @@ struct InstallPlan {
   std::vector<std::string> DeletedKeys() const {
     std::vector<std::string> keys;
     for (const auto& r : registry)
-      if (r.deleteKey && std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return SameIgnoringCase(k, r.key); }))
+      if (r.deleteKey &&
+          std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return SameIgnoringCase(k, r.key); }))
         keys.push_back(r.key);
     return keys;
   }
@@ -308,8 +309,9 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
   }
   for (int n = 1; n < 100000; ++n) {
     const std::string candidate = platform::ShortFileName(name, n);
-    const bool planned = std::any_of(files.begin(), files.end(),
-                                     [&](const FilePlan& f) { return SameIgnoringCase(FileNamePart(f.to), candidate); });
+    const bool planned = std::any_of(files.begin(), files.end(), [&](const FilePlan& f) {
+      return SameIgnoringCase(FileNamePart(f.to), candidate);
+    });
     if (!planned && EntryIgnoringCase(folder, candidate).empty())
       return {program->to, folder + "/" + candidate, folder + "/" + candidate};
   }
@@ -332,8 +334,8 @@ InstallPlan Plan(const SetupScript& script, const std::string& payloadDir, Place
     const std::string to = Resolved(places.Expand(f.destDir) + "/" + name, Resolve::FoldersOnly);
     if (!places.Holds(Laid::File, to)) Refuse(f.line, "writes outside its places: " + to);
     const std::string from = payloadDir + "/" + f.source;
-    plan.files.push_back({from, to, static_cast<mode_t>(IsProgram(from) ? 0755 : 0644), f.neverUninstall,
-                          f.isReadme});
+    plan.files.push_back(
+        {from, to, static_cast<mode_t>(IsProgram(from) ? 0755 : 0644), f.neverUninstall, f.isReadme});
   }
   for (const IconEntry& i : script.icons) {
     const std::string path = Resolved(places.Expand(i.name) + ".desktop", Resolve::FoldersOnly);
@@ -346,8 +348,8 @@ InstallPlan Plan(const SetupScript& script, const std::string& payloadDir, Place
     plan.launchers.push_back(l);
   }
   for (const RegistryEntry& r : script.registry)
-    plan.registry.push_back(
-        {places.Expand(r.subkey), places.Expand(r.valueName), places.Expand(r.valueData), r.deleteKeyOnUninstall});
+    plan.registry.push_back({places.Expand(r.subkey), places.Expand(r.valueName), places.Expand(r.valueData),
+                             r.deleteKeyOnUninstall});
   const std::string systemIni = Resolved(platform::SystemIniPath());
   for (const IniEntry& e : script.ini) {
     const std::string file = Resolved(places.Expand(e.filename), Resolve::FoldersOnly);
@@ -386,7 +388,8 @@ std::string KeepReason(const Places& places, const std::string& path) {
   if (places.Holds(Laid::File, path)) return {};
   if (places.Holds(Laid::Launcher, path) && S_ISREG(st.st_mode)) {
     const std::string text = ReadText(path);
-    if (LaunchesFrom(text, places.Folder(Place::Sys)) || LaunchesFrom(text, places.Folder(Place::App))) return {};
+    if (LaunchesFrom(text, places.Folder(Place::Sys)) || LaunchesFrom(text, places.Folder(Place::App)))
+      return {};
     return "a launcher this installation did not lay down";
   }
   return "outside this installation's places";
@@ -478,12 +481,14 @@ void AddMissing(std::vector<T>& to, const std::vector<T>& from, Same same) {
 }
 
 const auto kEqual = [](const std::string& a, const std::string& b) { return a == b; };
-const auto kEqualIgnoringCase = [](const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); };
+const auto kEqualIgnoringCase = [](const std::string& a, const std::string& b) {
+  return SameIgnoringCase(a, b);
+};
 
 // places are the plan's; removal the ones an uninstaller would have (the whole menu folder,
 // as the earlier installation's launchers may lie in another of its folders).
-void Apply(const InstallPlan& plan, const std::string& setupProgram, const Places& places, const Places& removal,
-           const Manifest& old, Undo& undo, const Say& say) {
+void Apply(const InstallPlan& plan, const std::string& setupProgram, const Places& places,
+           const Places& removal, const Manifest& old, Undo& undo, const Say& say) {
   // The record lists all that the earlier installation had and this one is about to
   // have, the folders about to be made included, before any of it is laid down.
   Manifest record = old;

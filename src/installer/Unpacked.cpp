@@ -56,8 +56,8 @@ bool InUse(const std::string& folder, const std::set<std::string>& inUse) {
 enum class Content { Empty, Ours, Other };
 
 Content ContentOf(const std::string& folder) {
-  const std::set<std::string> ours = {payload::kScript, payload::kFiles, payload::kSetupProgram, payload::kPackages,
-                                      payload::kStarter};
+  const std::set<std::string> ours = {payload::kScript, payload::kFiles, payload::kSetupProgram,
+                                      payload::kPackages, payload::kStarter};
   bool any = false;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
@@ -75,14 +75,16 @@ bool IsUnpackFolder(const std::string& folder) {
   return name.starts_with(kPrefix) && IsNumber(name.substr(sizeof kPrefix - 1));
 }
 
-void ClearUnpackedLeftovers(const std::string& folder, const std::function<void(const std::string&)>& removed) {
+void ClearUnpackedLeftovers(const std::string& folder,
+                            const std::function<void(const std::string&)>& removed) {
   std::set<std::string> inUse;
   bool scanned = false;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string path = Resolved(entry.path().string());
     struct stat st {};
-    if (!IsUnpackFolder(path) || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    if (!IsUnpackFolder(path) || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != geteuid())
       continue;
     const Content content = ContentOf(path);
     if (content == Content::Other) continue;

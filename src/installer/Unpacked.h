@@ -12,7 +12,8 @@ namespace dorix::installer {
 // process works in, holding nothing but (part of) a payload of ours, or nothing at all;
 // an empty one only once it is ten minutes old, as a running installer's folder stays
 // empty while it checks its archive. Each one removed is passed to removed.
-void ClearUnpackedLeftovers(const std::string& folder, const std::function<void(const std::string&)>& removed);
+void ClearUnpackedLeftovers(const std::string& folder,
+                            const std::function<void(const std::string&)>& removed);
 
 // True when the folder is one makeself unpacked an installer into.
 bool IsUnpackFolder(const std::string& folder);

@@ -229,12 +229,14 @@ class InstallScriptTest : public QObject {
     dir_->Write("pics/B/sea.gif\t ", "b");
     BuildProject project;
     project.website = "http://";
-    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/A/ sun.jpg"), dir_->Path("pics/B/sea.gif\t ")};
+    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/A/ sun.jpg"),
+                        dir_->Path("pics/B/sea.gif\t ")};
     const BuildNames names = Names("/Out/setup.exe", "Beach");
     const QStringList lines = Lines(Script(names, project));
-    QVERIFY2(lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/A/ sun.jpg") +
-                                                   "\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\"")),
-             qPrintable(lines.join('\n')));
+    QVERIFY2(
+        lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/A/ sun.jpg") +
+                                              "\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\"")),
+        qPrintable(lines.join('\n')));
     QVERIFY2(lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/B/sea.gif\t ") +
                                                    "\"; DestDir: \"{app}\\sample\"; DestName: \"sea.gif\"")),
              qPrintable(lines.join('\n')));

@@ -47,20 +47,32 @@ class SetupEndToEndTest : public QObject {
     const QByteArray build = QByteArray::fromStdString(BuildDir());
     const QByteArray sunset = QByteArray::fromStdString(SourceDir() + "/data/demo/Sunset.jpg");
     dir.Write("work/Demo.002", "[Set]\r\nImageInterval=1\r\n[Pictures]\r\nSunset.jpg=1\r\n");
-    dir.Write("work/temp.iss",
-              "[Setup]\r\nAppName=Demo\r\nAppVerName=Demo\r\nDefaultDirName={pf}\\Demo\r\nDefaultGroupName=Demo\r\n"
-              "outputdir=\"" + QByteArray::fromStdString(dir.Path("out/")) + "\"\r\nOutputBaseFilename=\"demo\"\r\n"
-              "[Files]\r\n"
-              "Source:\"" + build + "/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"Demo.scr\"\r\n"
-              "Source:\"" + build + "/DorixSaver.001\"; DestDir: \"{sys}\\\"; flags: uninsneveruninstall\r\n"
-              "Source:\"" + sunset + "\"; DestDir: \"{app}\\sample\"\r\n"
-              "Source:\"" + QByteArray::fromStdString(dir.Path("work/Demo.002")) + "\"; DestDir: \"{sys}\\\"\r\n"
-              "[Registry]\r\nRoot: HKCU; Subkey: \"Software\\Quillon\\Demo\"; ValueType: string; ValueName: \"\"; "
-              "ValueData: {app}; flags: uninsdeletekey\r\n"
-              "[INI]\r\nFilename: \"{win}\\system.INI\"; Section: \"boot\"; Key: \"SCRNSAVE.EXE\"; "
-              "String: \"{sys}\\Demo.scr\"\r\n"
-              "[Icons]\r\nName: \"{group}\\Demo\"; Filename: \"{sys}\\Demo.scr\"\r\n"
-              "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"\r\n");
+    dir.Write(
+        "work/temp.iss",
+        "[Setup]\r\nAppName=Demo\r\nAppVerName=Demo\r\nDefaultDirName={pf}\\Demo\r\nDefaultGroupName=Demo\r\n"
+        "outputdir=\"" +
+            QByteArray::fromStdString(dir.Path("out/")) +
+            "\"\r\nOutputBaseFilename=\"demo\"\r\n"
+            "[Files]\r\n"
+            "Source:\"" +
+            build +
+            "/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"Demo.scr\"\r\n"
+            "Source:\"" +
+            build +
+            "/DorixSaver.001\"; DestDir: \"{sys}\\\"; flags: uninsneveruninstall\r\n"
+            "Source:\"" +
+            sunset +
+            "\"; DestDir: \"{app}\\sample\"\r\n"
+            "Source:\"" +
+            QByteArray::fromStdString(dir.Path("work/Demo.002")) +
+            "\"; DestDir: \"{sys}\\\"\r\n"
+            "[Registry]\r\nRoot: HKCU; Subkey: \"Software\\Quillon\\Demo\"; ValueType: string; ValueName: "
+            "\"\"; "
+            "ValueData: {app}; flags: uninsdeletekey\r\n"
+            "[INI]\r\nFilename: \"{win}\\system.INI\"; Section: \"boot\"; Key: \"SCRNSAVE.EXE\"; "
+            "String: \"{sys}\\Demo.scr\"\r\n"
+            "[Icons]\r\nName: \"{group}\\Demo\"; Filename: \"{sys}\\Demo.scr\"\r\n"
+            "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"\r\n");
     QString out;
     const int code = Run(QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"),
                          {QString::fromStdString(dir.Path("work/temp.iss"))}, &out, m_.Env());
@@ -81,11 +93,11 @@ class SetupEndToEndTest : public QObject {
     env.insert("TMPDIR", QString::fromStdString(noexec));
     QString out;
     // A mount of its own, seen by nothing else on the machine.
-    const int code =
-        Run("unshare",
-            {"--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs -o noexec tmpfs \"$1\" && exec \"$2\"",
-             "sh", QString::fromStdString(noexec), QString::fromStdString(installer_)},
-            &out, env);
+    const int code = Run("unshare",
+                         {"--mount", "--propagation", "private", "sh", "-c",
+                          "mount -t tmpfs -o noexec tmpfs \"$1\" && exec \"$2\"", "sh",
+                          QString::fromStdString(noexec), QString::fromStdString(installer_)},
+                         &out, env);
     QVERIFY2(code == 126, qPrintable(QString::number(code) + "\n" + out));
     QVERIFY2(out.contains("mounted noexec"), qPrintable(out));
     const QString fix = "TMPDIR=~/.cache sh '" + QString::fromStdString(installer_) + "'";

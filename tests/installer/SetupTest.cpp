@@ -65,7 +65,8 @@ class SetupTest : public QObject {
         "[Icons]\r\nName: \"{group}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{userdesktop}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"\r\n";
-    if (saver != "My Show") script.replace("My Show", saver).replace("MyShow~1", shortName.isEmpty() ? saver : shortName);
+    if (saver != "My Show")
+      script.replace("My Show", saver).replace("MyShow~1", shortName.isEmpty() ? saver : shortName);
     dir_->Write(p + payload::kScript, script);
     dir_->Write(p + payload::kSetupProgram, "#!/bin/sh\n");
     return dir_->Path(name);
@@ -74,7 +75,8 @@ class SetupTest : public QObject {
   // Everything below HOME, relative, sorted.
   QStringList Tree() const {
     QStringList all;
-    QDirIterator it(QString::fromStdString(Home()), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+    QDirIterator it(QString::fromStdString(Home()),
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) all << QDir(QString::fromStdString(Home())).relativeFilePath(it.next());
     all.sort();
@@ -156,12 +158,14 @@ class SetupTest : public QObject {
   void uninstallingLeavesOnlyWhatStays() {
     QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
     const QByteArray uninstall = dir_->Read("home/.local/share/applications/My Show/Uninstall.desktop");
-    QVERIFY2(uninstall.contains("Exec=\"" + QByteArray::fromStdString(App("unins000.exe")) + "\" \"--ask\"\n"),
-             uninstall);
+    QVERIFY2(
+        uninstall.contains("Exec=\"" + QByteArray::fromStdString(App("unins000.exe")) + "\" \"--ask\"\n"),
+        uninstall);
     QCOMPARE(RunUninstall(), int(kSetupDone));
-    QCOMPARE(Tree(), QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
-                                  ".config/dorixsaver/system.INI", ".local", ".local/lib", ".local/lib/dorixsaver",
-                                  ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
+    QCOMPARE(Tree(),
+             QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
+                          ".config/dorixsaver/system.INI", ".local", ".local/lib", ".local/lib/dorixsaver",
+                          ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
   }
 
   void installingAgainUpgrades() {
@@ -287,9 +291,11 @@ class SetupTest : public QObject {
       ini.WriteString("Files", std::to_string(++n), f);
     ini.WriteString("Folders", "100", Home("Documents"));
     QCOMPARE(RunUninstall(), int(kSetupDone));
-    for (const auto& f : {Home(".bashrc"), Home("notes.desktop"), Home("Documents/secret.txt"), Sys("sub/deep.txt")})
+    for (const auto& f :
+         {Home(".bashrc"), Home("notes.desktop"), Home("Documents/secret.txt"), Sys("sub/deep.txt")})
       QVERIFY2(Exists(f), f.c_str());
-    QVERIFY(!Exists(Home("My Show.desktop")) && !Exists(Sys("My Show.scr")) && !Exists(App("sample/sun.jpg")));
+    QVERIFY(!Exists(Home("My Show.desktop")) && !Exists(Sys("My Show.scr")) &&
+            !Exists(App("sample/sun.jpg")));
     QVERIFY(said_.join('\n').contains("Left alone (outside this installation's places): " +
                                       QString::fromStdString(Home(".bashrc"))));
     QVERIFY(said_.join('\n').contains("Left alone (a launcher this installation did not lay down)"));
@@ -331,7 +337,8 @@ class SetupTest : public QObject {
     QVERIFY(Exists(apps + "Beach/sample/sea.jpg") && !Exists(apps + "Beach/sample/sun.jpg"));
     QVERIFY(!Exists(apps + "beach"));
     QVERIFY(Exists(Sys("beach.scr")) && !Exists(Sys("Beach.scr")) && !Exists(Sys("Beach.002")));
-    QCOMPARE(dorix::registry::ReadString("Software\\Quillon\\beach", ""), std::optional<std::string>(apps + "Beach"));
+    QCOMPARE(dorix::registry::ReadString("Software\\Quillon\\beach", ""),
+             std::optional<std::string>(apps + "Beach"));
     QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("beach.scr"));
     QCOMPARE(dir_->Read("home/.xscreensaver").count("-root"), 2);  // maze and the one saver
@@ -381,8 +388,10 @@ class SetupTest : public QObject {
     const int status = RunInstall(payload);
     umask(mask);
     QCOMPARE(status, int(kSetupDone));
-    for (const auto& [file, mode] : {std::pair{App("sample/private.jpg"), 0644u}, {App("sample/open.jpg"), 0644u},
-                                     {Sys("My Show.scr"), 0755u}, {Sys("My Show.002"), 0644u}}) {
+    for (const auto& [file, mode] : {std::pair{App("sample/private.jpg"), 0644u},
+                                     {App("sample/open.jpg"), 0644u},
+                                     {Sys("My Show.scr"), 0755u},
+                                     {Sys("My Show.002"), 0644u}}) {
       struct stat st {};
       QVERIFY(stat(file.c_str(), &st) == 0);
       QCOMPARE(st.st_mode & 0777, mode);

@@ -94,14 +94,22 @@ class XScreenSaverEndToEndTest : public QObject {
           "[Setup]\r\nAppName=" + n8 + "\r\nAppVerName=" + n8 + "\r\nDefaultDirName={pf}\\" + n8 +
               "\r\nDefaultGroupName=" + n8 +
               "\r\n[Files]\r\n"
-              "Source: \"files/1/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"" + n8 + ".scr\"\r\n"
+              "Source: \"files/1/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"" +
+              n8 +
+              ".scr\"\r\n"
               "Source: \"files/2/DorixSaver.001\"; DestDir: \"{sys}\\\"; Flags: uninsneveruninstall\r\n"
-              "Source: \"files/3/" + n8 + ".002\"; DestDir: \"{sys}\\\"\r\n"
-              "[Registry]\r\nRoot: HKCU; Subkey: \"Software\\Quillon\\" + n8 +
+              "Source: \"files/3/" +
+              n8 +
+              ".002\"; DestDir: \"{sys}\\\"\r\n"
+              "[Registry]\r\nRoot: HKCU; Subkey: \"Software\\Quillon\\" +
+              n8 +
               "\"; ValueType: string; ValueName: \"\"; ValueData: {app}; flags: uninsdeletekey\r\n"
               "[INI]\r\nFilename: \"{win}\\system.INI\"; Section: \"boot\"; Key: \"SCRNSAVE.EXE\"; String: "
-              "\"{sys}\\" + QByteArray::fromStdString(shortName) + "\"\r\n"
-              "[Icons]\r\nName: \"{group}\\" + n8 + "\"; Filename: \"{sys}\\" + n8 + ".scr\"\r\n");
+              "\"{sys}\\" +
+              QByteArray::fromStdString(shortName) +
+              "\"\r\n"
+              "[Icons]\r\nName: \"{group}\\" +
+              n8 + "\"; Filename: \"{sys}\\" + n8 + ".scr\"\r\n");
     return QString::fromStdString(dir + "dorixsetup");
   }
 
@@ -130,7 +138,8 @@ class XScreenSaverEndToEndTest : public QObject {
     n = 0;
     for (const char* name : kNames) {
       QString out;
-      QCOMPARE(RunAsUser(QString::fromStdString(Home("payloads/" + std::to_string(++n) + "/dorixsetup")), {}, &out),
+      QCOMPARE(RunAsUser(QString::fromStdString(Home("payloads/" + std::to_string(++n) + "/dorixsetup")), {},
+                         &out),
                0);
       QVERIFY2(out.contains("Added to XScreenSaver's programs"), qPrintable(out));
     }
@@ -169,13 +178,15 @@ class XScreenSaverEndToEndTest : public QObject {
     RunAsUser("xscreensaver-command", {"-deactivate"});
     RunAsUser("xscreensaver-command", {"-exit"});
     if (!xscreensaver.waitForFinished(10000)) xscreensaver.kill();
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n') + "\n" + xscreensaver.readAllStandardError()));
-    for (const char* pwned : {"PWN1", "PWN2"}) QVERIFY2(!QFile::exists(QString::fromStdString(Home(pwned))), pwned);
+    QVERIFY2(failures.isEmpty(),
+             qPrintable(failures.join('\n') + "\n" + xscreensaver.readAllStandardError()));
+    for (const char* pwned : {"PWN1", "PWN2"})
+      QVERIFY2(!QFile::exists(QString::fromStdString(Home(pwned))), pwned);
 
     for (const char* name : kNames) {
       QString out;
-      QCOMPARE(RunAsUser(QString::fromStdString(Home(".local/share/dorixsaver/apps/" + std::string(name) +
-                                                     "/unins000.exe")),
+      QCOMPARE(RunAsUser(QString::fromStdString(
+                             Home(".local/share/dorixsaver/apps/" + std::string(name) + "/unins000.exe")),
                          {}, &out),
                0);
     }

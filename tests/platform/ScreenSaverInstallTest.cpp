@@ -50,11 +50,10 @@ class ScreenSaverInstallTest : public QObject {
     QTest::addColumn<QString>("added");  // empty: not pinned here
     const QString e = kEntry;
     const QString full = kXScreenSaver;
-    QTest::newRow("XScreenSaver's own file")
-        << full
-        << QString(full)
-               .replace("programs:\t", "programs:\t" + e + " \\n\\\n\t")
-               .replace("selected:\t2", "selected:\t3");
+    QTest::newRow("XScreenSaver's own file") << full
+                                             << QString(full)
+                                                    .replace("programs:\t", "programs:\t" + e + " \\n\\\n\t")
+                                                    .replace("selected:\t2", "selected:\t3");
     QTest::newRow("CRLF") << QString(full).replace("\n", "\r\n") << "";
     QTest::newRow("missing") << "timeout:\t0:10:00\n"
                              << "timeout:\t0:10:00\nprograms:\\\n\t" + e + "\n";
@@ -62,8 +61,9 @@ class ScreenSaverInstallTest : public QObject {
                                                  << "timeout:\t0:10:00\nprograms:\\\n\t" + e;
     QTest::newRow("empty file") << ""
                                 << "programs:\\\n\t" + e + "\n";
-    QTest::newRow("one program on the line") << "programs: maze -root\nselected: 0\nlock: False\n"
-                                             << "programs:\t" + e + " \\n\\\n maze -root\nselected: 1\nlock: False\n";
+    QTest::newRow("one program on the line")
+        << "programs: maze -root\nselected: 0\nlock: False\n"
+        << "programs:\t" + e + " \\n\\\n maze -root\nselected: 1\nlock: False\n";
     QTest::newRow("two on one line") << "selected: 1\nprograms: maze -root \\n xflame -root\n"
                                      << "";
     QTest::newRow("empty list") << "programs:\nlock: False\n"
@@ -73,7 +73,7 @@ class ScreenSaverInstallTest : public QObject {
     QTest::newRow("list of blanks") << "programs: \\\n   \\n\\\n  \\n\nselected: 0\n"
                                     << "";
     QTest::newRow("carriage return, no line break") << "lock: False\r"
-                                                   << "lock: False\r\nprograms:\\\n\t" + e;
+                                                    << "lock: False\r\nprograms:\\\n\t" + e;
     QTest::newRow("selection written oddly") << "selected: 007\nprograms: maze -root\n"
                                              << "selected: 007\nprograms:\t" + e + " \\n\\\n maze -root\n";
     QTest::newRow("nothing selected") << "selected: -1\nprograms: \\\n maze -root \\n\\\n xflame -root\n"
@@ -107,11 +107,12 @@ class ScreenSaverInstallTest : public QObject {
   // Two savers in and out again, the later one first.
   void twoSaversComeAndGo() {
     const std::string other = "/home/u/.local/lib/dorixsaver/Other.scr";
-    for (const std::string before : {std::string(kXScreenSaver), std::string("lock: False\n"),
-                                     std::string("programs: maze -root\n")}) {
+    for (const std::string before :
+         {std::string(kXScreenSaver), std::string("lock: False\n"), std::string("programs: maze -root\n")}) {
       const std::string one = WithXScreenSaverProgram(before, kProgram);
       const std::string two = WithXScreenSaverProgram(one, other);
-      QCOMPARE(Programs(QString::fromStdString(two)).size(), Programs(QString::fromStdString(before)).size() + 2);
+      QCOMPARE(Programs(QString::fromStdString(two)).size(),
+               Programs(QString::fromStdString(before)).size() + 2);
       QCOMPARE(WithoutXScreenSaverProgram(two, other), one);
       QCOMPARE(WithoutXScreenSaverProgram(one, kProgram), before);
     }
@@ -139,7 +140,8 @@ class ScreenSaverInstallTest : public QObject {
   }
 
   void removingTheLastEntryEndsTheListBeforeIt() {
-    const std::string text = "programs:\t\\\n  maze -root \\n\\\n  \"a b\"  '/x/a b.scr' -root \\n\nlock: False\n";
+    const std::string text =
+        "programs:\t\\\n  maze -root \\n\\\n  \"a b\"  '/x/a b.scr' -root \\n\nlock: False\n";
     QCOMPARE(WithoutXScreenSaverProgram(text, "/x/a b.scr"),
              std::string("programs:\t\\\n  maze -root \\n\nlock: False\n"));
     QCOMPARE(WithoutXScreenSaverProgram(text, "/x/other.scr"), text);
@@ -189,7 +191,8 @@ class ScreenSaverInstallTest : public QObject {
 
   void aPathWithALineBreakIsNotListed() {
     QVERIFY(!XScreenSaverEntry("/x/a\nb.scr"));
-    QCOMPARE(WithXScreenSaverProgram("programs: maze -root\n", "/x/a\nb.scr"), std::string("programs: maze -root\n"));
+    QCOMPARE(WithXScreenSaverProgram("programs: maze -root\n", "/x/a\nb.scr"),
+             std::string("programs: maze -root\n"));
   }
 
   void activeSaverAndBack() {
@@ -211,8 +214,9 @@ class ScreenSaverInstallTest : public QObject {
     chmod(path.c_str(), 0444);
     const SaverChanges made = MakeActiveSaver(kProgram);
     QVERIFY(made.systemIni && !made.xscreensaver);
-    QVERIFY2(QString::fromStdString(made.warning).contains("Unable to write to " + QString::fromStdString(path)),
-             made.warning.c_str());
+    QVERIFY2(
+        QString::fromStdString(made.warning).contains("Unable to write to " + QString::fromStdString(path)),
+        made.warning.c_str());
     const SaverChanges gone = ForgetSaver(kProgram);
     QVERIFY(gone.systemIni && !gone.xscreensaver);
     QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
