@@ -32,7 +32,7 @@ namespace {
 
 // Setup's folders are written without the trailing '/'.
 std::string FolderOf(const std::string& path) {
-  const std::string folder = FolderPart(path);
+  std::string folder = FolderPart(path);
   if (folder == "/") return folder;
   return folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1);
 }
@@ -182,7 +182,7 @@ std::string RefusalOf(const std::string& payloadDir, const SetupScript& script) 
         s == ".." || s.starts_with("../") || s.find("/../") != std::string::npos || s.ends_with("/..");
     if (s.empty() || s.starts_with("/") || climbs || !s.starts_with(std::string(payload::kFiles) + "/"))
       return "line " + std::to_string(f.line) + " takes a file from outside the payload: " + s;
-    if (!fs::is_regular_file(fs::symlink_status(payloadDir + "/" + s, ec)))
+    if (!fs::is_regular_file(fs::symlink_status(fs::path(payloadDir) / s, ec)))
       return "line " + std::to_string(f.line) + " names a file the payload lacks: " + s;
   }
   return {};
@@ -273,7 +273,7 @@ struct InstallPlan {
 // only in case is this one, and its folder is used.
 std::string AppFolder(const SetupScript& script, const Places& places) {
   std::string app = Resolved(places.Expand(script.defaultDirName));
-  const std::string pf = places.Folder(Place::Pf);
+  const std::string& pf = places.Folder(Place::Pf);
   if (!IsBelow(app, pf)) throw std::invalid_argument("DefaultDirName is no folder below {pf}: " + app);
   if (!Exists(app) && FolderOf(app) == pf) {
     const std::string same = EntryIgnoringCase(pf, FileNamePart(app));
@@ -303,8 +303,8 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
     if (tilde == std::string::npos || !fs::is_symlink(entry.symlink_status(ec)) ||
         !SameIgnoringCase(fs::read_symlink(entry.path(), ec).string(), name))
       continue;
-    const int n = std::atoi(link.c_str() + tilde + 1);
-    if (n > 0 && SameIgnoringCase(link, platform::ShortFileName(name, n)))
+    const long n = std::strtol(link.c_str() + tilde + 1, nullptr, 10);
+    if (n > 0 && n < 100000 && SameIgnoringCase(link, platform::ShortFileName(name, static_cast<int>(n))))
       return {program->to, entry.path().string(), entry.path().string()};
   }
   for (int n = 1; n < 100000; ++n) {
@@ -312,8 +312,10 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
     const bool planned = std::any_of(files.begin(), files.end(), [&](const FilePlan& f) {
       return SameIgnoringCase(FileNamePart(f.to), candidate);
     });
-    if (!planned && EntryIgnoringCase(folder, candidate).empty())
-      return {program->to, folder + "/" + candidate, folder + "/" + candidate};
+    if (!planned && EntryIgnoringCase(folder, candidate).empty()) {
+      const std::string link = (folder + "/").append(candidate);
+      return {program->to, link, link};
+    }
   }
   throw std::invalid_argument("no short name is free for " + name);
 }
@@ -440,7 +442,7 @@ int RemoveInstallation(const Manifest& m, const std::string& appDir, const Place
   for (const auto& listed : m.files) {
     const std::string f = Resolved(listed, Resolve::FoldersOnly);
     if (const std::string why = KeepReason(places, f); !why.empty()) {
-      if (why != "gone") say("Left alone (" + why + "): " + listed);
+      if (why != "gone") say(("Left alone (" + why).append("): ").append(listed));
     } else if (shared.count(f)) {
       say("Kept (another saver uses it): " + f);
     } else if (unlink(f.c_str()) == 0) {
