@@ -55,17 +55,17 @@ bool InUse(const std::string& folder, const std::set<std::string>& inUse) {
 
 enum class Content { Empty, Ours, Other };
 
+// Ours when it holds a file only our payloads have (whatever else the installer's
+// archive unpacked beside them).
 Content ContentOf(const std::string& folder) {
-  const std::set<std::string> ours = {payload::kScript, payload::kFiles, payload::kSetupProgram,
-                                      payload::kPackages, payload::kStarter};
+  const std::set<std::string> marks = {payload::kScript, payload::kSetupProgram, payload::kPackages};
   bool any = false;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (!ours.count(entry.path().filename().string())) return Content::Other;
+    if (marks.count(entry.path().filename().string())) return Content::Ours;
     any = true;
   }
-  if (ec) return Content::Other;
-  return any ? Content::Ours : Content::Empty;
+  return any || ec ? Content::Other : Content::Empty;
 }
 
 }  // namespace

@@ -85,10 +85,13 @@ class SetupEndToEndTest : public QObject {
       m_.Run(m_.App("Demo", "unins000.exe"), {});
   }
 
-  // Where programs may not run, the installer says why and how to run it instead.
+  // Where programs may not run, the installer says why and how to run it instead: the
+  // command it shows works as shown, pasted into a shell, whatever the installer's name.
   void aNoexecTmpIsNamedWithTheFix() {
     const std::string noexec = m_.Dir().Path("noexec");
     QDir().mkpath(QString::fromStdString(noexec));
+    const QString installer = QString::fromStdString(m_.Dir().Path("out/Mom's demo $(touch PWN).exe"));
+    QVERIFY(QFile::copy(QString::fromStdString(installer_), installer));
     QProcessEnvironment env = m_.Env();
     env.insert("TMPDIR", QString::fromStdString(noexec));
     QString out;
@@ -96,18 +99,20 @@ class SetupEndToEndTest : public QObject {
     const int code = Run("unshare",
                          {"--mount", "--propagation", "private", "sh", "-c",
                           "mount -t tmpfs -o noexec tmpfs \"$1\" && exec \"$2\"", "sh",
-                          QString::fromStdString(noexec), QString::fromStdString(installer_)},
+                          QString::fromStdString(noexec), installer},
                          &out, env);
     QVERIFY2(code == 126, qPrintable(QString::number(code) + "\n" + out));
     QVERIFY2(out.contains("mounted noexec"), qPrintable(out));
-    const QString fix = "TMPDIR=~/.cache sh '" + QString::fromStdString(installer_) + "'";
-    QVERIFY2(out.contains(fix), qPrintable(out));
     QVERIFY(!QFile::exists(QString::fromStdString(m_.App("Demo"))));
-    // The fix works.
-    QDir().mkpath(QString::fromStdString(m_.Home(".cache")));
-    env.insert("TMPDIR", QString::fromStdString(m_.Home(".cache")));
-    QCOMPARE(Run("sh", {QString::fromStdString(installer_)}, &out, env), 0);
-    QVERIFY(QFile::exists(QString::fromStdString(m_.App("Demo", "sample/Sunset.jpg"))));
+    QString fix;
+    for (const QString& line : out.split('\n'))
+      if (line.contains("TMPDIR=")) fix = line.trimmed();
+    QVERIFY2(!fix.isEmpty(), qPrintable(out));
+    const QString home = QString::fromStdString(m_.Home());
+    QCOMPARE(Run("sh", {"-c", fix}, &out, env), 0);
+    QVERIFY2(QFile::exists(QString::fromStdString(m_.App("Demo", "sample/Sunset.jpg"))),
+             qPrintable(fix + "\n" + out));
+    QVERIFY(!QFile::exists(home + "/PWN") && !QFile::exists("PWN"));
   }
 
   // A killed installer and a damaged one leave makeself's folder behind; the next one
