@@ -8,7 +8,10 @@ namespace payload {
 inline constexpr char kScript[] = "setup.iss";  // the script, Sources pointing into kFiles
 inline constexpr char kFiles[] = "files";       // one numbered folder per file
 inline constexpr char kSetupProgram[] = "dorixsetup";
-inline constexpr char kStarter[] = "start.sh";       // what the installer runs, with /bin/sh (Starter.h)
+inline constexpr char kStarter[] = "start";  // what the installer runs, with sh (Starter.h)
+// Everything but the pictures and music (stored as they are), the setup program
+// included, in one gzip archive that the starter unpacks.
+inline constexpr char kPacked[] = "packed.tar.gz";
 inline constexpr char kPackages[] = "packages.ini";  // [Packages] soname=Debian package
 inline constexpr char kPackagesSection[] = "Packages";
 }  // namespace payload
