@@ -137,6 +137,7 @@ void Watcher::Start() {
                                                 : "cannot start the screen saver " + path + ": " + result.why);
   }
   hold_ = missing ? Hold::Missing : Hold::Failed;
+  host_.Say(WatcherHost::Note::Event, std::string("held off: ") + HoldName(hold_));
   Enter(WatchState::HeldOff);
 }
 
