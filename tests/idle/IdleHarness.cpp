@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "platform/IniFile.h"
+#include "support/PlainUser.h"
 #include "support/TestSupport.h"
 
 namespace dorix::test {
@@ -55,11 +56,12 @@ WatcherRun::~WatcherRun() {
   }
 }
 
-void WatcherRun::Start(const QProcessEnvironment& env, const QStringList& args, const QStringList& prefix) {
+void WatcherRun::Start(const QProcessEnvironment& env, const QStringList& args, const PlainUser* user) {
   process_.setProcessEnvironment(env);
   process_.setProcessChannelMode(QProcess::MergedChannels);
   const QString program = QString::fromStdString(BuildDir() + "/dorixidle");
-  const QStringList command = prefix + QStringList{program, "--verbose"} + args;
+  const QStringList command = user ? user->Command(program, QStringList{"--verbose"} + args)
+                                   : QStringList{program, "--verbose"} + args;
   process_.start(command.first(), command.mid(1));
   process_.waitForStarted(5000);
 }

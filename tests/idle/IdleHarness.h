@@ -10,6 +10,8 @@
 
 namespace dorix::test {
 
+class PlainUser;
+
 // A built saver for the watcher to start: the program under the name given, in
 // folder, beside its settings, showing one picture of one colour (no music).
 QString MakeSaver(const QString& folder, const QString& name, QColor color);
@@ -24,9 +26,8 @@ void WriteRecord(const QString& configHome, const QString& saver, const std::map
 class WatcherRun {
  public:
   ~WatcherRun();
-  // command: the program and its arguments before dorixidle's own (empty, or a
-  // PlainUser's Command prefix).
-  void Start(const QProcessEnvironment& env, const QStringList& args = {}, const QStringList& prefix = {});
+  // As the plain user where one is given.
+  void Start(const QProcessEnvironment& env, const QStringList& args = {}, const PlainUser* user = nullptr);
   // Waits for a line holding text that came after the first `after` lines.
   bool WaitFor(const QString& text, int ms, int after = 0);
   int Count(const QString& text);
