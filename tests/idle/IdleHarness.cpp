@@ -76,17 +76,21 @@ void WatcherRun::Read() {
 }
 
 bool WatcherRun::WaitFor(const QString& text, int ms, int after) {
+  return WaitFor(QRegularExpression(QRegularExpression::escape(text)), ms, after);
+}
+
+bool WatcherRun::WaitFor(const QRegularExpression& pattern, int ms, int after) {
   QElapsedTimer clock;
   clock.start();
   for (;;) {
     Read();
     for (int i = after; i < lines_.size(); ++i)
-      if (lines_[i].contains(text)) return true;
+      if (lines_[i].contains(pattern)) return true;
     if (clock.elapsed() >= ms) return false;
     if (process_.state() == QProcess::NotRunning) {
       Read();
       for (int i = after; i < lines_.size(); ++i)
-        if (lines_[i].contains(text)) return true;
+        if (lines_[i].contains(pattern)) return true;
       return false;
     }
     process_.waitForReadyRead(100);

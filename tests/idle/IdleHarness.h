@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -30,6 +31,7 @@ class WatcherRun {
   void Start(const QProcessEnvironment& env, const QStringList& args = {}, const PlainUser* user = nullptr);
   // Waits for a line holding text that came after the first `after` lines.
   bool WaitFor(const QString& text, int ms, int after = 0);
+  bool WaitFor(const QRegularExpression& pattern, int ms, int after = 0);
   int Count(const QString& text);
   int LineCount();
   QString Log();
