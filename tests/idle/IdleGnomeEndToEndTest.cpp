@@ -48,6 +48,9 @@ class IdleGnomeEndToEndTest : public QObject {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"})
       base.remove(name);
     base.insert("SDL_AUDIODRIVER", "dummy");
+    // As a GNOME session has them: Qt by itself would take X11 here.
+    base.insert("XDG_SESSION_TYPE", "wayland");
+    base.insert("XDG_CURRENT_DESKTOP", "GNOME");
     env_ = user_->Environment(base);
     session_.setProcessChannelMode(QProcess::MergedChannels);
     session_.setStandardOutputFile(Home("mutter.log"));
@@ -153,6 +156,28 @@ class IdleGnomeEndToEndTest : public QObject {
     before = watcher.LineCount();
     QVERIFY(Input("key 0x78"));
     QVERIFY(watcher.WaitFor("saver ended", 5000, before));
+  }
+
+  // A saver that ends by itself while the user stays away: the next idle time counts
+  // from its end, though the monitor's idle time passed the timeout long before.
+  void theIdleTimeStartsAfreshWhenTheSaverEndsByItself() {
+    QDir().mkpath(Home("lib"));
+    QFile script(Home("lib/Brief.scr"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nsleep 3\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther);
+    WriteRecord(Home(".config"), Home("lib/Brief.scr"), {{"ScreenSaveTimeOut", "5"}});
+    user_->Give(user_->Home());
+    WatcherRun watcher;
+    watcher.Start(env_, {}, user_.get());
+    QVERIFY(watcher.WaitFor("state counting", 5000));
+    QVERIFY2(watcher.WaitFor("saver ended", 12000), qPrintable(watcher.Log()));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(watcher.WaitFor("started", 9000, watcher.LineCount()), qPrintable(watcher.Log()));
+    QVERIFY(clock.elapsed() >= 4500);
   }
 
   void endsWithTheSession() {

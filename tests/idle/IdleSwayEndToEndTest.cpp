@@ -42,6 +42,7 @@ class IdleSwayEndToEndTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<PlainUser> user_;
+  Xvfb xwayland_;
   QProcess sway_;
   QProcessEnvironment env_;
 
@@ -85,6 +86,12 @@ class IdleSwayEndToEndTest : public QObject {
     base.insert("WLR_RENDERER", "pixman");
     base.insert("WLR_LIBINPUT_NO_DEVICES", "1");
     base.insert("SDL_AUDIODRIVER", "dummy");
+    // sway started from a console, with an X server beside it as Xwayland would be (an
+    // Xvfb here: Xwayland is not installed). The watcher and the show still take Wayland.
+    QVERIFY2(xwayland_.Start(320, 240), qPrintable(xwayland_.Error()));
+    base.insert("DISPLAY", xwayland_.Display());
+    base.insert("XDG_SESSION_TYPE", "tty");
+    base.insert("XDG_CURRENT_DESKTOP", "sway");
     env_ = user_->Environment(base);
     sway_.setProcessEnvironment(env_);
     sway_.setProcessChannelMode(QProcess::MergedChannels);

@@ -107,6 +107,23 @@ class IdleX11EndToEndTest : public QObject {
     QCOMPARE(watcher.Count("started"), 2);
   }
 
+  // A saver that ends by itself while the user stays away: the next idle time counts
+  // from its end, though the server's idle time passed the timeout long before.
+  void theIdleTimeStartsAfreshWhenTheSaverEndsByItself() {
+    const QByteArray script = "#!/bin/sh\nsleep 3\n";
+    const std::string brief = dir_->Write("lib/Brief.scr", script);
+    chmod(brief.c_str(), 0755);
+    WriteRecord(Path("config"), QString::fromStdString(brief), {{"ScreenSaveTimeOut", "5"}});
+    WatcherRun watcher;
+    watcher.Start(env_);
+    QVERIFY(watcher.WaitFor("state counting", 5000));
+    QVERIFY2(watcher.WaitFor("saver ended", 12000), qPrintable(watcher.Log()));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(watcher.WaitFor("started", 9000, watcher.LineCount()), qPrintable(watcher.Log()));
+    QVERIFY(clock.elapsed() >= 4500);
+  }
+
   void oneWatcherPerSession() {
     WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "600"}});
     WatcherRun first;
