@@ -143,7 +143,8 @@ void Detach() {
 }
 
 SaverRecord ReadRecord() {
-  return ReadSaverRecord(platform::SystemIniPath(), registry::FilePath(), Env("HOME") + "/.local/lib/dorixsaver/");
+  return ReadSaverRecord(platform::SystemIniPath(), registry::FilePath(),
+                         Env("HOME") + "/.local/lib/dorixsaver/");
 }
 
 int Watch(const Options& options) {
@@ -165,7 +166,8 @@ int Watch(const Options& options) {
     case SessionLock::Result::Taken:
       break;
     case SessionLock::Result::Held:
-      std::fprintf(stderr, "dorixidle: already watching %s (pid %d)\n", session.c_str(), static_cast<int>(holder));
+      std::fprintf(stderr, "dorixidle: already watching %s (pid %d)\n", session.c_str(),
+                   static_cast<int>(holder));
       return kAlreadyWatching;
     case SessionLock::Result::Failed:
       std::fprintf(stderr, "dorixidle: %s\n", why.c_str());

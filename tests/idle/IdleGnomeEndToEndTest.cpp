@@ -63,7 +63,8 @@ class IdleGnomeEndToEndTest : public QObject {
     QElapsedTimer clock;
     clock.start();
     QString address;
-    while (clock.elapsed() < 15000 && (address.isEmpty() || !QFile::exists(user_->RuntimeDir() + "/wayland-0"))) {
+    while (clock.elapsed() < 15000 &&
+           (address.isEmpty() || !QFile::exists(user_->RuntimeDir() + "/wayland-0"))) {
       address = QString::fromUtf8(ReadFile(Home("bus").toStdString())).trimmed();
       QTest::qWait(100);
     }

@@ -26,11 +26,13 @@ QString MakeSaver(const QString& folder, const QString& name, QColor color) {
   image.save(picture);
   QFile settings(folder + "/" + name + ".002");
   settings.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  settings.write("[Set]\nImageInterval=30\nEffectSpeed=1\nPlayMusic=0\n[Pictures]\n" + picture.toUtf8() + "=1\n");
+  settings.write("[Set]\nImageInterval=30\nEffectSpeed=1\nPlayMusic=0\n[Pictures]\n" + picture.toUtf8() +
+                 "=1\n");
   return exe;
 }
 
-void WriteRecord(const QString& configHome, const QString& saver, const std::map<std::string, std::string>& desktop) {
+void WriteRecord(const QString& configHome, const QString& saver,
+                 const std::map<std::string, std::string>& desktop) {
   const QString folder = configHome + "/dorixsaver";
   QDir().mkpath(folder);
   IniFile system((folder + "/system.INI").toStdString());

@@ -20,7 +20,8 @@ QString MakeSaver(const QString& folder, const QString& name, QColor color);
 // The record the watcher reads, under configHome/dorixsaver/, written by the program's
 // own INI store as the installer and the builder write it. Values in registry are
 // [Control Panel\desktop]'s.
-void WriteRecord(const QString& configHome, const QString& saver, const std::map<std::string, std::string>& desktop);
+void WriteRecord(const QString& configHome, const QString& saver,
+                 const std::map<std::string, std::string>& desktop);
 
 // dorixidle --verbose, with standard output and error read as lines. Ends with
 // SIGTERM when it goes away.

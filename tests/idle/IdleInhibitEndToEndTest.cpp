@@ -19,7 +19,8 @@ namespace {
 
 const char kName[] = "org.freedesktop.ScreenSaver";
 
-QDBusMessage Call(QDBusConnection& bus, const QString& path, const QString& method, const QVariantList& args = {}) {
+QDBusMessage Call(QDBusConnection& bus, const QString& path, const QString& method,
+                  const QVariantList& args = {}) {
   QDBusMessage m = QDBusMessage::createMethodCall(kName, path, kName, method);
   m.setArguments(args);
   return bus.call(m, QDBus::Block, 5000);
@@ -106,7 +107,8 @@ class IdleInhibitEndToEndTest : public QObject {
     const uint cookie2 = second.arguments().value(0).toUInt();
     QVERIFY(cookie1 != 0 && cookie2 != 0 && cookie1 != cookie2);
 
-    QVERIFY2(watcher.WaitFor("held off: an application inhibits the screen saver", 8000), qPrintable(watcher.Log()));
+    QVERIFY2(watcher.WaitFor("held off: an application inhibits the screen saver", 8000),
+             qPrintable(watcher.Log()));
     // Only the caller that took an inhibition can hand it back.
     QCOMPARE(Call(other, "/ScreenSaver", "UnInhibit", {cookie1}).type(), QDBusMessage::ErrorMessage);
     QCOMPARE(Call(player, "/ScreenSaver", "UnInhibit", {cookie1}).type(), QDBusMessage::ReplyMessage);
@@ -116,7 +118,8 @@ class IdleInhibitEndToEndTest : public QObject {
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(Call(player, "/org/freedesktop/ScreenSaver", "UnInhibit", {cookie2}).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(Call(player, "/org/freedesktop/ScreenSaver", "UnInhibit", {cookie2}).type(),
+             QDBusMessage::ReplyMessage);
     QVERIFY2(watcher.WaitFor("started", 8000), qPrintable(watcher.Log()));
     QVERIFY(clock.elapsed() >= 4900);  // the end of the hold counts as input
     QTRY_VERIFY_WITH_TIMEOUT(Call(player, "/ScreenSaver", "GetActive").arguments().value(0).toBool(), 3000);
@@ -135,7 +138,8 @@ class IdleInhibitEndToEndTest : public QObject {
     QVERIFY(watcher.WaitFor("serving org.freedesktop.ScreenSaver", 5000));
     {
       QDBusConnection player = Client();
-      QCOMPARE(Call(player, "/ScreenSaver", "Inhibit", {"Slides", "Presenting"}).type(), QDBusMessage::ReplyMessage);
+      QCOMPARE(Call(player, "/ScreenSaver", "Inhibit", {"Slides", "Presenting"}).type(),
+               QDBusMessage::ReplyMessage);
       QVERIFY2(watcher.WaitFor("held off: an application", 8000), qPrintable(watcher.Log()));
       QDBusConnection::disconnectFromBus(player.name());  // it quits without UnInhibit
     }

@@ -21,23 +21,28 @@ class IdleRecordTest : public QObject {
     QTest::addColumn<bool>("secure");
     const QString desktop = "[Control Panel\\desktop]\n";
     QTest::newRow("no files") << QString() << QString() << "" << true << 600u << false;
-    QTest::newRow("a saver, defaults") << "[boot]\nSCRNSAVE.EXE=/opt/s/My Show.scr\n" << QString()
-                                       << "/opt/s/My Show.scr" << true << 600u << false;
+    QTest::newRow("a saver, defaults") << "[boot]\nSCRNSAVE.EXE=/opt/s/My Show.scr\n"
+                                       << QString() << "/opt/s/My Show.scr" << true << 600u << false;
     QTest::newRow("all set") << "[Boot]\r\nscrnsave.exe = \"/opt/s/a.scr\"\r\n"
                              << desktop + "ScreenSaveActive=1\nScreenSaveTimeOut=300\nScreenSaverIsSecure=1\n"
                              << "/opt/s/a.scr" << true << 300u << true;
-    QTest::newRow("inactive") << "[boot]\nSCRNSAVE.EXE=/opt/s/a.scr\n" << desktop + "ScreenSaveActive=0\n"
+    QTest::newRow("inactive") << "[boot]\nSCRNSAVE.EXE=/opt/s/a.scr\n"
+                              << desktop + "ScreenSaveActive=0\n"
                               << "/opt/s/a.scr" << false << 600u << false;
-    QTest::newRow("relative name") << "[boot]\nSCRNSAVE.EXE=MyPhot~1.scr\n" << QString() << "%1MyPhot~1.scr"
-                                   << true << 600u << false;
-    QTest::newRow("shortest timeout") << QString() << desktop + "ScreenSaveTimeOut=5\n" << "" << true << 5u << false;
-    QTest::newRow("too short") << QString() << desktop + "ScreenSaveTimeOut=1\n" << "" << true << 5u << false;
-    QTest::newRow("negative") << QString() << desktop + "ScreenSaveTimeOut=-60\n" << "" << true << 5u << false;
-    QTest::newRow("not a number") << QString() << desktop + "ScreenSaveTimeOut=ten\n" << "" << true << 600u
-                                  << false;
-    QTest::newRow("hexadecimal") << QString() << desktop + "ScreenSaveTimeOut=0x3C\n" << "" << true << 60u << false;
-    QTest::newRow("other keys' section") << QString() << "[Control Panel\\Mouse]\nScreenSaveActive=0\n" << ""
-                                         << true << 600u << false;
+    QTest::newRow("relative name") << "[boot]\nSCRNSAVE.EXE=MyPhot~1.scr\n"
+                                   << QString() << "%1MyPhot~1.scr" << true << 600u << false;
+    QTest::newRow("shortest timeout") << QString() << desktop + "ScreenSaveTimeOut=5\n"
+                                      << "" << true << 5u << false;
+    QTest::newRow("too short") << QString() << desktop + "ScreenSaveTimeOut=1\n"
+                               << "" << true << 5u << false;
+    QTest::newRow("negative") << QString() << desktop + "ScreenSaveTimeOut=-60\n"
+                              << "" << true << 5u << false;
+    QTest::newRow("not a number") << QString() << desktop + "ScreenSaveTimeOut=ten\n"
+                                  << "" << true << 600u << false;
+    QTest::newRow("hexadecimal") << QString() << desktop + "ScreenSaveTimeOut=0x3C\n"
+                                 << "" << true << 60u << false;
+    QTest::newRow("other keys' section") << QString() << "[Control Panel\\Mouse]\nScreenSaveActive=0\n"
+                                         << "" << true << 600u << false;
   }
   void readsTheRecord() {
     QFETCH(QString, systemIni);
@@ -51,7 +56,8 @@ class IdleRecordTest : public QObject {
     if (!registry.isNull()) dir.Write("registry.ini", registry.toUtf8());
     const std::string sys = dir.Path("lib/");
     const SaverRecord r = ReadSaverRecord(dir.Path("system.INI"), dir.Path("registry.ini"), sys);
-    QCOMPARE(QString::fromStdString(r.saver), saver.contains("%1") ? saver.arg(QString::fromStdString(sys)) : saver);
+    QCOMPARE(QString::fromStdString(r.saver),
+             saver.contains("%1") ? saver.arg(QString::fromStdString(sys)) : saver);
     QCOMPARE(r.active, active);
     QCOMPARE(r.timeoutSeconds, timeout);
     QCOMPARE(r.secure, secure);
@@ -71,13 +77,27 @@ class IdleRecordTest : public QObject {
     QTest::addColumn<QString>("wayland");
     QTest::addColumn<QString>("x11");
     QTest::addColumn<QString>("name");
-    QTest::newRow("wayland") << "wayland-0" << "" << "wayland-0";
-    QTest::newRow("wayland with Xwayland") << "wayland-1" << ":0" << "wayland-1";
-    QTest::newRow("wayland socket path") << "/run/user/1000/wayland-2" << "" << "wayland-2";
-    QTest::newRow("x11") << "" << ":0" << "x11-0";
-    QTest::newRow("x11 screen") << "" << ":0.0" << "x11-0";
-    QTest::newRow("x11 over ssh") << "" << "localhost:10.0" << "x11-localhost-10";
-    QTest::newRow("nothing") << "" << "" << "nodisplay";
+    QTest::newRow("wayland") << "wayland-0"
+                             << ""
+                             << "wayland-0";
+    QTest::newRow("wayland with Xwayland") << "wayland-1"
+                                           << ":0"
+                                           << "wayland-1";
+    QTest::newRow("wayland socket path") << "/run/user/1000/wayland-2"
+                                         << ""
+                                         << "wayland-2";
+    QTest::newRow("x11") << ""
+                         << ":0"
+                         << "x11-0";
+    QTest::newRow("x11 screen") << ""
+                                << ":0.0"
+                                << "x11-0";
+    QTest::newRow("x11 over ssh") << ""
+                                  << "localhost:10.0"
+                                  << "x11-localhost-10";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "nodisplay";
   }
   void namesTheSessionByItsDisplay() {
     QFETCH(QString, wayland);

@@ -20,7 +20,8 @@ namespace {
 const QColor kBackground(63, 63, 63);
 
 bool Near(QColor a, QColor b) {
-  return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+  return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 &&
+         std::abs(a.blue() - b.blue()) < 8;
 }
 
 // How many pixels of the shot are none of the given colours.
@@ -103,14 +104,16 @@ class IdleSwayEndToEndTest : public QObject {
     QString socket;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 10000 && (socket.isEmpty() || !QDir(user_->RuntimeDir()).entryList({"sway-ipc.*"}).size())) {
+    while (clock.elapsed() < 10000 &&
+           (socket.isEmpty() || !QDir(user_->RuntimeDir()).entryList({"sway-ipc.*"}).size())) {
       for (const QString& f : QDir(user_->RuntimeDir()).entryList({"wayland-*"}, QDir::System))
         if (!f.endsWith(".lock")) socket = f;
       QTest::qWait(100);
     }
     QVERIFY2(!socket.isEmpty(), ReadFile(Home("sway.log").toStdString()).constData());
     env_.insert("WAYLAND_DISPLAY", socket);
-    env_.insert("SWAYSOCK", user_->RuntimeDir() + "/" + QDir(user_->RuntimeDir()).entryList({"sway-ipc.*"}, QDir::System).first());
+    env_.insert("SWAYSOCK", user_->RuntimeDir() + "/" +
+                                QDir(user_->RuntimeDir()).entryList({"sway-ipc.*"}, QDir::System).first());
     QCOMPARE(AsUser("swaymsg", {"create_output"}), 0);
     QCOMPARE(AsUser("swaymsg", {"output", "HEADLESS-2", "resolution", "640x480", "position", "800", "0"}), 0);
     // Uncovered outputs show sway's background: what a gap in the show would show.

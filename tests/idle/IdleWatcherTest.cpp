@@ -231,8 +231,9 @@ class IdleWatcherTest : public QObject {
     QTest::addColumn<QString>("line");
     QTest::newRow("missing") << int(WatcherHost::Launch::Missing)
                              << QString("the screen saver %1 does not exist").arg(kSaver);
-    QTest::newRow("not executable") << int(WatcherHost::Launch::Failed)
-                                    << QString("cannot start the screen saver %1: Permission denied").arg(kSaver);
+    QTest::newRow("not executable")
+        << int(WatcherHost::Launch::Failed)
+        << QString("cannot start the screen saver %1: Permission denied").arg(kSaver);
   }
   void aMissingSaverIsOneLine() {
     QFETCH(int, launch);

@@ -67,7 +67,8 @@ class IdleX11EndToEndTest : public QObject {
   // not run here: a loginctl in PATH records the request).
   void comesOnAfterTheIdleTimeAndEndsOnInput() {
     QDir().mkpath(Path("bin"));
-    dir_->Write("bin/loginctl", "#!/bin/sh\necho \"$@\" >> \"" + QByteArray::fromStdString(dir_->Path("locks")) + "\"\n");
+    dir_->Write("bin/loginctl",
+                "#!/bin/sh\necho \"$@\" >> \"" + QByteArray::fromStdString(dir_->Path("locks")) + "\"\n");
     chmod(dir_->Path("bin/loginctl").c_str(), 0755);
     env_.insert("PATH", Path("bin") + ":" + env_.value("PATH"));
     WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "5"}, {"ScreenSaverIsSecure", "1"}});
@@ -90,7 +91,8 @@ class IdleX11EndToEndTest : public QObject {
     bool red = false;
     while (!red && shown.elapsed() < 8000) {
       const QImage shot = Shot();
-      red = !shot.isNull() && shot.pixelColor(320, 240) == QColor(Qt::red) && shot.pixelColor(2, 2) == QColor(Qt::black);
+      red = !shot.isNull() && shot.pixelColor(320, 240) == QColor(Qt::red) &&
+            shot.pixelColor(2, 2) == QColor(Qt::black);
       if (!red) QTest::qWait(100);
     }
     QVERIFY(red);

@@ -72,7 +72,8 @@ int main() {
       words >> dx >> dy;
       ok = Call("NotifyPointerMotionRelative", "dd", dx, dy);
     } else if (command == "click") {
-      ok = Call("NotifyPointerButton", "ib", kLeftButton, 1) && Call("NotifyPointerButton", "ib", kLeftButton, 0);
+      ok = Call("NotifyPointerButton", "ib", kLeftButton, 1) &&
+           Call("NotifyPointerButton", "ib", kLeftButton, 0);
     } else {
       std::printf("error unknown command %s\n", command.c_str());
     }

@@ -126,10 +126,14 @@ class RunModeTest : public QObject {
     QTest::addColumn<QString>("asked");
     const QString unset = "<unset>";
     QTest::newRow("show on Wayland") << QStringList{"/s"} << "wayland-0" << unset << "wayland;xcb";
-    QTest::newRow("platform left empty") << QStringList{"/s"} << "wayland-0" << "" << "wayland;xcb";
+    QTest::newRow("platform left empty") << QStringList{"/s"} << "wayland-0"
+                                         << ""
+                                         << "wayland;xcb";
     QTest::newRow("show on X11") << QStringList{"/s"} << unset << unset << "";
     QTest::newRow("WAYLAND_DISPLAY empty") << QStringList{"/s"} << "" << unset << "";
-    QTest::newRow("the user's platform") << QStringList{"/s"} << "wayland-0" << "xcb" << "";
+    QTest::newRow("the user's platform") << QStringList{"/s"} << "wayland-0"
+                                         << "xcb"
+                                         << "";
     QTest::newRow("inside XScreenSaver's window") << QStringList{"-root"} << "wayland-0" << unset << "";
     QTest::newRow("preview") << QStringList{"/p", "77"} << "wayland-0" << unset << "";
     QTest::newRow("settings dialog") << QStringList{"/c"} << "wayland-0" << unset << "";
@@ -144,8 +148,9 @@ class RunModeTest : public QObject {
     if (args[0] == "-root") ApplyXScreenSaverWindow(v, "0x2a00003");
     const QByteArray w = wayland.toUtf8();
     const QByteArray p = platform.toUtf8();
-    const std::string asked = ShowPlatform(ChooseFace(v, "MyPhotos"), v, wayland == "<unset>" ? nullptr : w.constData(),
-                                           platform == "<unset>" ? nullptr : p.constData());
+    const std::string asked =
+        ShowPlatform(ChooseFace(v, "MyPhotos"), v, wayland == "<unset>" ? nullptr : w.constData(),
+                     platform == "<unset>" ? nullptr : p.constData());
     QTEST(QString::fromStdString(asked), "asked");
   }
 

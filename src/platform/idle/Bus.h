@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-
 namespace dorix::idle {
 
 // Small services on the session bus that several parts of the watcher need.

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-
 namespace dorix::idle {
 
 // GNOME's session manager: applications ask it (not us) to keep the session from

@@ -5,10 +5,12 @@
 namespace dorix::idle {
 
 bool Inhibitions::InUse(uint32_t cookie) const {
-  return std::any_of(entries_.begin(), entries_.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [cookie](const Entry& e) { return e.cookie == cookie; });
 }
 
-uint32_t Inhibitions::Add(const std::string& owner, const std::string& application, const std::string& reason) {
+uint32_t Inhibitions::Add(const std::string& owner, const std::string& application,
+                          const std::string& reason) {
   while (next_ == 0 || InUse(next_)) ++next_;
   const uint32_t cookie = next_++;
   entries_.push_back({cookie, owner, application, reason});

@@ -30,7 +30,8 @@ class MutterIdle : public IdleSource {
   }
 
   bool Watch(std::string* why) {
-    if (sd_bus_match_signal(bus_, &fired_, nullptr, kPath, kInterface, "WatchFired", &MutterIdle::Fired, this) < 0) {
+    if (sd_bus_match_signal(bus_, &fired_, nullptr, kPath, kInterface, "WatchFired", &MutterIdle::Fired,
+                            this) < 0) {
       *why = "cannot listen to the idle monitor";
       return false;
     }
@@ -58,7 +59,8 @@ class MutterIdle : public IdleSource {
   }
 
   void SimulateActivity() override {
-    sd_bus_call_method_async(bus_, nullptr, kService, kPath, kInterface, "ResetIdletime", nullptr, nullptr, "");
+    sd_bus_call_method_async(bus_, nullptr, kService, kPath, kInterface, "ResetIdletime", nullptr, nullptr,
+                             "");
   }
 
  private:
@@ -93,8 +95,8 @@ class MutterIdle : public IdleSource {
   void RemoveWatches() {
     for (uint32_t* id : {&idleWatch_, &activeWatch_}) {
       if (*id != 0)
-        sd_bus_call_method_async(bus_, nullptr, kService, kPath, kInterface, "RemoveWatch", nullptr, nullptr, "u",
-                                 *id);
+        sd_bus_call_method_async(bus_, nullptr, kService, kPath, kInterface, "RemoveWatch", nullptr, nullptr,
+                                 "u", *id);
       *id = 0;
     }
   }

@@ -15,7 +15,8 @@ namespace dorix::idle {
 // wakes.
 class RecordWatch {
  public:
-  RecordWatch(sd_event* loop, std::string folder, std::vector<std::string> names, std::function<void()> changed);
+  RecordWatch(sd_event* loop, std::string folder, std::vector<std::string> names,
+              std::function<void()> changed);
   ~RecordWatch();
   RecordWatch(const RecordWatch&) = delete;
   RecordWatch& operator=(const RecordWatch&) = delete;

@@ -16,11 +16,13 @@ const char* const kPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
 
 }  // namespace
 
-ScreenSaverService::ScreenSaverService(sd_bus* bus, Watcher& watcher) : bus_(sd_bus_ref(bus)), watcher_(watcher) {
+ScreenSaverService::ScreenSaverService(sd_bus* bus, Watcher& watcher)
+    : bus_(sd_bus_ref(bus)), watcher_(watcher) {
   static const sd_bus_vtable vtable[] = {
       SD_BUS_VTABLE_START(0),
-      SD_BUS_METHOD_WITH_NAMES("Inhibit", "ss", SD_BUS_PARAM(application_name) SD_BUS_PARAM(reason_for_inhibit),
-                               "u", SD_BUS_PARAM(cookie), &ScreenSaverService::Inhibit, SD_BUS_VTABLE_UNPRIVILEGED),
+      SD_BUS_METHOD_WITH_NAMES(
+          "Inhibit", "ss", SD_BUS_PARAM(application_name) SD_BUS_PARAM(reason_for_inhibit), "u",
+          SD_BUS_PARAM(cookie), &ScreenSaverService::Inhibit, SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_METHOD_WITH_NAMES("UnInhibit", "u", SD_BUS_PARAM(cookie), "", , &ScreenSaverService::UnInhibit,
                                SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_METHOD("GetActive", "", "b", &ScreenSaverService::GetActive, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -28,7 +30,8 @@ ScreenSaverService::ScreenSaverService(sd_bus* bus, Watcher& watcher) : bus_(sd_
                     SD_BUS_VTABLE_UNPRIVILEGED),
       SD_BUS_SIGNAL_WITH_NAMES("ActiveChanged", "b", SD_BUS_PARAM(new_value), 0),
       SD_BUS_VTABLE_END};
-  for (int i = 0; i < 2; ++i) sd_bus_add_object_vtable(bus_, &objects_[i], kPaths[i], kInterface, vtable, this);
+  for (int i = 0; i < 2; ++i)
+    sd_bus_add_object_vtable(bus_, &objects_[i], kPaths[i], kInterface, vtable, this);
   name_ = std::make_unique<NameWatch>(bus_, kName, [this](const std::string& owner) {
     const char* self = nullptr;
     sd_bus_get_unique_name(bus_, &self);
@@ -105,7 +108,8 @@ int ScreenSaverService::UnInhibit(sd_bus_message* m, void* userdata, sd_bus_erro
 }
 
 int ScreenSaverService::GetActive(sd_bus_message* m, void* userdata, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "b", static_cast<int>(static_cast<ScreenSaverService*>(userdata)->watcher_.SaverRunning()));
+  return sd_bus_reply_method_return(
+      m, "b", static_cast<int>(static_cast<ScreenSaverService*>(userdata)->watcher_.SaverRunning()));
 }
 
 int ScreenSaverService::SimulateUserActivity(sd_bus_message* m, void* userdata, sd_bus_error*) {

@@ -45,7 +45,8 @@ bool SessionHost::SessionInhibited() {
 void SessionHost::LockSession() {
   // loginctl asks logind, which tells the desktop's own locker to lock.
   const pid_t pid = Spawn(loop_.Event(), {"loginctl", "lock-session"}, [this](int status) {
-    if (status != 0) Say(Note::Error, "loginctl lock-session failed (exit status " + std::to_string(status) + ")");
+    if (status != 0)
+      Say(Note::Error, "loginctl lock-session failed (exit status " + std::to_string(status) + ")");
   });
   if (pid < 0) Say(Note::Error, std::string("cannot run loginctl: ") + std::strerror(static_cast<int>(-pid)));
 }
@@ -66,8 +67,8 @@ void SessionHost::Say(Note note, const std::string& text) {
     // CLOCK_BOOTTIME, as the show's timing marks, so that the two can be laid side by side.
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    std::fprintf(stderr, "dorixidle: [%lld.%03ld] %s\n", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000000,
-                 text.c_str());
+    std::fprintf(stderr, "dorixidle: [%lld.%03ld] %s\n", static_cast<long long>(now.tv_sec),
+                 now.tv_nsec / 1000000, text.c_str());
   }
   std::fflush(stderr);
 }

@@ -71,10 +71,9 @@ void Watcher::RecordChanged(const SaverRecord& record) {
   const SaverRecord old = record_;
   record_ = record;
   if (record == old) return;
-  host_.Say(WatcherHost::Note::Event, "record: saver '" + record.saver + "', active " +
-                                          (record.active ? "1" : "0") + ", timeout " +
-                                          std::to_string(record.timeoutSeconds) + " s, secure " +
-                                          (record.secure ? "1" : "0"));
+  host_.Say(WatcherHost::Note::Event,
+            "record: saver '" + record.saver + "', active " + (record.active ? "1" : "0") + ", timeout " +
+                std::to_string(record.timeoutSeconds) + " s, secure " + (record.secure ? "1" : "0"));
   const bool newSaver = record.saver != old.saver;
   if (newSaver) complainedAbout_.clear();
   switch (state_) {
@@ -133,8 +132,9 @@ void Watcher::Start() {
   const bool missing = result.launch == WatcherHost::Launch::Missing;
   if (complainedAbout_ != path) {
     complainedAbout_ = path;
-    host_.Say(WatcherHost::Note::Error, missing ? "the screen saver " + path + " does not exist"
-                                                : "cannot start the screen saver " + path + ": " + result.why);
+    host_.Say(WatcherHost::Note::Error, missing
+                                            ? "the screen saver " + path + " does not exist"
+                                            : "cannot start the screen saver " + path + ": " + result.why);
   }
   hold_ = missing ? Hold::Missing : Hold::Failed;
   host_.Say(WatcherHost::Note::Event, std::string("held off: ") + HoldName(hold_));
@@ -178,7 +178,8 @@ void Watcher::OnSessionGone() {
   host_.SessionGone();
 }
 
-uint32_t Watcher::Inhibit(const std::string& owner, const std::string& application, const std::string& reason) {
+uint32_t Watcher::Inhibit(const std::string& owner, const std::string& application,
+                          const std::string& reason) {
   const uint32_t cookie = inhibitions_.Add(owner, application, reason);
   host_.Say(WatcherHost::Note::Event, "inhibited by " + application + " (" + owner + "): " + reason +
                                           ", cookie " + std::to_string(cookie));

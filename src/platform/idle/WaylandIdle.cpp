@@ -48,8 +48,9 @@ class WaylandIdle : public IdleSource {
       return false;
     }
     if (protocol_ == Protocol::Ext ? ext_ == nullptr : kde_ == nullptr) {
-      *why = std::string("the compositor does not offer ") +
-             (protocol_ == Protocol::Ext ? ext_idle_notifier_v1_interface.name : org_kde_kwin_idle_interface.name);
+      *why = std::string("the compositor does not offer ") + (protocol_ == Protocol::Ext
+                                                                  ? ext_idle_notifier_v1_interface.name
+                                                                  : org_kde_kwin_idle_interface.name);
       return false;
     }
     return true;
@@ -69,7 +70,8 @@ class WaylandIdle : public IdleSource {
       extNote_ = ext_idle_notifier_v1_get_idle_notification(ext_, ms, seat_);
       ext_idle_notification_v1_add_listener(extNote_, &listener, this);
     } else {
-      static const org_kde_kwin_idle_timeout_listener listener{&WaylandIdle::KdeIdle, &WaylandIdle::KdeResumed};
+      static const org_kde_kwin_idle_timeout_listener listener{&WaylandIdle::KdeIdle,
+                                                               &WaylandIdle::KdeResumed};
       kdeNote_ = org_kde_kwin_idle_get_idle_timeout(kde_, seat_, ms);
       org_kde_kwin_idle_timeout_add_listener(kdeNote_, &listener, this);
     }
@@ -109,18 +111,25 @@ class WaylandIdle : public IdleSource {
       self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     } else if (self->protocol_ == Protocol::Ext && !self->ext_ &&
                std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0) {
-      self->ext_ =
-          static_cast<ext_idle_notifier_v1*>(wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
+      self->ext_ = static_cast<ext_idle_notifier_v1*>(
+          wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
     } else if (self->protocol_ == Protocol::Kde && !self->kde_ &&
                std::strcmp(interface, org_kde_kwin_idle_interface.name) == 0) {
-      self->kde_ = static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
+      self->kde_ =
+          static_cast<org_kde_kwin_idle*>(wl_registry_bind(registry, name, &org_kde_kwin_idle_interface, 1));
     }
   }
   static void GlobalRemove(void*, wl_registry*, uint32_t) {}
 
-  static void Idled(void* data, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(data)->sink_.OnIdle(); }
-  static void Resumed(void* data, ext_idle_notification_v1*) { static_cast<WaylandIdle*>(data)->sink_.OnActive(); }
-  static void KdeIdle(void* data, org_kde_kwin_idle_timeout*) { static_cast<WaylandIdle*>(data)->sink_.OnIdle(); }
+  static void Idled(void* data, ext_idle_notification_v1*) {
+    static_cast<WaylandIdle*>(data)->sink_.OnIdle();
+  }
+  static void Resumed(void* data, ext_idle_notification_v1*) {
+    static_cast<WaylandIdle*>(data)->sink_.OnActive();
+  }
+  static void KdeIdle(void* data, org_kde_kwin_idle_timeout*) {
+    static_cast<WaylandIdle*>(data)->sink_.OnIdle();
+  }
   static void KdeResumed(void* data, org_kde_kwin_idle_timeout*) {
     static_cast<WaylandIdle*>(data)->sink_.OnActive();
   }
@@ -153,7 +162,8 @@ class WaylandIdle : public IdleSource {
   bool gone_ = false;
 };
 
-std::unique_ptr<IdleSource> Open(const IdleEnvironment& env, IdleSink& sink, std::string* why, Protocol protocol) {
+std::unique_ptr<IdleSource> Open(const IdleEnvironment& env, IdleSink& sink, std::string* why,
+                                 Protocol protocol) {
   if (env.waylandDisplay.empty()) {
     *why = "no Wayland display (WAYLAND_DISPLAY is unset)";
     return nullptr;

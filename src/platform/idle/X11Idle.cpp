@@ -32,7 +32,8 @@ class X11Idle : public IdleSource {
   }
 
   bool Watch(sd_event* loop) {
-    return sd_event_add_io(loop, &io_, xcb_get_file_descriptor(connection_), EPOLLIN, &X11Idle::Readable, this) >= 0;
+    return sd_event_add_io(loop, &io_, xcb_get_file_descriptor(connection_), EPOLLIN, &X11Idle::Readable,
+                           this) >= 0;
   }
 
   void Arm(uint32_t ms) override {
@@ -55,8 +56,8 @@ class X11Idle : public IdleSource {
  private:
   // The time of the user's last input on our clock; false when the display is gone.
   bool LastInput(uint64_t* at) {
-    xcb_screensaver_query_info_reply_t* info =
-        xcb_screensaver_query_info_reply(connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
+    xcb_screensaver_query_info_reply_t* info = xcb_screensaver_query_info_reply(
+        connection_, xcb_screensaver_query_info(connection_, root_), nullptr);
     if (!info) {
       Gone();
       return false;
