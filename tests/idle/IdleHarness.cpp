@@ -17,7 +17,7 @@ namespace dorix::test {
 
 QString MakeSaver(const QString& folder, const QString& name, QColor color) {
   QDir().mkpath(folder);
-  const QString exe = folder + "/" + name + ".scr";
+  QString exe = folder + "/" + name + ".scr";
   QFile::remove(exe);
   QFile::copy(QString::fromStdString(BuildDir() + "/dorixsaver"), exe);
   const QString picture = folder + "/" + name + ".bmp";

@@ -3,11 +3,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <systemd/sd-event.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-
-extern char** environ;
 
 namespace dorix::idle {
 
@@ -52,10 +51,9 @@ pid_t Spawn(sd_event* loop, const std::vector<std::string>& argv, std::function<
   posix_spawnattr_destroy(&attr);
   if (r != 0) return -r;
 
-  auto child = std::make_unique<Child>();
-  child->ended = std::move(ended);
-  if (sd_event_add_child(loop, &child->source, pid, WEXITED, &Exited, child.get()) < 0) return pid;
-  child.release();  // freed when it ends
+  // Freed by Exited when the child ends.
+  auto* child = new Child{nullptr, std::move(ended)};
+  if (sd_event_add_child(loop, &child->source, pid, WEXITED, &Exited, child) < 0) delete child;
   return pid;
 }
 
