@@ -8,6 +8,7 @@
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,8 +103,22 @@ std::optional<Options> ParseOptions(int argc, char** argv, int* exitStatus) {
 // With --detach the parent waits for one byte from the child: the status to exit with.
 int readyPipe = -1;
 
+// A watcher that runs in the background keeps neither the starter's terminal nor its
+// pipes open: what it has to say from now on goes to the journal where there is one.
+void LetGoOfStarter() {
+  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) return;
+  dup2(null, STDOUT_FILENO);
+  const int journal = sd_journal_stream_fd("dorixidle", LOG_INFO, 0);
+  dup2(journal >= 0 ? journal : null, STDERR_FILENO);
+  if (journal >= 0) close(journal);
+  close(null);
+}
+
 void Ready(int status) {
   if (readyPipe < 0) return;
+  // Until now the starter reads why a watcher could not start on its own stderr.
+  if (status == kWatching) LetGoOfStarter();
   const char byte = static_cast<char>(status);
   [[maybe_unused]] const ssize_t n = write(readyPipe, &byte, 1);
   close(readyPipe);
@@ -113,9 +128,11 @@ void Ready(int status) {
 // Returns in the child only; the parent exits with the child's report.
 void Detach() {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return;
-  const pid_t pid = fork();
-  if (pid < 0) return;
+  const pid_t pid = pipe2(fds, O_CLOEXEC) == 0 ? fork() : -1;
+  if (pid < 0) {
+    std::fprintf(stderr, "dorixidle: cannot start in the background: %s\n", std::strerror(errno));
+    std::exit(kNoSource);
+  }
   if (pid > 0) {
     close(fds[1]);
     char byte = kNoSource;
@@ -129,15 +146,9 @@ void Detach() {
   if (home.empty() || chdir(home.c_str()) != 0) {
     [[maybe_unused]] const int r = chdir("/");
   }
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null >= 0) {
     dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    // What it has to say goes to the journal where there is one: the starter's
-    // terminal or pipe is not ours to keep open.
-    const int journal = sd_journal_stream_fd("dorixidle", LOG_INFO, 0);
-    dup2(journal >= 0 ? journal : null, STDERR_FILENO);
-    if (journal >= 0) close(journal);
     close(null);
   }
 }

@@ -261,6 +261,9 @@ class IdleWatcherTest : public QObject {
     QCOMPARE(rig.Starts(), size_t{0});
     QCOMPARE(rig.watcher.State(), WatchState::HeldOff);
     QCOMPARE(rig.watcher.LastHold(), Hold::Application);
+    // Until the hold ends, nothing watches the user's comings and goings.
+    rig.UserInput();
+    QCOMPARE(rig.watcher.State(), WatchState::HeldOff);
     QVERIFY(!rig.watcher.UnInhibit(cookie, ":1.8"));  // only its owner hands it back
     QVERIFY(!rig.watcher.UnInhibit(cookie + 1, ":1.7"));
     QVERIFY(rig.watcher.UnInhibit(cookie, ":1.7"));

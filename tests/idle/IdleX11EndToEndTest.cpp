@@ -136,7 +136,8 @@ class IdleX11EndToEndTest : public QObject {
     QString out;
     QCOMPARE(Run({}, env_, &out), 3);
     QCOMPARE(out, QString("dorixidle: already watching x11-%1 (pid %2)").arg(x_.Display().mid(1), pid));
-    QCOMPARE(Run({"--detach"}, env_), 3);
+    QCOMPARE(Run({"--detach"}, env_, &out), 3);  // the starter reads why
+    QVERIFY(out.startsWith("dorixidle: already watching"));
     QCOMPARE(Run({"--status"}, env_, &out), 0);
     QCOMPARE(out, pid);
 
@@ -157,7 +158,8 @@ class IdleX11EndToEndTest : public QObject {
     // Without any display there is nothing to watch.
     QProcessEnvironment none = other;
     none.remove("DISPLAY");
-    QCOMPARE(Run({"--detach"}, none), 1);
+    QCOMPARE(Run({"--detach"}, none, &out), 1);
+    QVERIFY(out.contains("no idle source"));
     QCOMPARE(Run({}, none, &out), 1);
     QVERIFY(out.contains("no idle source"));
   }

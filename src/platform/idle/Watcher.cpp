@@ -114,6 +114,9 @@ void Watcher::OnIdle() {
   }
   hold_ = hold;
   host_.Say(WatcherHost::Note::Event, std::string("held off: ") + HoldName(hold));
+  // Only the inhibition's end can lift this hold, and it counts afresh: until then the
+  // user's comings and goings need no watching (a film can be long).
+  if (hold == Hold::Application) source_->Disarm();
   Enter(WatchState::HeldOff);
 }
 

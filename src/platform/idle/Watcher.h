@@ -36,7 +36,8 @@ class WatcherHost {
 };
 
 // The states of the watcher. The idle source is armed in Counting, HeldOff and
-// Resting, and disarmed in Off and Running.
+// Resting (except while an application's inhibition holds it off), and disarmed in
+// Off and Running.
 enum class WatchState {
   Off,       // no saver to start: none active, or ScreenSaveActive=0
   Counting,  // the idle time runs
