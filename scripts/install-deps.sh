@@ -15,6 +15,9 @@ PACKAGES=(
   xscreensaver zenity xdg-user-dirs
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
+  libxcb-screensaver0-dev qt6-wayland
+  dbus sway wtype grim mutter xscreensaver
 )
 
 missing=()
