@@ -11,10 +11,14 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool x11-utils imagemagick xauth
-  makeself zstd sox lame
+  makeself pigz sox lame
+  xscreensaver zenity xdg-user-dirs
   webp libheif-examples libvips-tools
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core
+  libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
+  libxcb-screensaver0-dev qt6-wayland
+  dbus sway wtype grim mutter xscreensaver
 )
 
 missing=()
