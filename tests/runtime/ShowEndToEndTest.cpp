@@ -89,7 +89,12 @@ class ShowEndToEndTest : public QObject {
     QVERIFY(WaitForColor(Qt::red, 320, 240, 8000));
     QProcess key;
     key.setProcessEnvironment(env_);
-    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync", "key", "space"});
+    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync"});
+    key.waitForFinished(5000);
+    // Typed apart from the window: typed at it, xdotool presses the key, the show closes
+    // the window and the release fails, leaving the key held down in the server and
+    // repeating into the next show.
+    key.start("xdotool", {"key", "space"});
     key.waitForFinished(5000);
     QVERIFY(show.waitForFinished(5000));
     QCOMPARE(show.exitCode(), 0);
