@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "media/MediaKinds.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;
@@ -70,6 +71,8 @@ const Listing& Expected() {
   static const Listing files = {
       {"usr/bin/dorixsaver", "l -> ../lib/dorixsaver/dorixsaver"},
       {"usr/bin/dorixtool", "f 0755"},
+      {"usr/bin/dorixidle", "l -> ../lib/dorixsaver/dorixidle"},
+      {"usr/lib/dorixsaver/dorixidle", "f 0755"},
       {"usr/lib/dorixsaver/dorixsaver", "f 0755"},
       {"usr/lib/dorixsaver/DorixSaver.scr", "l -> dorixsaver"},
       {"usr/lib/dorixsaver/DorixSaver.001", "f 0644"},
@@ -99,6 +102,7 @@ const Listing& Expected() {
       {"usr/share/icons/hicolor/scalable/apps/dorixsaver.svg", "f 0644"},
       {"usr/share/man/man1/dorixsaver.1.gz", "f 0644"},
       {"usr/share/man/man1/dorixtool.1.gz", "f 0644"},
+      {"usr/share/man/man1/dorixidle.1.gz", "f 0644"},
       {"usr/share/bash-completion/completions/dorixtool", "f 0644"},
       {"usr/share/doc/dorixsaver/copyright", "f 0644"},
       {"usr/share/doc/dorixsaver/changelog.gz", "f 0644"},
@@ -170,8 +174,12 @@ class PackageTest : public QObject {
     QVERIFY(fields["Description"].startsWith("slide-show screen-saver builder"));
     // The libraries from dpkg-shlibdeps, with versions, besides the tools the build runs.
     const QString depends = fields["Depends"];
-    for (const char* dependency : {"makeself", "libc6 (>=", "libqt6widgets6 (>=", "libmpg123-0 (>=",
-                                   "libsdl2-2.0-0 (>=", "libavcodec"})
+    for (const char* dependency :
+         {"makeself", "libc6 (>=", "libqt6widgets6 (>=", "libmpg123-0 (>=", "libsdl2-2.0-0 (>=", "libavcodec",
+          // the picture kinds' decoders and colour profiles
+          "libpng16-16 (>=", "libwebp7 (>=", "libheif1 (>=", "liblcms2-2 (>=",
+          // the idle watcher's event loop and bus, Wayland and X11 idle sources
+          "libsystemd0 (>=", "libwayland-client0 (>=", "libxcb-screensaver0 (>="})
       QVERIFY2(depends.contains(dependency), qPrintable(dependency + (" not in " + depends)));
     QVERIFY2(!depends.contains("${"), qPrintable(depends));
     QVERIFY(fields["Recommends"].contains("timgm6mb-soundfont"));
@@ -282,6 +290,10 @@ class PackageTest : public QObject {
                                   << "--step --style";
     QTest::newRow("export option") << "dorixtool export Demo.dor x.mp4 --s"
                                    << "--seconds --seed --size --slides";
+    QTest::newRow("picture command") << "dorixtool pi"
+                                     << "picture";
+    QTest::newRow("picture option") << "dorixtool picture a.heic b.png --"
+                                    << "--color --size";
   }
   void completionOffersTheToolsWords() {
     QFETCH(QString, line);
@@ -296,6 +308,22 @@ class PackageTest : public QObject {
     QCOMPARE(r.out.trimmed(), offered);
   }
 
+  // The completion offers for pictures every kind the program reads, and no other.
+  void completionKnowsEveryPictureKind() {
+    QFile completion(Unpacked("usr/share/bash-completion/completions/dorixtool"));
+    QVERIFY(completion.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch m =
+        QRegularExpression("local pictures='@\\(([a-z0-9|]+)\\)'").match(QString::fromUtf8(completion.readAll()));
+    QVERIFY2(m.hasMatch(), "no list of picture kinds in the completion");
+    QStringList offered = m.captured(1).split('|');
+    QStringList kinds;
+    for (const std::string& extension : dorix::MediaExtensions(dorix::MediaClass::Picture))
+      kinds << QString::fromStdString(extension).mid(1);
+    offered.sort();
+    kinds.sort();
+    QCOMPARE(offered, kinds);
+  }
+
   // The packaged programs, stripped, start from where the package puts them, and
   // dorixtool reads the packaged demo with its media.
   void programsStartFromThePackagesPlaces() {
@@ -303,6 +331,12 @@ class PackageTest : public QObject {
     QCOMPARE(version.out.trimmed(), QString("dorixsaver %1").arg(DORIX_VERSION));
     const Run help = RunIn(tree_, Unpacked("usr/bin/dorixtool"), {"--help"}, 30000);
     QCOMPARE(help.code, 0);
+    QVERIFY2(help.out.contains("dorixtool picture FILE OUT"), qPrintable(help.All()));
+    const Run idle = RunIn(tree_, Unpacked("usr/bin/dorixidle"), {"--version"}, 30000);
+    QCOMPARE(idle.out.trimmed(), QString("dorixidle %1").arg(DORIX_VERSION));
+    const Run backends = RunIn(tree_, Unpacked("usr/bin/dorixidle"), {"--list-backends"}, 30000);
+    QVERIFY2(backends.code == 0 && backends.out.contains(QRegularExpression("^x11 ", QRegularExpression::MultilineOption)),
+             qPrintable(backends.All()));
     const Run check = RunIn(tree_, Unpacked("usr/bin/dorixtool"),
                             {"check", Unpacked("usr/share/dorixsaver/demo/Demo.dor")}, 30000);
     QVERIFY2(check.code == 0 && check.out.contains("demo/Sunset.jpg") &&
