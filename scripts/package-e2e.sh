@@ -195,6 +195,48 @@ say "closing the builder"
 keys "^$builder\$" alt+x
 waits 30 test ! -e "/proc/$pid" || fail "the builder did not end on Save and Exit"
 
+say "the installed idle watcher starting the saver after the idle time"
+# Five seconds of idle time, kept with whatever else the installation wrote there.
+registry="$home/.config/dorixsaver/registry.ini"
+[ -f "$registry" ] || fail "no $registry"
+(as_user awk -v key=ScreenSaveTimeOut -v value=5 '
+  { line = $0; eol = ""; if (sub(/\r$/, "", line)) eol = "\r" }
+  index(line, key "=") == 1 { next }
+  { print }
+  line == "[Control Panel\\desktop]" { print key "=" value eol; done = 1 }
+  END { if (!done) printf "[Control Panel\\desktop]\n%s=%s\n", key, value }
+' "$registry") >"$work/registry.ini"
+(as_user cp "$work/registry.ini" "$registry")
+[ "$(command -v dorixidle)" = /usr/bin/dorixidle ] || fail "dorixidle is not on the PATH"
+# The idle time counts from this move.
+(as_user xdotool mousemove --sync 600 400)
+started=$(date +%s)
+(as_user dorixidle --detach) 2>"$work/idle.log" || fail "dorixidle --detach: $(cat "$work/idle.log")"
+watcher=$( (as_user dorixidle --status) || true)
+[ -n "$watcher" ] || fail "no watcher runs after dorixidle --detach"
+pids+=("$watcher")
+[ "$(readlink "/proc/$watcher/exe")" = /usr/lib/dorixsaver/dorixidle ] || fail "the watcher is $(readlink "/proc/$watcher/exe")"
+saver_by_watcher() { pgrep -u "$uid" -f "Demo Show\.scr /s" | head -1; }
+has_saver_by_watcher() { [ -n "$(saver_by_watcher)" ]; }
+waits 40 has_saver_by_watcher || true
+saver_pid=$(saver_by_watcher)
+[ -n "$saver_pid" ] || { shot idle; fail "the watcher started no saver: $(cat "$work/idle.log")"; }
+[ $(($(date +%s) - started)) -ge 4 ] || fail "the saver came before the idle time"
+waits 30 as_user_sees_pid "$saver_pid" || { shot idle; fail "the show of the saver the watcher started did not appear"; }
+sleep 3
+shot idle-show
+brightness=$(convert "$work/shots/idle-show.png" -colorspace Gray -format '%[fx:int(mean*100)]' info:)
+[ "$brightness" -ge 10 ] || fail "the show the watcher started is dark ($brightness%)"
+# A key ends it: the window focused by one call, the key typed by another, so that the
+# key's release is not lost when the show closes on its press.
+w=$( (as_user xdotool search --onlyvisible --pid "$saver_pid") | head -1)
+(as_user xdotool windowfocus --sync "$w") || true
+(as_user xdotool key space)
+waits 20 test ! -e "/proc/$saver_pid" || fail "a key did not end the show the watcher started"
+(as_user dorixidle --status) >/dev/null || fail "the watcher ended with the show: $(cat "$work/idle.log")"
+kill "$watcher"
+waits 20 test ! -e "/proc/$watcher" || fail "the watcher did not end on SIGTERM"
+
 say "checking that nothing was written under /usr"
 [ "$(own_folders)" = "$before" ] || fail "the package's folders changed: $(diff <(echo "$before") <(own_folders))"
 written=$(find /usr -xdev -uid "$uid" -print -quit)

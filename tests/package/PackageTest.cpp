@@ -312,8 +312,8 @@ class PackageTest : public QObject {
   void completionKnowsEveryPictureKind() {
     QFile completion(Unpacked("usr/share/bash-completion/completions/dorixtool"));
     QVERIFY(completion.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch m =
-        QRegularExpression("local pictures='@\\(([a-z0-9|]+)\\)'").match(QString::fromUtf8(completion.readAll()));
+    const QRegularExpressionMatch m = QRegularExpression("local pictures='@\\(([a-z0-9|]+)\\)'")
+                                          .match(QString::fromUtf8(completion.readAll()));
     QVERIFY2(m.hasMatch(), "no list of picture kinds in the completion");
     QStringList offered = m.captured(1).split('|');
     QStringList kinds;
@@ -335,7 +335,8 @@ class PackageTest : public QObject {
     const Run idle = RunIn(tree_, Unpacked("usr/bin/dorixidle"), {"--version"}, 30000);
     QCOMPARE(idle.out.trimmed(), QString("dorixidle %1").arg(DORIX_VERSION));
     const Run backends = RunIn(tree_, Unpacked("usr/bin/dorixidle"), {"--list-backends"}, 30000);
-    QVERIFY2(backends.code == 0 && backends.out.contains(QRegularExpression("^x11 ", QRegularExpression::MultilineOption)),
+    QVERIFY2(backends.code == 0 &&
+                 backends.out.contains(QRegularExpression("^x11 ", QRegularExpression::MultilineOption)),
              qPrintable(backends.All()));
     const Run check = RunIn(tree_, Unpacked("usr/bin/dorixtool"),
                             {"check", Unpacked("usr/share/dorixsaver/demo/Demo.dor")}, 30000);
