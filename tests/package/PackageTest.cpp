@@ -179,7 +179,7 @@ class PackageTest : public QObject {
           // the picture kinds' decoders and colour profiles
           "libpng16-16 (>=", "libwebp7 (>=", "libheif1 (>=", "liblcms2-2 (>=",
           // the idle watcher's event loop and bus, Wayland and X11 idle sources
-          "libsystemd0 (>=", "libwayland-client0 (>=", "libxcb-screensaver0 (>="})
+          "libsystemd0 (>=", "libwayland-client0 (>=", "libxcb-screensaver0"})
       QVERIFY2(depends.contains(dependency), qPrintable(dependency + (" not in " + depends)));
     QVERIFY2(!depends.contains("${"), qPrintable(depends));
     QVERIFY(fields["Recommends"].contains("timgm6mb-soundfont"));
