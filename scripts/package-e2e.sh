@@ -216,7 +216,16 @@ watcher=$( (as_user dorixidle --status) || true)
 [ -n "$watcher" ] || fail "no watcher runs after dorixidle --detach"
 pids+=("$watcher")
 [ "$(readlink "/proc/$watcher/exe")" = /usr/lib/dorixsaver/dorixidle ] || fail "the watcher is $(readlink "/proc/$watcher/exe")"
-saver_by_watcher() { pgrep -u "$uid" -f "Demo Show\.scr /s" | head -1; }
+# The active saver as the installation recorded it (a short name, as Windows keeps), run
+# by the watcher itself with /s.
+saver_by_watcher() {
+  local child
+  for child in $(pgrep -u "$uid" -P "$watcher" || true); do
+    if [ "$(tr '\0' '\n' <"/proc/$child/cmdline" 2>/dev/null | head -2 | paste -sd ' ')" = "$active /s" ]; then
+      echo "$child"
+    fi
+  done
+}
 has_saver_by_watcher() { [ -n "$(saver_by_watcher)" ]; }
 waits 40 has_saver_by_watcher || true
 saver_pid=$(saver_by_watcher)
