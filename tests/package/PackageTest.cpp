@@ -364,18 +364,11 @@ class PackageTest : public QObject {
     // among them), not the test's scratch folders.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* scratch : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) env.remove(scratch);
-    QStringList configure = {"-S",
-                             source,
-                             "-B",
-                             build,
-                             "-G",
-                             "Ninja",
-                             "-DCMAKE_BUILD_TYPE=" DORIX_BUILD_TYPE,
-                             "-DDORIX_TESTS=OFF",
-                             "-DDORIX_BENCH=OFF"};
-    if (!QString(DORIX_LAUNCHER).isEmpty())
-      configure << "-DCMAKE_C_COMPILER_LAUNCHER=" DORIX_LAUNCHER
-                << "-DCMAKE_CXX_COMPILER_LAUNCHER=" DORIX_LAUNCHER;
+    QStringList configure = {
+        "-S", source, "-B", build, "-G", "Ninja", "-DDORIX_TESTS=OFF", "-DDORIX_BENCH=OFF"};
+    configure << QString("-DCMAKE_BUILD_TYPE=") + DORIX_BUILD_TYPE;
+    if (const QString launcher = DORIX_LAUNCHER; !launcher.isEmpty())
+      configure << "-DCMAKE_C_COMPILER_LAUNCHER=" + launcher << "-DCMAKE_CXX_COMPILER_LAUNCHER=" + launcher;
     const Run c = RunIn(source, "cmake", configure, 600000, env);
     QVERIFY2(c.code == 0, qPrintable(c.All().right(3000)));
     const Run b = RunIn(source, "cmake", {"--build", build, "--target", "shipped", "-j", "2"}, 3000000, env);
