@@ -26,9 +26,10 @@ fi
 # The lock lies where only root writes (not /tmp nor /run/lock, where any user could
 # plant the file first and hold it); a container may lack /run, so it is made.
 lockdir=/run/dorixsaver-package-e2e
-mkdir -p -m 0755 "$lockdir"
-[ -d "$lockdir" ] && [ ! -L "$lockdir" ] && [ "$(stat -c %u "$lockdir")" = 0 ] ||
+mkdir -p "$lockdir"
+if [ -L "$lockdir" ] || [ "$(stat -c %u:%a "$lockdir")" != 0:755 ]; then
   fail "$lockdir is not root's own folder"
+fi
 exec 9>"$lockdir/lock"
 flock 9
 if dpkg-query -W -f='${db:Status-Abbrev}' dorixsaver 2>/dev/null | grep -q '^.i'; then
@@ -120,7 +121,9 @@ before=$(own_folders)
 for entry in /usr/share/applications/example.mavro_saver.DorixSaver*.desktop; do
   desktop-file-validate "$entry" || fail "$entry does not validate"
 done
-man -w dorixsaver >/dev/null && man -w dorixtool >/dev/null || fail "man pages not found"
+for page in dorixsaver dorixtool dorixidle; do
+  man -w "$page" >/dev/null || fail "no man page $page"
+done
 
 say "starting Xvfb and the builder from its menu entry, as uid $uid"
 (as_user Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1) &
@@ -199,6 +202,7 @@ say "the installed idle watcher starting the saver after the idle time"
 # Five seconds of idle time, kept with whatever else the installation wrote there.
 registry="$home/.config/dorixsaver/registry.ini"
 [ -f "$registry" ] || fail "no $registry"
+# shellcheck disable=SC2016 # awk's own program
 (as_user awk -v key=ScreenSaveTimeOut -v value=5 '
   { line = $0; eol = ""; if (sub(/\r$/, "", line)) eol = "\r" }
   index(line, key "=") == 1 { next }
