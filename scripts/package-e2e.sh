@@ -26,7 +26,7 @@ fi
 # The lock lies where only root writes (not /tmp nor /run/lock, where any user could
 # plant the file first and hold it); a container may lack /run, so it is made.
 lockdir=/run/dorixsaver-package-e2e
-mkdir -p "$lockdir"
+(umask 022 && mkdir -p "$lockdir")
 if [ -L "$lockdir" ] || [ "$(stat -c %u:%a "$lockdir")" != 0:755 ]; then
   fail "$lockdir is not root's own folder"
 fi
