@@ -5,6 +5,7 @@
 #   command of its menu entry (gio launch), loads the demo project, saves it, builds a
 #   saver, installs it into their home from the builder's question, and runs it;
 #   nothing is written under /usr meanwhile;
+#   the installed idle watcher dorixidle starts that saver after the idle time;
 #   apt removes the package, and nothing of it is left under /usr.
 # The package must not be installed before; a failed run removes what it installed.
 # Exit status 0 when all holds, 1 when something does not, 77 when it cannot run here
