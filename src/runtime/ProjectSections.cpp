@@ -1,5 +1,9 @@
 #include "runtime/ProjectSections.h"
 
+#include <unordered_set>
+
+#include "base/FileName.h"
+
 namespace dorix {
 
 namespace {
@@ -25,11 +29,18 @@ const char* SectionName(MediaSection section) {
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section) {
   std::vector<StoredMediaEntry> entries;
   if (!ctx.Ini) return entries;
+  // The writer keeps one key per file (names matching ignoring case), so a list read
+  // with a file twice could never come back from a save as it was shown.
+  std::unordered_set<std::string> keys, files;
   for (auto& [key, value] : ctx.Ini->ReadSectionValues(SectionName(section))) {
+    if (!keys.insert(LowerAscii(key)).second) continue;
     StoredMediaEntry e;
     e.key = std::move(key);
     e.checked = ParseIniInteger(value).value_or(1) != 0;
-    if (std::string path = e.key; FindMediaFile(ctx, path)) e.path = std::move(path);
+    if (std::string path = e.key; FindMediaFile(ctx, path)) {
+      if (!files.insert(LowerAscii(path)).second) continue;
+      e.path = std::move(path);
+    }
     entries.push_back(std::move(e));
   }
   return entries;

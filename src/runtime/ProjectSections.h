@@ -32,9 +32,12 @@ struct StoredMediaEntry {
   bool Found() const { return !path.empty(); }
 };
 
-// Every key of the section in file order, found or not, duplicates included (a later
-// duplicate carries the first one's value, as a read of that key gives). Reads the
-// file LoadSettings opened (ctx.Ini); nothing when none is open.
+// Every key of the section in file order, found or not, each file once: a key is one
+// key whatever its case, so a later line of the same name (ignoring case) is left out,
+// as is a later key that finds the same file as an earlier one (a bare name and the
+// full path of the file beside the program). The builder's list and the show read
+// their lists here, so both hold what a save of that list writes back. Reads the file
+// LoadSettings opened (ctx.Ini); nothing when none is open.
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section);
 
 // One entry of the builder's list.
