@@ -58,6 +58,12 @@ std::string CountLabelText(int count) {
   return "Images Count: " + std::to_string(count);
 }
 
+std::string RefusedFilesMessage(const std::vector<std::string>& refused) {
+  std::string text = "A project cannot keep these files, so they were not added:";
+  for (const std::string& path : refused) text += "\n" + path + ": " + MediaPathProblem(path);
+  return text;
+}
+
 ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
   if (!ctx_.Ini) ctx_.Ini = std::make_unique<IniFile>(ctx_.Location.SettingsFileName);
 }

@@ -35,6 +35,10 @@ enum class Thumbnail {
 // "Images Count: N".
 std::string CountLabelText(int count);
 
+// What the window tells the user about the files an add or a drop left out: each path
+// on a line of its own with the reason it was refused.
+std::string RefusedFilesMessage(const std::vector<std::string>& refused);
+
 class ProjectModel {
  public:
   // ctx: the settings record, its location and its open settings file, which the

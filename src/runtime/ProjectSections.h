@@ -53,8 +53,10 @@ class UnstorableMediaPath : public std::runtime_error {
   explicit UnstorableMediaPath(const std::string& path);
 };
 
-// False for a path that would not read back as the same key: empty, with '=' or a line
-// break, blanks at either end, or starting with ';' or '['.
+// Why a path would not read back as the same key, in words for the user ("its name
+// holds an \"=\"", ...); empty when it would. Refused: empty, with '=' or a line break,
+// blanks at either end, or starting with ';' (a comment) or '[' (a section).
+std::string MediaPathProblem(const std::string& path);
 bool CanStoreMediaPath(const std::string& path);
 
 // Erases the section (every section of that name) and writes one key per entry in order. Entries that name

@@ -104,6 +104,15 @@ class ProjectModelTest : public QObject {
     QCOMPARE(f.Reread().Setting.PictureList, Strings{good});
   }
 
+  // The user reads every refused file with its own reason.
+  void refusedFilesAreNamedWithTheirReasons() {
+    QCOMPARE(RefusedFilesMessage({"/p/a=b.jpg", "/p/two\nlines.gif", "/p/edge.jpg "}),
+             std::string("A project cannot keep these files, so they were not added:\n"
+                         "/p/a=b.jpg: its name holds an \"=\", where a project file ends the name\n"
+                         "/p/two\nlines.gif: its name holds a line break\n"
+                         "/p/edge.jpg : it ends with a blank, which a project file drops"));
+  }
+
   void removeSelectsTheEntryNowAtItsPlace_data() {
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("selected");
