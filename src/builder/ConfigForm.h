@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,8 @@ class TDorixConfigForm : public QMainWindow {
   bool busyCursor_ = false;
   Random random_;
   TExportVideoDialog* VideoExport_ = nullptr;
+  // Pictures whose thumbnail failed and that the user has been told about.
+  std::set<std::string> unreadablePictures_;
 };
 
 // The builder as the program's window: the look applied, created and shown; it deletes

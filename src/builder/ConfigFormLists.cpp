@@ -122,13 +122,18 @@ void TDorixConfigForm::ShowThumbnail(Thumbnail what) {
   const std::string& path = Model_.Images().At(Model_.Images().Selected()).Path;
   const qreal ratio = image->devicePixelRatioF();
   QImage picture;
-  Reporting([&] {
+  try {
     LoadPictureToBitmap(picture, path, qRound(image->width() * ratio), qRound(image->height() * ratio),
                         context_.Setting.BackgroundColor);
     QPixmap pixmap = QPixmap::fromImage(picture);
     pixmap.setDevicePixelRatio(ratio);
     image->setPixmap(pixmap);
-  });
+    unreadablePictures_.erase(path);
+  } catch (const std::exception&) {
+    // Said once for each file: clicking through the list must not bring it back each time.
+    if (unreadablePictures_.insert(path).second)
+      ShowError(QString::fromStdString(builder::UnreadablePictureMessage(path)));
+  }
   image->show();
   if (ThumbPreview_) {
     ThumbPreview_->StopSurfaceTransition();

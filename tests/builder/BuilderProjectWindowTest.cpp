@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -126,11 +127,33 @@ class BuilderProjectWindowTest : public QObject {
     const std::string bad = box_->File("bad.jpg", QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16));
     const std::shared_ptr<QString> message = CatchMessage();
     Form().AddPictureFiles({Q(bad)});
-    QVERIFY(!message->isEmpty());
+    QVERIFY2(message->startsWith("\"" + Q(bad) + "\" is not a picture the show can read"),
+             qPrintable(*message));
     QCOMPARE(Entries(Images()), (QStringList{Q(good), Q(bad)}));
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
     // The thumbnail keeps its previous picture.
     QCOMPARE(w_->Find<QLabel>("Image1")->pixmap().cacheKey(), before.cacheKey());
+
+    // Going through the list again shows the thumbnails without telling it twice.
+    int boxes = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++boxes;
+        modal->close();
+      }
+    });
+    closer.start(10);
+    for (const int row : {0, 1, 0, 1}) {
+      Images()->setCurrentRow(row);
+      QTest::qWait(30);
+    }
+    QCOMPARE(boxes, 0);
+    // A file that went away since is another matter, and is told.
+    QFile::remove(Q(bad));
+    QFile::remove(Q(good));
+    Images()->setCurrentRow(0);
+    QTRY_COMPARE(boxes, 1);
   }
 
   void removingSelectsTheEntryThatTakesItsPlace() {
