@@ -154,6 +154,8 @@ class TDorixConfigForm : public QMainWindow {
  private:
   // Whether closing the window saves the project.
   enum class CloseAction { Save, Discard };
+  // What the desktop is asked to open, in the order of the messages when it cannot.
+  enum class DesktopTarget { WebAddress, File, MailAddress };
 
   void BuildMenu();
   void ConnectRow(TWizardRow* row);
@@ -168,6 +170,8 @@ class TDorixConfigForm : public QMainWindow {
   void FormShow();
   bool FormClose();
   void ShowError(const QString& message);
+  // Through the desktop's "open"; tells the user when no program could be started.
+  void OpenOnDesktop(DesktopTarget kind, const std::string& target);
   // Runs a command that may throw, showing its message as the standard error box does.
   // False when it threw.
   bool Reporting(const std::function<void()>& command);

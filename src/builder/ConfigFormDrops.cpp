@@ -3,6 +3,7 @@
 #include "builder/ConfigForm.h"
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
+#include "builder/UserMessages.h"
 #include "builder/WidgetDropTarget.h"
 #include "widgets/CheckListBox.h"
 

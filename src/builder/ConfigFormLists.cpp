@@ -11,9 +11,11 @@
 #include "builder/ConfigForm.h"
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
+#include "builder/UserMessages.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "media/Picture.h"
+#include "platform/audio/AudioOutput.h"
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
@@ -235,7 +237,17 @@ void TDorixConfigForm::FlatSpeedButton7Click() {
   if (!music.HasSelection()) return;
   StopMusic();
   const std::string& path = music.At(music.Selected()).Path;
-  if (FileExists(path)) PlayMusicFile(path);
+  if (!FileExists(path)) return;
+  // The players stay silent about a missing sound device; the page says it instead.
+  std::string why;
+  if (!platform::AudioOutputOpens(&why)) {
+    MusicPage->ShowPlayNote(
+        QStringLiteral("No sound device can be opened here, so the music cannot be heard (%1).")
+            .arg(QString::fromStdString(why)));
+    return;
+  }
+  MusicPage->ShowPlayNote({});
+  PlayMusicFile(path);
 }
 
 void TDorixConfigForm::FlatSpeedButton8Click() {

@@ -58,19 +58,6 @@ std::string CountLabelText(int count) {
   return "Images Count: " + std::to_string(count);
 }
 
-std::string UnreadablePictureMessage(const std::string& path) {
-  if (!FileExists(path)) return "\"" + path + "\" cannot be found; it was moved or deleted.";
-  return "\"" + path +
-         "\" is not a picture the show can read: the file is damaged, or is not the kind of "
-         "picture its name says. The show skips it.";
-}
-
-std::string RefusedFilesMessage(const std::vector<std::string>& refused) {
-  std::string text = "A project cannot keep these files, so they were not added:";
-  for (const std::string& path : refused) text += "\n" + path + ": " + MediaPathProblem(path);
-  return text;
-}
-
 ProjectModel::ProjectModel(SaverContext& ctx) : ctx_(ctx) {
   if (!ctx_.Ini) ctx_.Ini = std::make_unique<IniFile>(ctx_.Location.SettingsFileName);
 }

@@ -35,14 +35,6 @@ enum class Thumbnail {
 // "Images Count: N".
 std::string CountLabelText(int count);
 
-// What the window tells the user about the files an add or a drop left out: each path
-// on a line of its own with the reason it was refused.
-std::string RefusedFilesMessage(const std::vector<std::string>& refused);
-
-// What the window tells the user about a picture of the list whose thumbnail could not
-// be made: the file named, and whether it is gone or no picture the show can read.
-std::string UnreadablePictureMessage(const std::string& path);
-
 class ProjectModel {
  public:
   // ctx: the settings record, its location and its open settings file, which the

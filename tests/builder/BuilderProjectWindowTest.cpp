@@ -21,6 +21,7 @@
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
+#include "platform/audio/AudioOutput.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
@@ -236,6 +237,27 @@ class BuilderProjectWindowTest : public QObject {
     PlayMusicFile("");
     Click("FlatSpeedButton8");
     QVERIFY(MusicSet().Files.empty());
+  }
+
+  // Without a sound device the page says why nothing is heard; with one, the hint is back.
+  void playWithoutASoundDeviceSaysSo() {
+    const QString tune =
+        Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
+    Form().AddMusicFiles({tune});
+    Music()->setCurrentRow(0);
+    auto* hint = w_->Find<QLabel>("MusicHint");
+    const QString plain = hint->text();
+    QVERIFY2(plain.contains("file manager"), qPrintable(plain));
+    platform::UseAudioOutput(&platform::DummyAudioOutput());
+    Click("FlatSpeedButton7");
+    platform::UseAudioOutput(nullptr);
+    QVERIFY2(hint->text().startsWith("No sound device can be opened here"), qPrintable(hint->text()));
+    QVERIFY2(hint->text().contains("no audio output is available"), qPrintable(hint->text()));
+    QVERIFY(MusicSet().CurrentFile.empty());
+    Click("FlatSpeedButton7");  // the test's own output plays
+    QCOMPARE(hint->text(), plain);
+    QCOMPARE(Q(MusicSet().CurrentFile), tune);
+    Click("FlatSpeedButton8");
   }
 
   void checkMarksReachTheFile() {

@@ -3,6 +3,7 @@
 
 #include "BuilderFixture.h"
 #include "builder/ProjectFile.h"
+#include "builder/UserMessages.h"
 
 using namespace dorix;
 using namespace dorix::builder;
