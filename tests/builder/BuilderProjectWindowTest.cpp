@@ -1,6 +1,7 @@
 // The project as the builder's window shows and edits it: the lists, the thumbnail,
 // the effect tree and its preview, the options, and the project files.
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -427,17 +428,38 @@ class BuilderProjectWindowTest : public QObject {
     qApp->setStyleSheet({});
   }
 
+  // The colour row sits above the dialog's buttons, and the dialog's sample shows the
+  // caption in its colour on the show's background.
   void fontDialogGivesTheSampleItsFontAndColour() {
-    AnswerNextModal([](QWidget* w) {
+    w_->Find<widgets::TColorComboBox>("BackcolorCb")->SetValue(0x000000);
+    Form().StoreToSettings(builder::WriteLists::No);
+    QColor sampleText, sampleBack;
+    int colourBottom = 0, buttonsTop = 0;
+    AnswerNextModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFontDialog*>(w);
       QFont font("DejaVu Serif");
       font.setPointSize(20);
       font.setItalic(true);
       dialog->setCurrentFont(font);
-      dialog->findChild<widgets::TColorComboBox*>("FontColorCb")->SetValue(0x0000FF);
+      auto* colour = dialog->findChild<widgets::TColorComboBox*>("FontColorCb");
+      colour->SetValue(0x0000FF);
+      colourBottom = colour->mapTo(dialog, QPoint(0, colour->height())).y();
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      buttonsTop = buttons->mapTo(dialog, QPoint(0, 0)).y();
+      auto* sample = dialog->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+      sample->setText("I");
+      sample->setAlignment(Qt::AlignCenter);
+      const QImage shown = sample->grab().toImage();
+      sampleBack = shown.pixelColor(4, shown.height() / 2);
+      for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y)
+          if (shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 60) sampleText = Qt::red;
       static_cast<QDialog*>(dialog)->accept();
     });
     Click("FlatButton11");
+    QVERIFY2(colourBottom <= buttonsTop, qPrintable(QString("%1 > %2").arg(colourBottom).arg(buttonsTop)));
+    QCOMPARE(sampleBack, QColor(Qt::black));
+    QCOMPARE(sampleText, QColor(Qt::red));
     QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 20);
     Form().StoreToSettings(builder::WriteLists::No);
     QCOMPARE(box_->ctx.Setting.FontSize, 20);
