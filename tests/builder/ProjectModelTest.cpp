@@ -247,7 +247,11 @@ class ProjectModelTest : public QObject {
     for (const OptionBinding& b : OptionBindings()) QVERIFY(controls.insert(b.Control).second);
     QCOMPARE(RadioGroup("Position").size(), size_t(6));
     QCOMPARE(FindBinding("FixedRadio")->Caption, std::string_view("Fixed:   X                    Y"));
-    QCOMPARE(FindBinding("FilenameCheck")->Caption, std::string_view("Filen ame, incudes:"));
+    // The captions read right; the keys stay as every settings file spells them.
+    QCOMPARE(FindBinding("FilenameCheck")->Caption, std::string_view("Filename, includes:"));
+    QCOMPARE(FindBinding("AdditionalTextCheck")->Caption, std::string_view("Additional Text:"));
+    QCOMPARE(FindBinding("ImageCaptionEdit")->Key, std::string_view("AddtionalText"));
+    QCOMPARE(FindBinding("StretchRadio")->Key, std::string_view("StetchImage"));
     QVERIFY(FindBinding("NoSuchControl") == nullptr);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f_.Checked("XSpin"));
   }
