@@ -75,7 +75,7 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
       context_(context),
       Model_(context) {
   setObjectName(QStringLiteral("DorixConfigForm"));
-  setWindowTitle(QStringLiteral("Mavro Screen Saver Builder"));
+  setWindowTitle(QString::fromLatin1(kProductTitle));
 
   OutlookBar = Named(new widgets::TOutlookBar(this), "OutlookBar");
   const int group = OutlookBar->AddGroup(QStringLiteral("Steps"));
