@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -145,6 +146,22 @@ class WidgetsTest : public QObject {
     QCOMPARE(list.CheckedCount(), 0);
     QVERIFY(!list.IsChecked(7));
     QVERIFY(list.item(0)->flags() & Qt::ItemIsUserCheckable);
+  }
+
+  // A path longer than the list is cut in its middle, inside the list, never scrolled
+  // off to the side; the tooltip holds the whole of it.
+  void longEntriesAreElidedInTheMiddle() {
+    TCheckListBox list;
+    list.resize(200, 100);
+    const QString path = "/home/someone/Pictures/holidays/2024/summer/a/very/long/folder/beach-sunset.jpg";
+    QListWidgetItem* item = list.AddItem(path, true);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(item->text(), path);
+    QCOMPARE(item->toolTip(), path);
+    QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+    QVERIFY(list.visualItemRect(item).right() <= list.viewport()->width());
+    QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
   }
 
   void checkTreeGroupsFollowTheirLeaves() {
