@@ -310,8 +310,8 @@ void TDorixConfigForm::LoadProject1Click() {
   OpenDialog1->setNameFilter(QStringLiteral("*.dor"));
   OpenDialog1->setWindowTitle(QStringLiteral("Open"));
   OpenDialog1->selectFile(QString());
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  LoadProject(OpenDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) LoadProject(chosen.first());
 }
 
 void TDorixConfigForm::LoadProject(const QString& path) {
@@ -336,8 +336,8 @@ void TDorixConfigForm::SaveProject1Click() {
   SaveDialog1->selectFile(QString());
   SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
   SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
-  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-  SaveProjectAs(SaveDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) SaveProjectAs(chosen.first());
 }
 
 void TDorixConfigForm::SaveProjectAs(const QString& chosen) {
@@ -399,8 +399,8 @@ void TDorixConfigForm::About1Click() {
 void TDorixConfigForm::Button6Click() {
   OpenDialog1->setNameFilter(QStringLiteral("*.txt"));
   OpenDialog1->setWindowTitle(QStringLiteral("Open"));
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  ImportReadme(OpenDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Texts);
+  if (!chosen.isEmpty()) ImportReadme(chosen.first());
 }
 
 void TDorixConfigForm::ImportReadme(const QString& path) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "builder/DialogFolders.h"
 #include "builder/DropTarget.h"
 #include "builder/InstallScript.h"
 #include "builder/ProjectModel.h"
@@ -204,6 +205,8 @@ class TDorixConfigForm : public QMainWindow {
   bool busyCursor_ = false;
   Random random_;
   TExportVideoDialog* VideoExport_ = nullptr;
+  // Where each kind of file dialog opens.
+  TDialogFolders folders_;
   // Pictures whose thumbnail failed and that the user has been told about.
   std::set<std::string> unreadablePictures_;
 };

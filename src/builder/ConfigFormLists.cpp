@@ -1,7 +1,6 @@
 // The builder's two lists: pictures with their thumbnail and live preview, and music
 // with its play and stop buttons. The model decides; these handlers show its answer.
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -95,10 +94,9 @@ QStringList TDorixConfigForm::AskForFiles(MediaKind kind, const std::string& fol
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(kind == MediaKind::Pictures ? kPictureFilters : kMusicFilters);
   if (kind == MediaKind::Pictures) AddPicturePreview(&dialog);
-  // A folder that is gone is simply not used.
-  const QString start = QString::fromStdString(folder);
-  if (!start.isEmpty() && QFileInfo(start).isDir()) dialog.setDirectory(start);
-  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  // The project's last folder of the kind; one that is gone is simply not used.
+  return folders_.Run(dialog, kind == MediaKind::Pictures ? FolderKind::Pictures : FolderKind::Music,
+                      QString::fromStdString(folder));
 }
 
 void TDorixConfigForm::UpdateCountLabel() {

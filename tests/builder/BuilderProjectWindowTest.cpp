@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "builder/EffectCatalogue.h"
+#include "builder/ExportVideoDialog.h"
 #include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
 #include "effects/Dorixscreen.h"
@@ -120,6 +121,46 @@ class BuilderProjectWindowTest : public QObject {
     for (const char* type : {"*.gif", "*.jpg", "*.bmp", "*.wmf", "*.emf", "*.ico"})
       QVERIFY2(all.contains(type), qPrintable(all));
     QCOMPARE(box_->ctx.Setting.PicturePath, box_->dir.Path());
+  }
+
+  // File dialogs open in the user's own folder for their kind (the desktop's user-dirs),
+  // then in the folder of the last file of that kind; each kind keeps its own.
+  void fileDialogsOpenInTheFolderOfTheirKind() {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(box_->dir.Path("home")));
+    for (const char* folder : {"home/Bilder", "home/Musik", "home/Dokumente", "home/Filme", "elsewhere"})
+      QDir().mkpath(Q(box_->dir.Path(folder)));
+    box_->dir.Write("config/user-dirs.dirs",
+                    "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                    "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    const auto openedIn = [&](const std::function<void()>& open, const QString& choose = {}) {
+      auto folder = std::make_shared<QString>();
+      AnswerNextModal([folder, choose](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        *folder = dialog ? dialog->directory().absolutePath() : QString();
+        if (dialog && !choose.isEmpty()) {
+          dialog->findChild<QLineEdit*>("fileNameEdit")->setText(choose);
+          static_cast<QDialog*>(dialog)->accept();
+        } else {
+          w->close();
+        }
+      });
+      open();
+      return *folder;
+    };
+    const auto at = [&](const char* folder) { return Q(box_->dir.Path(folder)); };
+    box_->ctx.Setting.PicturePath.clear();
+    box_->ctx.Setting.MusicPath.clear();
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }, Q(box_->Picture("elsewhere/p.jpg"))), at("home/Bilder"));
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("FlatButton4"); }), at("home/Musik"));
+    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }, Q(box_->File("elsewhere/old.dor", "[Set]\n"))),
+             at("home/Dokumente"));
+    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }), at("elsewhere"));
+    // The readme's text files keep a folder of their own.
+    QCOMPARE(openedIn([&] { Click("Button6"); }), at("home/Dokumente"));
+    QCOMPARE(openedIn([&] { Form().VideoExport()->Execute(box_->ctx.Setting); }), at("home/Filme"));
+    qputenv("HOME", home);
   }
 
   void damagedPictureIsReportedAndTheAddCarriesOn() {
