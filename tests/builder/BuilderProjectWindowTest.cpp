@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -161,6 +162,29 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(openedIn([&] { Click("Button6"); }), at("home/Dokumente"));
     QCOMPARE(openedIn([&] { Form().VideoExport()->Execute(box_->ctx.Setting); }), at("home/Filme"));
     qputenv("HOME", home);
+  }
+
+  // A number typed beyond a field's range is said on the Options page, and the note
+  // goes with the next number that fits.
+  void optionsPageSaysWhenANumberIsOutOfRange() {
+    Form().OutlookBarChange(3);
+    w_->Find<QTabWidget>("PageControl2")->setCurrentIndex(2);
+    auto* interval = w_->Find<widgets::TSpinEdit>("IntervalEdit");
+    auto* note = w_->Find<QLabel>("RangeNote");
+    auto* field = interval->findChild<QLineEdit*>();
+    const auto type = [&](const char* text) {
+      interval->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+      QTest::keyClick(field, Qt::Key_Return);
+    };
+    QVERIFY(!note->isVisible());
+    type("25");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString("25 is more than 10, the largest value here: it counts as 10."));
+    QCOMPARE(interval->Value(), 10);
+    type("4");
+    QVERIFY(!note->isVisible());
   }
 
   void damagedPictureIsReportedAndTheAddCarriesOn() {

@@ -54,6 +54,45 @@ class WidgetsTest : public QObject {
     QCOMPARE(spin->Value(), 4);
   }
 
+  // Typed text taken as another value is said to the user when the field is left; a
+  // value in range, or one the arrows stepped to, says nothing.
+  void spinEditSaysWhenATypedValueIsOutOfRange() {
+    QWidget window;
+    auto* spin = new TSpinEdit(1, 10, &window);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy settled(spin, &TSpinEdit::TypingSettled);
+    const auto told = [&] {
+      QStringList notes;
+      for (const QList<QVariant>& signal : settled)
+        if (!signal.at(0).toString().isEmpty()) notes << signal.at(0).toString();
+      return notes;
+    };
+    QLineEdit* field = spin->findChild<QLineEdit*>();
+    const auto type = [&](const char* text) {
+      spin->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type("15");
+    other->setFocus();
+    QCOMPARE(field->text(), QString("10"));
+    QCOMPARE(told(), QStringList{"15 is more than 10, the largest value here: it counts as 10."});
+    type("7");
+    other->setFocus();
+    QCOMPARE(settled.size(), 2);  // settled, nothing to say
+    type("12");
+    QTest::keyClick(spin, Qt::Key_Down);
+    other->setFocus();
+    QCOMPARE(told().size(), 1);
+    type("0");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(told().size(), 2);
+    QVERIFY(told().last().startsWith("0 is less than 1"));
+  }
+
   void colorBoxKeepsAnyValue() {
     TColorComboBox box;
     QSignalSpy changed(&box, &TColorComboBox::ValueChanged);
