@@ -184,10 +184,13 @@ void TDorixConfigForm::FlatButton11Click() {
     if (buttons) {
       grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
       grid->removeWidget(buttons);
-      grid->addWidget(buttons, row + 1, column, rowSpan, columnSpan);
+      grid->addWidget(buttons, row + 2, column, rowSpan, columnSpan);
     }
-    grid->addWidget(new QLabel(QStringLiteral("Color:"), &dialog), row, 0);
-    grid->addWidget(colour, row, 1, 1, grid->columnCount() - 1);
+    // Laid out as the dialog's own "Writing System": its caption over its box.
+    auto* caption = new QLabel(QStringLiteral("&Color:"), &dialog);
+    caption->setBuddy(colour);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(colour, row + 1, 0);
   }
   if (auto* sample = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
     // In the field's own sheet: the look's sheet overrides a palette.

@@ -19,7 +19,8 @@ std::string RefusedFilesMessage(const std::vector<std::string>& refused) {
 }
 
 std::string DefaultSaverMessage(const DefaultSaverOutcome& o) {
-  std::string text = o.program + " is now the screen saver: " + o.systemIni + " names it.";
+  std::string text =
+      "This program is now the screen saver:\n" + o.program + "\n\n" + o.systemIni + " names it.";
   if (o.xscreensaverChanged)
     text += "\nIt was also added to XScreenSaver's list in " + o.xscreensaverFile + ".";
   else if (o.xscreensaverExists)

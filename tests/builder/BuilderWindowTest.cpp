@@ -277,9 +277,9 @@ class BuilderWindowTest : public QObject {
       item->trigger();
     }
     qputenv("HOME", oldHome);
-    const QString named = QString::fromStdString(platform::ExecutablePath()) + " is now the screen saver: " +
-                          QString::fromStdString(box_->dir.Path("config/dorixsaver/system.INI")) +
-                          " names it.\n";
+    const QString named =
+        "This program is now the screen saver:\n" + QString::fromStdString(platform::ExecutablePath()) +
+        "\n\n" + QString::fromStdString(box_->dir.Path("config/dorixsaver/system.INI")) + " names it.\n";
     const QString file = QString::fromStdString(home + "/.xscreensaver");
     if (xscreensaver) {
       QCOMPARE(told, (QStringList{named + "It was also added to XScreenSaver's list in " + file + ".",
