@@ -43,7 +43,10 @@ bool DesktopOpen(const QUrl& url, const ShellFailure& late) {
                      process->deleteLater();
                    });
   // Past the watch, whatever happens is the opened program's business.
-  QTimer::singleShot(kFailureWatchMs, process, [process] { process->disconnect(); });
+  QTimer::singleShot(kFailureWatchMs, process, [process] {
+    process->disconnect();
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  });
   process->start();
   if (!process->waitForStarted()) {
     delete process;
