@@ -12,6 +12,7 @@
 #include "builder/MusicPage.h"
 #include "builder/UserMessages.h"
 #include "effects/Dorixscreen.h"
+#include "media/MediaKinds.h"
 #include "media/MusicPlayback.h"
 #include "media/Picture.h"
 #include "platform/audio/AudioOutput.h"
@@ -26,22 +27,12 @@ namespace {
 using builder::MediaList;
 using builder::Thumbnail;
 
-const QStringList kPictureFilters = {
-    QStringLiteral("All Pictures (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
-    QStringLiteral("GIF Image (*.gif)"),
-    QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("Icons (*.ico)"),
-    QStringLiteral("Enhanced Metafiles (*.emf)"),
-    QStringLiteral("Metafiles (*.wmf)"),
-};
-
-const QStringList kMusicFilters = {
-    QStringLiteral("All Support Types (*.mp3 *.wav *.mid)"),
-    QStringLiteral("Mp3 Files (*.mp3)"),
-    QStringLiteral("Wave Files (*.wav)"),
-    QStringLiteral("MIDI Files (*.mid)"),
-};
+// The open dialog's filters, as the media-kinds table has them.
+QStringList DialogFilters(MediaClass mediaClass) {
+  QStringList filters;
+  for (const std::string& f : MediaDialogFilters(mediaClass)) filters << QString::fromStdString(f);
+  return filters;
+}
 
 std::vector<std::string> Paths(const QStringList& files) {
   std::vector<std::string> paths;
@@ -92,7 +83,7 @@ QStringList TDorixConfigForm::AskForFiles(MediaKind kind, const std::string& fol
   dialog.setObjectName(QStringLiteral("OpenFilesDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(kind == MediaKind::Pictures ? kPictureFilters : kMusicFilters);
+  dialog.setNameFilters(DialogFilters(kind == MediaKind::Pictures ? MediaClass::Picture : MediaClass::Music));
   if (kind == MediaKind::Pictures) AddPicturePreview(&dialog);
   // The project's last folder of the kind; one that is gone is simply not used.
   return folders_.Run(dialog, kind == MediaKind::Pictures ? FolderKind::Pictures : FolderKind::Music,

@@ -42,6 +42,8 @@ class InstallScriptTest : public QObject {
     dir_->Write("pics/A/sun.jpg", "a");
     dir_->Write("pics/B/sun.jpg", "b");
     dir_->Write("pics/sea.gif", "c");
+    dir_->Write("pics/phone.HEIC", "e");
+    dir_->Write("pics/web.webp", "f");
     dir_->Write("music/rain.wav", "d");
     dir_->Write("work.002",
                 "[Set]\nImageInterval=5\nAuthor=Old Author\nRandomImage=0\n[Caption]\nPosition=3\n"
@@ -153,6 +155,12 @@ class InstallScriptTest : public QObject {
         << QStringList{"*/pics/A/sun.jpg\"; DestDir: \"{app}\\sample\"",
                        "*/pics/B/sun.jpg\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\""}
         << QStringList{"MPEGDLL"};
+    QTest::newRow("today's picture kinds are copied as they are")
+        << "/Out/setup.exe"
+        << "Beach" << QStringList{"pics/phone.HEIC", "pics/web.webp"} << QStringList() << ""
+        << QStringList{"*/pics/phone.HEIC\"; DestDir: \"{app}\\sample\"",
+                       "*/pics/web.webp\"; DestDir: \"{app}\\sample\""}
+        << QStringList{"MPEGDLL"};
     QTest::newRow("empty readme") << "/Out/setup.exe"
                                   << "Beach" << QStringList() << QStringList() << "" << QStringList()
                                   << QStringList{"Readme", "readme"};
@@ -220,6 +228,28 @@ class InstallScriptTest : public QObject {
         dir_->Read("inst/Compile/Beach.002"),
         QByteArray("[Set]\nAuthor=Jane\nWebsite=http://www.example.com\n[Pictures]\nsun.jpg=1\nsun-2.jpg=1\n"
                    "[Music]\nrain.wav=1\n"));
+  }
+
+  // INI keys lose their edge blanks when read: such a file is installed under its name
+  // without them, so that the key the saver reads names the file it finds.
+  void blankEdgedNamesReachTheSaver() {
+    dir_->Write("pics/A/ sun.jpg", "a");
+    dir_->Write("pics/B/sea.gif\t ", "b");
+    BuildProject project;
+    project.website = "http://";
+    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/A/ sun.jpg"),
+                        dir_->Path("pics/B/sea.gif\t ")};
+    const BuildNames names = Names("/Out/setup.exe", "Beach");
+    const QStringList lines = Lines(Script(names, project));
+    QVERIFY2(
+        lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/A/ sun.jpg") +
+                                              "\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\"")),
+        qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/B/sea.gif\t ") +
+                                                   "\"; DestDir: \"{app}\\sample\"; DestName: \"sea.gif\"")),
+             qPrintable(lines.join('\n')));
+    QCOMPARE(IniFile(names.NewSettingsFile()).ReadSection("Pictures"),
+             (std::vector<std::string>{"sun.jpg", "sun-2.jpg", "sea.gif"}));
   }
 
   // Settings keys match ignoring case: Sun.jpg and sun.jpg would be one key, and the
