@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Fixtures.h"
+#include "PhotoFixtures.h"
 #include "effects/Dorixscreen.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowRenderer.h"
@@ -43,10 +44,10 @@ std::vector<Mixed> MixedPictures(const Scratch& dir) {
     image.fill(color);
     return image;
   };
-  std::vector<Mixed> pictures{{dir.Path("big.jpg"), Qt::red, {900, 500}},
-                              {dir.Path("small.gif"), Qt::green, {40, 30}},
-                              {dir.Path("tall.bmp"), Qt::yellow, {60, 200}},
-                              {dir.Path("dot.ico"), Qt::magenta, {32, 32}}};
+  std::vector<Mixed> pictures{
+      {dir.Path("big.jpg"), Qt::red, {900, 500}},    {dir.Path("small.gif"), Qt::green, {40, 30}},
+      {dir.Path("tall.bmp"), Qt::yellow, {60, 200}}, {dir.Path("dot.ico"), Qt::magenta, {32, 32}},
+      {dir.Path("wide.png"), Qt::cyan, {1000, 300}}, {dir.Path("small.webp"), QColor(255, 128, 0), {50, 70}}};
   dir.Write("big.jpg", test::MakeJpeg(ImageToBitmap(solid(pictures[0].size, pictures[0].color))));
   test::GifRecipe gif{40, 30, {Qt::green, Qt::black}, 0, {}};
   gif.frames.push_back({0, 0, 40, 30, false, {}, -1, std::vector<uint8_t>(40 * 30, 0)});
@@ -55,6 +56,13 @@ std::vector<Mixed> MixedPictures(const Scratch& dir) {
   dir.Write(
       "dot.ico",
       test::MakeIcon({solid(pictures[3].size, pictures[3].color).convertToFormat(QImage::Format_ARGB32)}));
+  // Today's kinds, which the decoders shrink into the screen as they load them.
+  dir.Write(
+      "wide.png",
+      test::MakePng(solid(pictures[4].size, pictures[4].color).convertToFormat(QImage::Format_RGBA8888)));
+  dir.Write(
+      "small.webp",
+      test::MakeWebp(solid(pictures[5].size, pictures[5].color).convertToFormat(QImage::Format_RGBA8888)));
   return pictures;
 }
 
@@ -175,7 +183,7 @@ void ShowRendererTest::mixedPicturesTakeOnePlace() {
     const PixelSize fitted = FitInBox(p.size.width(), p.size.height(), {kW, kH});
     return QRect((kW - fitted.width) / 2, (kH - fitted.height) / 2, fitted.width, fitted.height);
   };
-  constexpr int kSlides = 8;  // twice round, so each picture also follows the last one
+  const int kSlides = static_cast<int>(pictures.size()) * 2;  // twice round: each also follows the last
 
   for (const ShowMode mode : {ShowMode::Show(), ShowMode::Compact()}) {
     QWidget window;
