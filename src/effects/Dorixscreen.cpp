@@ -359,7 +359,7 @@ void TDorixscreen::ComposeBuffer(const QRect& requested) {
 void TDorixscreen::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
-  const QRegion region = event->region();
+  const QRegion& region = event->region();
   if (paintBuffer_.size() != DeviceSize()) ComposeBuffer(DeviceRect());
   for (const QRect& r : region) ComposeBuffer(ToDevice(r));
   {
