@@ -24,7 +24,7 @@ class TBuildPage;
 class TCompilerRun;
 class TEffectsPage;
 class TExportVideoDialog;
-class TFullscreenForm;
+class ShowSession;
 class TImagesPage;
 class TMusicPage;
 class TOptionsPage;
@@ -128,7 +128,7 @@ class TDorixConfigForm : public QMainWindow {
   void LoadProject(const QString& path);
 
   builder::ProjectModel& Model() { return Model_; }
-  TFullscreenForm* FullscreenForm() const { return FullscreenForm_; }
+  ShowSession* FullscreenShow() const { return FullscreenShow_; }
   TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
   TRunDorixscreen* EffectPreview() const { return EffectPreview_.get(); }
   // The video export, made on first use (ConfigFormExport.cpp).
@@ -187,7 +187,7 @@ class TDorixConfigForm : public QMainWindow {
   builder::ProjectModel Model_;
   CloseAction closeAction_ = CloseAction::Save;
   bool shown_ = false;
-  TFullscreenForm* FullscreenForm_ = nullptr;
+  ShowSession* FullscreenShow_ = nullptr;
   TAboutForm* AboutForm_ = nullptr;
   // The live previews; they go before the panels that hold their surfaces.
   std::unique_ptr<TRunDorixscreen> ThumbPreview_;

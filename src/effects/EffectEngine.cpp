@@ -9,6 +9,7 @@ namespace dorix {
 
 TEffectEngine::TEffectEngine(TEffectHost& host) : host_(host) {
   ownRandom_.SeedFromClock();
+  flags_.delay.store(kDefaultDelay);
 }
 
 TEffectEngine::~TEffectEngine() {

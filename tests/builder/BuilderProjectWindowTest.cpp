@@ -20,8 +20,9 @@
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
-#include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenShow.h"
+#include "runtime/ShowSession.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/Look.h"
@@ -488,16 +489,18 @@ class BuilderProjectWindowTest : public QObject {
   void fullScreenPreviewIsMadeOnceAndEndsWithAKey() {
     Form().AddPictureFiles({Q(box_->Picture("a.jpg"))});
     Click("PreviewButton1");
-    TFullscreenForm* show = Form().FullscreenForm();
-    QVERIFY(show && show->isVisible());
+    ShowSession* show = Form().FullscreenShow();
+    QVERIFY(show && show->IsOpen() && show->MainShow()->isVisible());
     QCOMPARE(box_->ctx.Setting.PictureList.size(), size_t(1));
-    QTest::keyClick(show, Qt::Key_Space);
-    QVERIFY(!show->isVisible());
+    ScreenShow* window = show->MainShow();
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(!show->IsOpen() && !window->isVisible());
     QVERIFY(Form().isVisible());
     QTest::keyClick(&Form(), Qt::Key_F2);
-    QCOMPARE(Form().FullscreenForm(), show);
-    QVERIFY(show->isVisible());
-    QTest::keyClick(show, Qt::Key_Escape);
+    QCOMPARE(Form().FullscreenShow(), show);
+    QCOMPARE(show->MainShow(), window);
+    QVERIFY(show->IsOpen() && window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
   }
 
   void thumbnailPreviewRunsInThePanelUntilAPictureIsClicked() {
