@@ -70,7 +70,7 @@ ScreenShow* ShowSession::ShowOn(QScreen* screen) const {
 }
 
 bool ShowSession::WantsPictures(QScreen* screen) const {
-  return screen == QGuiApplication::primaryScreen();
+  return context_.Setting.EveryMonitor || screen == QGuiApplication::primaryScreen();
 }
 
 void ShowSession::PlaceShows() {

@@ -355,9 +355,15 @@ class BuilderProjectWindowTest : public QObject {
     QVERIFY(!w_->Find<QCheckBox>("MouseMoveCheck")->isChecked());
     QCOMPARE(w_->Find<QLineEdit>("ImageCaptionEdit")->text(), QString("Hello"));
     QVERIFY(w_->Find<QWidget>("FontLabel")->font().bold());
+    // "Show on every monitor" sits with the show's own settings, off where the file says nothing.
+    auto* everyMonitor = w_->Find<QCheckBox>("EveryMonitorCheck");
+    QCOMPARE(everyMonitor->text(), QString("Show on every monitor"));
+    QVERIFY(everyMonitor->parentWidget() == w_->Find<widgets::TSpinEdit>("IntervalEdit")->parentWidget());
+    QVERIFY(!everyMonitor->isChecked());
 
     w_->Find<QRadioButton>("TopScreenRadio")->setChecked(true);
     w_->Find<QCheckBox>("KeyboardCheck")->setChecked(false);
+    everyMonitor->setChecked(true);
     w_->Find<widgets::TSpinEdit>("YSpin")->findChild<QLineEdit*>()->setText("abc");
     Click("OKButton4");
     const IniFile file(box_->SettingsPath());
@@ -366,6 +372,9 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
     QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+    QCOMPARE(file.ReadInteger("Set", "EveryMonitor", -1), 1);
+    Reopen("[Set]\nEveryMonitor=1\n");
+    QVERIFY(w_->Find<QCheckBox>("EveryMonitorCheck")->isChecked());
   }
 
   void captionFontSurvivesTheWindowsOwnStyleChange() {
