@@ -70,7 +70,10 @@ void ScreenShow::Open() {
     return;
   }
   PlaceOnScreen();
-  showFullScreen();
+  // As showFullScreen(), but only the keyboard's screen show asks to be activated.
+  setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+  setVisible(true);
+  if (takesKeyboard_) activateWindow();
 }
 
 void ScreenShow::SetTakesKeyboard(bool takes) {

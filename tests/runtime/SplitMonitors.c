@@ -44,19 +44,26 @@ int main(int argc, char** argv) {
   XRRScreenResources* res = XRRGetScreenResources(d, root);
   if (!res || res->noutput < 1) return 2;
 
-  /* Our monitors beyond the count go (the server's own monitor for its output gives way
-   * by itself when ours takes that output). */
+  /* Our monitors beyond the count go, ours already in place stay as they are (the
+   * server refuses a second claim on the output), the missing ones come. */
   int n = 0;
+  int present[64] = {0};
   XRRMonitorInfo* before = XRRGetMonitors(d, root, False, &n);
   for (int i = 0; i < n; ++i) {
     char* name = XGetAtomName(d, before[i].name);
     int index = -1;
-    if (name && sscanf(name, "DORIX-M%d", &index) == 1 && index >= count)
-      XRRDeleteMonitor(d, root, before[i].name);
+    if (name && sscanf(name, "DORIX-M%d", &index) == 1 && index >= 0) {
+      if (index >= count) {
+        XRRDeleteMonitor(d, root, before[i].name);
+      } else if (index < 64 && before[i].x == index * width && before[i].width == width) {
+        present[index] = 1;
+      }
+    }
     if (name) XFree(name);
   }
   XRRFreeMonitors(before);
-  for (int k = 0; k < count; ++k) AddMonitor(d, root, k, k * width, width, h, k == 0 ? res->outputs[0] : 0);
+  for (int k = 0; k < count; ++k)
+    if (k >= 64 || !present[k]) AddMonitor(d, root, k, k * width, width, h, k == 0 ? res->outputs[0] : 0);
   XRRFreeScreenResources(res);
   XSync(d, False);
 
