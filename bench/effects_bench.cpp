@@ -1,11 +1,13 @@
 // Frame cost of every transition style against the floor: a memcpy of the same
 // frame, timed in the same iteration. The "ratio" counter is the median frame time
-// over the median memcpy time.
+// over the median memcpy time. Both are the thread's own CPU time, so that a machine
+// busy with other work (which preempts a long frame far more often than a short copy)
+// does not inflate the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 dorix::Bitmap Noise(int w, int h, uint64_t seed) {
   dorix::Bitmap b(w, h);
@@ -43,14 +50,14 @@ template <typename Work>
 void Measure(benchmark::State& state, Pictures& pics, Work work) {
   std::vector<double> frame, floor;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     work();
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     std::memcpy(pics.scratch.Data(), pics.oldImage.Data(), pics.oldImage.SizeInBytes());
     benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    frame.push_back(std::chrono::duration<double>(t1 - t0).count());
-    floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    const double t2 = ThreadSeconds();
+    frame.push_back(t1 - t0);
+    floor.push_back(t2 - t1);
     state.SetIterationTime(frame.back());
   }
   const double f = Median(frame), m = Median(floor);

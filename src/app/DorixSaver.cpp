@@ -14,6 +14,7 @@
 
 #include "app/Faces.h"
 #include "platform/Desktop.h"
+#include "platform/Memory.h"
 #include "runtime/PasswordChange.h"
 #include "runtime/RunMode.h"
 #include "runtime/Settings.h"
@@ -55,6 +56,7 @@ void QuitOnTermination(QObject* face) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ReturnLargeBuffersAtOnce();
   StartupValues& start = Startup();
   start = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   ApplyXScreenSaverWindow(start, std::getenv("XSCREENSAVER_WINDOW"));

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
@@ -31,8 +32,6 @@ PixelPlane PlaneOf(QImage& image) {
 ConstPixelPlane ConstPlaneOf(const QImage& image) {
   return {image.constBits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
 }
-
-using Caption = ScreenCompositor::Caption;
 
 }  // namespace
 
@@ -223,16 +222,15 @@ void TDorixscreen::Repaint() {
 
 void TDorixscreen::StartTransition() {
   if (Running() || picture_.IsEmpty()) return;
-  // What the control shows right now without its caption, as an immediate repaint
-  // would have left it. Every paint composes its area again, caption and all.
-  ComposeBuffer(DeviceRect(), Caption::Without);
+  SyncGeometry();
   engine_->StartTransition(picture_.Width(), picture_.Height(),
                            [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
 }
 
 void TDorixscreen::Prepare(Bitmap& oldImage, Bitmap& newImage) {
-  // The part of the control the new picture will cover, scaled to the picture's size.
-  compositor_.Snapshot(ConstPlaneOf(paintBuffer_), oldImage);
+  // What the control shows now without its caption, where the new picture will cover
+  // it, scaled to the picture's size.
+  compositor_.Snapshot(Screen(), oldImage);
   newImage = ImageToBitmap(picture_.Image);
 }
 
@@ -312,25 +310,60 @@ bool TDorixscreen::SizeBuffer() {
   return true;
 }
 
-void TDorixscreen::ComposeBuffer(const QRect& requested, Caption caption) {
+void TDorixscreen::ComposeBuffer(const QRect& requested) {
   const QRect area = SizeBuffer() ? DeviceRect() : requested & DeviceRect();
   if (area.isEmpty()) return;
-  compositor_.Compose(PlaneOf(paintBuffer_), FromQRect(area), Screen(), caption);
+  compositor_.Compose(PlaneOf(paintBuffer_), FromQRect(area), Screen());
+}
+
+bool TDorixscreen::PaintIntoTheWindow(const QRegion& region) {
+  QPainter painter(this);
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* window = static_cast<QImage*>(device);
+  const QTransform t = painter.deviceTransform();
+  const qreal dpr = Dpr();
+  const QPointF origin = t.map(QPointF(0, 0));
+  // Only a plain 32-bit image, this control drawn unturned at the screen's own scale
+  // and at whole pixels, is written to directly.
+  if ((window->format() != QImage::Format_RGB32 && window->format() != QImage::Format_ARGB32_Premultiplied) ||
+      t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), dpr) || !qFuzzyCompare(t.m22(), dpr) ||
+      origin != origin.toPoint() || origin.x() < 0 || origin.y() < 0 || !window->isDetached())
+    return false;
+  painter.end();
+  const int x0 = qRound(origin.x()), y0 = qRound(origin.y());
+  const int width = std::min(DeviceSize().width(), window->width() - x0);
+  const int height = std::min(DeviceSize().height(), window->height() - y0);
+  if (width <= 0 || height <= 0) return true;
+  const size_t stride = static_cast<size_t>(window->bytesPerLine());
+  // The control's part of the window's image, as the compositor's display.
+  const PixelPlane plane{window->bits() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4,
+                         width, height, stride, 4};
+  const Rect visible{0, 0, width, height};
+  for (const QRect& r : region)
+    compositor_.Compose(plane, Intersect(FromQRect(ToDevice(r)), visible), Screen());
+  return true;
+}
+
+void TDorixscreen::PaintThroughTheBuffer(const QRegion& region) {
+  if (SizeBuffer()) ComposeBuffer(DeviceRect());
+  for (const QRect& r : region) ComposeBuffer(ToDevice(r));
+  QPainter p(this);
+  const qreal dpr = Dpr();
+  for (const QRect& r : region)
+    p.drawImage(QRectF(r), paintBuffer_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
 void TDorixscreen::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
+  SyncGeometry();
+  // The window's own buffer takes the composed screen as it is; only where it cannot
+  // (a grab into a picture, a buffer of another format) does a buffer of ours come
+  // in between.
   const QRegion region = event->region();
-  if (SizeBuffer()) ComposeBuffer(DeviceRect());
-  for (const QRect& r : region) ComposeBuffer(ToDevice(r));
-  {
-    QPainter p(this);
-    const qreal dpr = Dpr();
-    for (const QRect& r : region)
-      p.drawImage(QRectF(r), paintBuffer_,
-                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
-  }
+  if (!PaintIntoTheWindow(region)) PaintThroughTheBuffer(region);
   painting_ = false;
   // Frames made while painting wait for the next paint.
   if (!pendingUpdate_.isEmpty()) {

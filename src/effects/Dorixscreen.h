@@ -97,8 +97,10 @@ class TDorixscreen : public QWidget, private TEffectHost {
   const Bitmap& Screen() const { return engine_->Screen(); }
   const Bitmap* OldImage() const { return engine_->OldImage(); }
   const Bitmap* NewImage() const { return engine_->NewImage(); }
-  const QImage& PaintBuffer() const { return paintBuffer_; }
-  // In device pixels, as Screen and PaintBuffer are.
+  // The bytes of a back buffer of the control's own: none while it paints straight
+  // into its window's buffer.
+  size_t OwnBufferBytes() const { return paintBuffer_.sizeInBytes(); }
+  // In device pixels, as Screen is.
   Rect PicRect() const { return compositor_.PicRect(); }
   Rect ImageRect() const { return imageRect_; }
   const TPicture* LoadedCopy() const { return preparer_.LoadedCopy(); }
@@ -173,13 +175,17 @@ class TDorixscreen : public QWidget, private TEffectHost {
   QRect DeviceRect() const;
   QRect ToLogical(const QRect& device) const;  // rounded outwards
   QRect ToDevice(const QRect& logical) const;  // rounded outwards, within the control
-  // The back buffer at the control's device size and the compositor told of it; true
+  // Composes region straight into the window's buffer; false when that buffer cannot
+  // be written to directly.
+  bool PaintIntoTheWindow(const QRegion& region);
+  void PaintThroughTheBuffer(const QRegion& region);
+  // The back buffer (only for PaintThroughTheBuffer) at the control's device size; true
   // when the buffer is new (and must be composed whole).
   bool SizeBuffer();
   // The compositor at the control's device size and the frame's place worked out for
   // the present Screen.
   void SyncGeometry();
-  void ComposeBuffer(const QRect& area, ScreenCompositor::Caption caption = ScreenCompositor::Caption::With);
+  void ComposeBuffer(const QRect& area);
   void PlacementChanged();
   void BackgroundChanged();
   bool CaptionShown() const;
@@ -202,7 +208,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   TAlign align_ = alNone;
   Rect imageRect_;
 
-  QImage paintBuffer_;
+  QImage paintBuffer_;  // only where the window's buffer cannot be written to
   ScreenCompositor compositor_;
   QRegion pendingUpdate_;
   // The caption's stamp and what it was drawn from, so an unchanged caption is not

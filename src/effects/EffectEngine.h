@@ -61,7 +61,8 @@ class TEffectEngine {
   const Bitmap* NewImage() const { return newImage_.get(); }
 
   // Starts a transition to a picture of width x height: prepare fills the old and the
-  // new image (both of that size), then the first frame is drawn and, unless Manual,
+  // new image (both of that size) while Screen still holds the last frame, then Screen
+  // takes that size, the first frame is drawn and, unless Manual,
   // the stepping begins. Nothing happens while a transition runs (returns false). If
   // preparing or stepping throws, the images go and the error passes on.
   bool StartTransition(int width, int height,

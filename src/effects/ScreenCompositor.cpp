@@ -52,38 +52,43 @@ void ScreenCompositor::FrameSized(int width, int height) {
   picRect_ = PictureRect(width, height, center_, width_, height_);
 }
 
+Rect ScreenCompositor::PlaceOf(int width, int height) const {
+  if (width <= 0 || height <= 0) return {};
+  if (!stretch_) return PictureRect(width, height, center_, width_, height_);
+  return stretchFine_ ? FitRect(PictureRect(width, height, center_, width_, height_), Whole()) : Whole();
+}
+
 Rect ScreenCompositor::FramePlace(const Bitmap& frame) const {
-  if (frame.IsEmpty()) return {};
-  if (!stretch_) return picRect_;
-  return stretchFine_ ? FitRect(picRect_, Whole()) : Whole();
+  return PlaceOf(frame.Width(), frame.Height());
 }
 
 Rect ScreenCompositor::AreaOnDisplay(const Rect& frameArea) const {
   return PictureAreaInControl(frameArea, stretch_, stretchFine_, center_, picRect_, width_, height_);
 }
 
-void ScreenCompositor::FillBackground(const PixelPlane& display, const Rect& area) {
+void ScreenCompositor::FillBackground(const PixelPlane& plane, int top, const Rect& area) {
   const uint32_t c = color_;
   const uint8_t px[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
                          0xff};
   uint32_t word;
   std::memcpy(&word, px, 4);
   for (int y = area.top; y < area.bottom; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(display.Row(y));
+    uint32_t* row = reinterpret_cast<uint32_t*>(plane.Row(y - top));
     std::fill(row + area.left, row + area.right, word);
   }
   if (!background_.data || backgroundMode_ == bmNone) return;
   const int bw = background_.width, bh = background_.height;
   const Rect whole{0, 0, bw, bh};
+  const Rect clip = area.offset(0, -top);
   // Each copy is clipped to area, so only its own pixels are touched.
-  auto place = [&](int x, int y) { copier_.Copy(display, whole.offset(x, y), background_, whole, area); };
+  auto place = [&](int x, int y) { copier_.Copy(plane, whole.offset(x, y - top), background_, whole, clip); };
   switch (backgroundMode_) {
     case bmTiled:
       for (int y = area.top / bh * bh; y < area.bottom; y += bh)
         for (int x = area.left / bw * bw; x < area.right; x += bw) place(x, y);
       break;
     case bmStretched:
-      copier_.Copy(display, Whole(), background_, whole, area);
+      copier_.Copy(plane, Whole().offset(0, -top), background_, whole, clip);
       break;
     case bmCentered:
       place((width_ - bw) / 2, (height_ - bh) / 2);
@@ -93,28 +98,49 @@ void ScreenCompositor::FillBackground(const PixelPlane& display, const Rect& are
   }
 }
 
-void ScreenCompositor::Compose(const PixelPlane& display, const Rect& requested, const Bitmap& frame,
-                               Caption caption) {
+void ScreenCompositor::ComposeRows(const PixelPlane& plane, int top, const Rect& requested,
+                                   const Bitmap& frame, const Rect& place, Caption caption) {
   const Rect area = Intersect(requested, Whole());
   if (area.isEmpty()) return;
-  const Rect place = FramePlace(frame);
   // The frame is opaque: the background only shows where it does not reach.
-  if (place.isEmpty() || Intersect(place, area) != area) FillBackground(display, area);
+  if (place.isEmpty() || Intersect(place, area) != area) FillBackground(plane, top, area);
   if (!place.isEmpty()) {
     if (!stretch_) {
       const Rect part = Intersect(area, place).offset(-place.left, -place.top);
-      ConvertToDisplay(PlaneOf(frame), part, display, part.left + place.left, part.top + place.top);
+      ConvertToDisplay(PlaneOf(frame), part, plane, part.left + place.left, part.top + place.top - top);
     } else {
-      copier_.Copy(display, place, PlaneOf(frame), {0, 0, frame.Width(), frame.Height()}, area);
+      copier_.Copy(plane, place.offset(0, -top), PlaneOf(frame), {0, 0, frame.Width(), frame.Height()},
+                   area.offset(0, -top));
     }
   }
-  if (caption == Caption::With) StampCaption(display, area);
+  if (caption == Caption::With) StampCaption(plane, top, area);
 }
 
-void ScreenCompositor::Snapshot(const ConstPixelPlane& display, Bitmap& oldImage) {
+void ScreenCompositor::Compose(const PixelPlane& display, const Rect& area, const Bitmap& frame,
+                               Caption caption) {
+  ComposeRows(display, 0, area, frame, FramePlace(frame), caption);
+}
+
+void ScreenCompositor::Snapshot(const Bitmap& frame, Bitmap& oldImage) {
+  // Where the old frame is now, and where the new picture will be.
+  const Rect from = FramePlace(frame);
+  const Rect to = FramePlace(oldImage);
   FrameSized(oldImage.Width(), oldImage.Height());
   oldImage.Fill(color_);
-  copier_.Copy(PlaneOf(oldImage), {0, 0, oldImage.Width(), oldImage.Height()}, display, FramePlace(oldImage));
+  const Rect rows = Intersect(to, Whole());
+  if (rows.isEmpty()) return;
+  constexpr int kBandRows = 64;
+  const size_t stride = static_cast<size_t>(width_) * 4;
+  band_.resize(stride * kBandRows);
+  for (int top = rows.top; top < rows.bottom; top += kBandRows) {
+    const int height = std::min(kBandRows, rows.bottom - top);
+    const PixelPlane band{band_.data(), width_, height, stride, 4};
+    ComposeRows(band, top, {0, top, width_, top + height}, frame, from, Caption::Without);
+    // Only the rows of oldImage whose source lies in the band are written.
+    const ConstPixelPlane composed{band_.data(), width_, height, stride, 4};
+    copier_.Copy(PlaneOf(oldImage), {0, 0, oldImage.Width(), oldImage.Height()}, composed,
+                 to.offset(0, -top));
+  }
 }
 
 Rect ScreenCompositor::ShowCaption(std::shared_ptr<const CaptionStamp> stamp, const CaptionLayout& layout,
@@ -139,7 +165,7 @@ Rect ScreenCompositor::HideCaption() {
   return was;
 }
 
-void ScreenCompositor::StampCaption(const PixelPlane& display, const Rect& within) const {
+void ScreenCompositor::StampCaption(const PixelPlane& plane, int top, const Rect& within) const {
   if (!caption_) return;
   const Rect at = captionArea_;
   const Rect area = Intersect(at, within);
@@ -147,7 +173,7 @@ void ScreenCompositor::StampCaption(const PixelPlane& display, const Rect& withi
   const CaptionStamp& stamp = *caption_;
   for (int y = area.top; y < area.bottom; ++y) {
     const uint32_t* src = stamp.pixels.data() + static_cast<size_t>(y - at.top) * stamp.width;
-    uint8_t* dst = display.Row(y);
+    uint8_t* dst = plane.Row(y - top);
     for (int x = area.left; x < area.right; ++x) {
       const uint32_t s = src[x - at.left];
       const uint32_t a = s >> 24;

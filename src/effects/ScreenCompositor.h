@@ -72,6 +72,8 @@ class ScreenCompositor {
   Rect PicRect() const { return picRect_; }
   // Where frame is drawn on the display; empty for an empty frame.
   Rect FramePlace(const Bitmap& frame) const;
+  // Where a frame of width x height is drawn.
+  Rect PlaceOf(int width, int height) const;
   // An area of the frame as it lands on the display (what a frame's change repaints).
   Rect AreaOnDisplay(const Rect& frameArea) const;
 
@@ -80,9 +82,12 @@ class ScreenCompositor {
   // not reach, the frame, and (With) the caption on top.
   void Compose(const PixelPlane& display, const Rect& area, const Bitmap& frame,
                Caption caption = Caption::With);
-  // What display shows where a frame of oldImage's size is placed, scaled to that size,
-  // into oldImage (the start of a transition); background where the display ends.
-  void Snapshot(const ConstPixelPlane& display, Bitmap& oldImage);
+  // What the display shows of frame (without the caption) where a frame of oldImage's
+  // size is placed, scaled to that size, into oldImage: the start of a transition from
+  // frame to a picture of that size. Background where the display ends. Composed a band
+  // of rows at a time, so no display-sized buffer is needed; afterwards the compositor
+  // places frames of oldImage's size.
+  void Snapshot(const Bitmap& frame, Bitmap& oldImage);
 
   // Puts stamp up at layout, for a picture whose image is imageHeight device pixels
   // high. Returns the area to compose again (where a caption was and where it goes);
@@ -95,8 +100,12 @@ class ScreenCompositor {
   Rect CaptionArea() const { return captionArea_; }
 
  private:
-  void FillBackground(const PixelPlane& display, const Rect& area);
-  void StampCaption(const PixelPlane& display, const Rect& area) const;
+  // Each writes area (display coordinates) into plane, whose row r is the display's row
+  // r + top: the whole display, or a band of its rows.
+  void ComposeRows(const PixelPlane& plane, int top, const Rect& area, const Bitmap& frame, const Rect& place,
+                   Caption caption);
+  void FillBackground(const PixelPlane& plane, int top, const Rect& area);
+  void StampCaption(const PixelPlane& plane, int top, const Rect& area) const;
 
   int width_ = 0;
   int height_ = 0;
@@ -111,6 +120,7 @@ class ScreenCompositor {
   int frameHeight_ = 0;
   Rect picRect_;
   StretchCopier copier_;
+  std::vector<uint8_t> band_;  // a few display rows, for Snapshot
 
   std::shared_ptr<const CaptionStamp> caption_;
   Rect captionArea_;

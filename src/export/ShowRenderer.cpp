@@ -87,18 +87,14 @@ bool ShowRenderer::BeginSlide() {
     Dirty(compositor_.Whole());
   }
   if (!hasPicture_) return false;
-  // What the window shows right now, without its caption, is where the transition
-  // starts from; the caption's pixels are composed again with the next frame.
-  Dirty(compositor_.Whole());
-  ComposeDirty(Caption::Without);
-  Dirty(compositor_.CaptionArea());
   const int w = picture_.image.Width(), h = picture_.image.Height();
   engine_.StartTransition(w, h, [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
   return engine_.Running();
 }
 
 void ShowRenderer::Prepare(Bitmap& oldImage, Bitmap& newImage) {
-  compositor_.Snapshot({display_.data(), Width(), Height(), Stride(), 4}, oldImage);
+  // What the window shows now, without its caption, is where the transition starts.
+  compositor_.Snapshot(engine_.Screen(), oldImage);
   newImage = picture_.image;
 }
 

@@ -31,7 +31,7 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
     if (platform::Tracing()) {
       Surface_->OnProgress = [this](TDorixscreen*) {
-        if (!frameTraced_) platform::TraceMark("slide-frame");
+        if (!frameTraced_) Trace("slide-frame");
         frameTraced_ = true;
       };
     }
@@ -72,22 +72,36 @@ void TRunDorixscreen::ApplySettings() {
 
 void TRunDorixscreen::StartFurtherOn(int count) {
   sequence_.Skip(context_.Setting.PictureList, context_.Setting.RandomImage, count);
+  startedFurtherOn_ = count;
+}
+
+void TRunDorixscreen::Trace(const char* what) const {
+  // Several screens' shows trace side by side: each mark says whose it is.
+  if (platform::Tracing())
+    platform::TraceMark((std::string(what) + "#" + std::to_string(startedFurtherOn_)).c_str());
 }
 
 void TRunDorixscreen::SlideTick() {
-  platform::TraceMark("slide-timer");
+  Trace("slide-timer");
   frameTraced_ = false;
   SlideTimer.stop();
   SlideTimer.setInterval(TimingOf(context_.Setting.ImageInterval, context_.Setting.EffectSpeed).intervalMs);
+  // The next picture is decoded once this slide's transition is over, not beside it.
+  holdPrefetch_ = true;
   NextPicture();
   BeginSlide();
-  // No transition means no completion to wait for (no picture could be shown yet):
-  // the next one is tried after the interval, so a damaged picture is skipped.
-  if (!Surface_->Running() && SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
+  holdPrefetch_ = false;
+  if (!Surface_->Running()) {
+    StartPrefetch();
+    // No transition means no completion to wait for (no picture could be shown yet):
+    // the next one is tried after the interval, so a damaged picture is skipped.
+    if (SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
+  }
 }
 
 void TRunDorixscreen::TransitionDone() {
-  platform::TraceMark("slide-done");
+  Trace("slide-done");
+  StartPrefetch();
   // An interval of 0 arms nothing: the show stays on its first picture.
   if (SlideTimer.interval() > 0) SlideTimer.start();
 }
@@ -124,7 +138,7 @@ void TRunDorixscreen::NextPicture() {
     }
     if (loaded) BuildCaption();
     CountLoad(loaded);
-    StartPrefetch();
+    if (!holdPrefetch_ && !Surface_->Running()) StartPrefetch();
   } catch (...) {
   }
 }
@@ -132,9 +146,13 @@ void TRunDorixscreen::NextPicture() {
 void TRunDorixscreen::StartPrefetch() {
   const PictureCursor* ahead = sequence_.Ahead();
   if (!ahead) return;
+  const FitBox box = Surface_->DecodeBox();
+  if (prefetch_ && prefetch_->path == ahead->CurrentPicture && prefetch_->box.width == box.width &&
+      prefetch_->box.height == box.height)
+    return;  // under way already
   Prefetch next;
   next.path = ahead->CurrentPicture;
-  next.box = Surface_->DecodeBox();
+  next.box = box;
   next.picture = std::async(std::launch::async, [path = next.path, box = next.box] {
     try {
       return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box));

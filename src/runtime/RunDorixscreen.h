@@ -62,13 +62,13 @@ class TRunDorixscreen : public QObject {
 
  private:
   void SlideTick();
+  void Trace(const char* what) const;
   void TransitionDone();
   // The picture the sequence chose ahead is decoded while the current one shows, so a
-  // slide never waits for a large photo to decode.
+  // slide never waits for a large photo to decode: from the end of a transition, so
+  // that the decode neither competes with the frames for the processor nor holds its
+  // buffers beside the transition's.
   void StartPrefetch();
-  // The decoded picture chosen ahead, when it is the one the slide now shows and was
-  // decoded for the surface's present size.
-  std::optional<TPicture> TakePrefetch();
 
   struct Prefetch {
     std::string path;
@@ -81,6 +81,8 @@ class TRunDorixscreen : public QObject {
   SlideSequence sequence_;
   ShowMode mode_;
   bool frameTraced_ = false;
+  bool holdPrefetch_ = false;  // inside a slide tick: the transition comes first
+  int startedFurtherOn_ = 0;
   std::optional<Prefetch> prefetch_;
   // Decodes whose picture is no longer wanted: kept until they end by themselves, so
   // that letting one go never waits for it on the main thread.
