@@ -1,13 +1,27 @@
 // dorixbuild.exe: the installer compiler. One argument, the script's path; reports on
 // standard output, one "<code> <text>" line each, and exits with the final code.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "installer/Compiler.h"
 #include "platform/ExePath.h"
 
+namespace {
+
+void OnStop(int) {
+  dorix::installer::StopCompile();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace dorix::installer;
+  // Stopped (or left without a reader for its reports), it still clears its files.
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(sig, &stop, nullptr);
   const Reporter report = [](int code, const std::string& text) {
     std::string line = text;
     for (char& c : line)

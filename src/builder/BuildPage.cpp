@@ -108,7 +108,8 @@ QWidget* TBuildPage::BuildReadmeSheet() {
 }
 
 QWidget* TBuildPage::BuildStatusSheet() {
-  auto* group = new QGroupBox(QStringLiteral("Building..."));
+  auto* group = new QGroupBox(QString::fromLatin1(kBuildingTitle));
+  StatusGroup = Named(group, "StatusGroup");
   StatusMemo = Named(new QPlainTextEdit(group), "StatusMemo");
   StatusMemo->setReadOnly(true);
   StatusMemo->setFrameShape(QFrame::NoFrame);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,6 +21,11 @@ class TBuildPage : public QWidget {
 
  public:
   enum Sheet { Default = 0, Author = 1, Readme = 2, Building = 3 };
+  // The status group's title while a run goes on, and after its end.
+  static constexpr const char* kBuildingTitle = "Building...";
+  static constexpr const char* kSucceededTitle = "Build Successful";
+  static constexpr const char* kFailedTitle = "Build Failed";
+  static constexpr const char* kStoppedTitle = "Build Stopped";
 
   explicit TBuildPage(QWidget* parent);
 
@@ -35,6 +41,7 @@ class TBuildPage : public QWidget {
   QLineEdit* WebsiteEdit;
   QPlainTextEdit* ReadmeMemo;
   QPushButton* Button6;  // "Load From File..."
+  QGroupBox* StatusGroup;
   QPlainTextEdit* StatusMemo;
   widgets::TSpeedButton* SpeedButton5;  // back to the first step
   QPushButton* BackB;

@@ -1,17 +1,49 @@
 #include "builder/CompilerRun.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "builder/InstallScript.h"
 
 namespace dorix {
 
+namespace {
+
+// A run's TMPDIR: what a killed compiler left there goes with the folder.
+struct RunFolder {
+  QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/dorixsaver-build-XXXXXX")};
+  ~RunFolder() {
+    if (dir.isValid()) installer::ClearCompileLeftovers(dir.path().toStdString());
+  }
+};
+
+constexpr int kStopWaitMs = 5000;
+
+}  // namespace
+
 TCompilerRun::TCompilerRun(QObject* parent) : QObject(parent) {}
 
 TCompilerRun::~TCompilerRun() {
-  // Its reports would have nowhere to go.
-  if (process_) process_->disconnect(this);
+  // Its reports would have nowhere to go, and no one would take its installer.
+  Stop();
+}
+
+void TCompilerRun::Stop() {
+  QProcess* process = process_;
+  if (!process) return;
+  process_ = nullptr;
+  process->disconnect(this);
+  if (process->state() != QProcess::NotRunning) {
+    process->terminate();
+    if (!process->waitForFinished(kStopWaitMs)) {
+      process->kill();
+      process->waitForFinished(kStopWaitMs);
+    }
+  }
+  delete process;  // and with it the run's folder
 }
 
 void TCompilerRun::Start(const QString& program, const QString& argument) {
@@ -21,6 +53,14 @@ void TCompilerRun::Start(const QString& program, const QString& argument) {
   process->setProgram(program);
   process->setArguments({argument});
   process->setStandardInputFile(QProcess::nullDevice());
+  // The folder lives as long as the process object, which outlives the compiler.
+  auto folder = std::make_shared<RunFolder>();
+  connect(process, &QObject::destroyed, [folder] {});
+  if (folder->dir.isValid()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), folder->dir.path());
+    process->setProcessEnvironment(env);
+  }
   connect(process, &QProcess::readyReadStandardOutput, this,
           [this, process] { ReadReports(process, false); });
   connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {

@@ -13,6 +13,10 @@ namespace dorix {
 // Every run ends with one final report (a code other than progress): the compiler's
 // own, or, when it cannot be started or ends without one, a failure made here after a
 // progress line that says why. Reports after the final one are ignored.
+//
+// Each run gets a private temporary folder as the compiler's TMPDIR. When the compiler
+// has ended, however it ended (killed outright included), what it left there and its
+// hidden partial installer are cleared with the folder.
 class TCompilerRun : public QObject {
   Q_OBJECT
 
@@ -27,6 +31,10 @@ class TCompilerRun : public QObject {
   void Start(const QString& program, const QString& argument);
   // Between Start and the final report.
   bool Running() const { return process_ != nullptr; }
+  // Ends a run in progress without a report: the compiler is asked to stop (it clears
+  // its own files), killed if it has not ended within a few seconds, and what it left is
+  // cleared. Returns once it has ended.
+  void Stop();
 
  signals:
   void Reported(int code, const QString& text);

@@ -216,7 +216,7 @@ void TDorixConfigForm::FormShow() {
 }
 
 void TDorixConfigForm::closeEvent(QCloseEvent* event) {
-  if (closeAction_ == CloseAction::Discard || FormClose()) {
+  if (StopBuildToClose() && (closeAction_ == CloseAction::Discard || FormClose())) {
     event->accept();
   } else {
     event->ignore();

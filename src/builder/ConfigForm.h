@@ -113,9 +113,10 @@ class TDorixConfigForm : public QMainWindow {
   void VyrOLEDrop2DropFiles(const std::vector<std::string>& names);
 
   // The build: the output dialog, then Build with its answer; the compiler's reports,
-  // one line each, come to WMCopyData.
+  // one line each, come to WMCopyData. Build is false when it refused the name or the
+  // output, was cancelled or could not write its files: no compiler runs then.
   void BuildBClick();
-  void Build(const QString& chosen);
+  bool Build(const QString& chosen);
   void RunCompiler();
   void WMCopyData(int code, const std::string& text);
   void CleanUpBuildFiles();
@@ -163,6 +164,12 @@ class TDorixConfigForm : public QMainWindow {
   void ReportRefused();
   void RestoreCursor();
   void TestInstallation();
+  bool AskForOutput(QString& chosen);
+  // False, having said why, when a saver cannot carry the name.
+  bool SaverNameAccepted(const std::string& name);
+  // Closing while the compiler runs: true when there is none, or the user chose to
+  // stop it (and it is stopped, its files cleared).
+  bool StopBuildToClose();
   void FormCreate();
   void FormShow();
   bool FormClose();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "builder/CompilerRun.h"
 #include "builder/ConfigForm.h"
 #include "builder/ProjectFile.h"
+#include "media/Picture.h"
 
 namespace dorix {
 
@@ -35,6 +37,32 @@ std::vector<std::string> CheckedPaths(const builder::MediaList& list) {
   return paths;
 }
 
+// Decoding into a small box still reads the whole file: what fails here fails in the show.
+constexpr FitBox kCheckBox{64, 64};
+
+// The pictures of the list that exist but cannot be shown, taken out of it, each as
+// "<path>: <why>". Missing ones stay: the build leaves them out silently.
+QStringList TakeUnshownPictures(std::vector<std::string>& pictures) {
+  QStringList unshown;
+  std::vector<std::string> kept;
+  for (const std::string& path : pictures) {
+    if (FileExists(path)) {
+      try {
+        TPicture picture;
+        LoadPictureByExtension(picture, path, kCheckBox);
+        if (picture.IsEmpty()) throw std::runtime_error("the picture is empty");
+      } catch (const std::exception& e) {
+        unshown << QStringLiteral("%1: not a picture the show can read (%2)")
+                       .arg(QString::fromStdString(path), QString::fromUtf8(e.what()));
+        continue;
+      }
+    }
+    kept.push_back(path);
+  }
+  pictures = std::move(kept);
+  return unshown;
+}
+
 // A process's output, a line at a time, into the status memo.
 void AppendLines(QPlainTextEdit* memo, QProcess* process, bool atEnd) {
   while (process->canReadLine() || (atEnd && process->bytesAvailable() > 0)) {
@@ -53,26 +81,39 @@ void TDorixConfigForm::ConnectBuild() {
   connect(BuildPage->BuildB, &QPushButton::clicked, this, &TDorixConfigForm::BuildBClick);
 }
 
-void TDorixConfigForm::BuildBClick() {
+bool TDorixConfigForm::AskForOutput(QString& chosen) {
   SaveDialog1->selectFile(QString());
   SaveDialog1->setNameFilter(QStringLiteral("*.exe"));
   SaveDialog1->setWindowTitle(QStringLiteral("Save screen saver installation as..."));
-  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-  Build(SaveDialog1->selectedFiles().first());
+  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return false;
+  chosen = SaveDialog1->selectedFiles().first();
+  return true;
 }
 
-void TDorixConfigForm::Build(const QString& chosen) {
+bool TDorixConfigForm::SaverNameAccepted(const std::string& name) {
+  const std::optional<std::string> problem = builder::SaverNameProblem(name);
+  if (problem)
+    ShowError(QStringLiteral("A saver cannot be named \"%1\": %2.")
+                  .arg(QString::fromStdString(name), QString::fromStdString(*problem)));
+  return !problem;
+}
+
+void TDorixConfigForm::BuildBClick() {
+  // A name the field gives is judged before an output is asked for.
+  const std::string field = BuildPage->NameEdit->text().toStdString();
+  if (!BuildPage->NameEdit->text().trimmed().isEmpty() && !SaverNameAccepted(builder::SaverNameOf(field, {})))
+    return;
+  QString chosen;
+  if (AskForOutput(chosen)) Build(chosen);
+}
+
+bool TDorixConfigForm::Build(const QString& chosen) {
   const SaverLocation& where = context_.Location;
   // The system folder of this program's platform modules is its own folder.
-  BuildNames_ = builder::MakeBuildNames(chosen.toStdString(), BuildPage->NameEdit->text().toStdString(),
-                                        where.InstallDir, where.ExeDir, where.ExeDir, random_);
-  // The built saver gets what the window and its previews show: the lists and the
-  // options reach the working settings file before its sections are copied.
-  if (!Reporting([this] {
-        CollectOptions();
-        builder::SaveProject(Model_);
-      }))
-    return;
+  builder::BuildNames names =
+      builder::MakeBuildNames(chosen.toStdString(), BuildPage->NameEdit->text().toStdString(),
+                              where.InstallDir, where.ExeDir, where.ExeDir, random_);
+  if (!SaverNameAccepted(names.newSaverName)) return false;
   builder::BuildProject project;
   project.working = context_.Ini.get();
   project.author = BuildPage->AuthorEdit->text().toStdString();
@@ -80,11 +121,49 @@ void TDorixConfigForm::Build(const QString& chosen) {
   project.pictures = CheckedPaths(Model_.Images());
   project.music = CheckedPaths(Model_.Music());
   project.readme = BuildPage->ReadmeMemo->toPlainText().toStdString();
+  // The installer replaces its output, and the run deletes it first.
+  if (const auto own =
+          installer::OwnFileAt(names.CompiledFile(), builder::FilesTheBuildUses(names, project))) {
+    ShowError(QStringLiteral("The installation cannot be saved as %1: that is %2, which the build uses. "
+                             "Choose another name or folder.")
+                  .arg(QString::fromStdString(names.CompiledFile()), QString::fromStdString(*own)));
+    return false;
+  }
+  // The built saver gets what the window and its previews show: the lists and the
+  // options reach the working settings file before its sections are copied.
+  if (!Reporting([this] {
+        CollectOptions();
+        builder::SaveProject(Model_);
+      }))
+    return false;
+  // Told before the build, as the video export tells after its own: the saver is built
+  // without the pictures it could not show.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QStringList unshown = TakeUnshownPictures(project.pictures);
+  QApplication::restoreOverrideCursor();
+  if (!unshown.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    unshown.size() == 1
+                        ? QStringLiteral("A picture cannot be shown and will be left out of the saver.")
+                        : QStringLiteral("%1 pictures cannot be shown and will be left out of the saver.")
+                              .arg(unshown.size()),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("LeftOutPictures"));
+    constexpr qsizetype kListed = 10;
+    box.setInformativeText(unshown.size() <= kListed
+                               ? unshown.join('\n')
+                               : unshown.mid(0, kListed).join('\n') +
+                                     QStringLiteral("\n... and %1 more.").arg(unshown.size() - kListed));
+    box.setDetailedText(unshown.join('\n'));
+    if (box.exec() != QMessageBox::Ok) return false;
+  }
+  BuildNames_ = names;
   ScriptLines_.clear();
   // "Unable to write to" the settings file, "Cannot create file" the readme or the
   // script: no compiler then, and Build stays available.
-  if (!Reporting([&] { ScriptLines_ = builder::WriteInstallScript(*BuildNames_, project); })) return;
+  if (!Reporting([&] { ScriptLines_ = builder::WriteInstallScript(*BuildNames_, project); })) return false;
   RunCompiler();
+  return true;
 }
 
 void TDorixConfigForm::RunCompiler() {
@@ -95,6 +174,7 @@ void TDorixConfigForm::RunCompiler() {
     busyCursor_ = true;
   }
   BuildPage->StatusMemo->clear();
+  BuildPage->StatusGroup->setTitle(QString::fromLatin1(TBuildPage::kBuildingTitle));
   BuildPage->Notebook1->setCurrentIndex(TBuildPage::Building);
   BuildPage->NextB->setEnabled(false);
   repaint();
@@ -111,16 +191,35 @@ void TDorixConfigForm::WMCopyData(int code, const std::string& text) {
       BuildPage->StatusMemo->appendPlainText(QString::fromStdString(*line));
     return;
   }
+  BuildPage->StatusGroup->setTitle(QString::fromLatin1(
+      code == builder::kSuccessReport ? TBuildPage::kSucceededTitle : TBuildPage::kFailedTitle));
   if (code == builder::kSuccessReport) {
     if (Confirm(this, QStringLiteral("Build Successful, Would you like to test the installation now?")))
       TestInstallation();
   } else if (Confirm(this, QStringLiteral("Build Failed, Please try it again."))) {
-    // The same script and files again; Build stays off until that run ends.
-    RunCompiler();
-    return;
+    if (code != builder::kOutputFailedReport) {
+      // The same script and files again; Build stays off until that run ends.
+      RunCompiler();
+      return;
+    }
+    // The output folder (or name) failed: the same one would fail again.
+    CleanUpBuildFiles();
+    QString chosen;
+    if (AskForOutput(chosen) && Build(chosen)) return;
   }
   CleanUpBuildFiles();
   BuildPage->BuildB->setEnabled(true);
+}
+
+bool TDorixConfigForm::StopBuildToClose() {
+  if (!Compiler_->Running()) return true;
+  if (!Confirm(this, QStringLiteral("A build is running. Stop it and quit?"))) return false;
+  Compiler_->Stop();
+  CleanUpBuildFiles();
+  RestoreCursor();
+  BuildPage->StatusGroup->setTitle(QString::fromLatin1(TBuildPage::kStoppedTitle));
+  BuildPage->BuildB->setEnabled(true);
+  return true;
 }
 
 void TDorixConfigForm::TestInstallation() {

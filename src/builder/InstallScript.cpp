@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
 
+#include "installer/Payload.h"
+#include "platform/ExePath.h"
 #include "platform/ScreenSaverInstall.h"
 #include "runtime/Settings.h"
 
@@ -198,14 +201,63 @@ std::string InstallerFileName(const std::string& chosen) {
   return Lower(chosen).find(".exe") == std::string::npos ? chosen + ".exe" : chosen;
 }
 
-std::string NewSaverName(const std::string& nameField, const std::string& outputFile, Random& random) {
+std::string SaverNameOf(const std::string& nameField, const std::string& outputFile) {
   std::string name = TrimControls(nameField);
   if (name.empty()) name = FileBaseName(outputFile);
   name = WithoutForbidden(name);
   if (name.empty()) name = WithoutForbidden(FileBaseName(outputFile));
   if (name.empty()) name = "Saver";
+  return name;
+}
+
+std::string NewSaverName(const std::string& nameField, const std::string& outputFile, Random& random) {
+  std::string name = SaverNameOf(nameField, outputFile);
   if (Lower(name) == "dorixsaver") name += std::to_string(random(100));
   return name;
+}
+
+namespace {
+
+struct NameRule {
+  bool (*refuses)(const std::string& name);
+  const char* reason;
+};
+
+bool Holds(const std::string& name, std::string_view chars) {
+  return name.find_first_of(chars) != std::string::npos;
+}
+
+// The installing machine's names that a saver's name becomes: the registry.ini section
+// [Software\Quillon\<name>], the folder {pf}\<name>, the files <name>.scr,
+// <name>.002 and the installer's temporary <name>.scr.dorix-new, the launchers
+// <name>.desktop beside the menu's "Uninstall" and "Readme", and their Exec lines.
+const NameRule kNameRules[] = {
+    {[](const std::string& n) {
+       return std::any_of(n.begin(), n.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < ' ' || c == 0x7f; });
+     },
+     "it holds a control character (a line break or a tab), which would break the lines of the installer's "
+     "script"},
+    {[](const std::string& n) { return Holds(n, "[]"); },
+     "it holds [ or ], which the registry file would take for the brackets of a section"},
+    {[](const std::string& n) { return n == "." || n == ".."; },
+     "it is . or .., which name folders themselves rather than a folder of the saver's own"},
+    {[](const std::string& n) { return n.size() > kMaxSaverNameBytes; },
+     "it is longer than 200 bytes, too long for the file names the saver is installed under"},
+    {[](const std::string& n) { return Holds(n, "%"); },
+     "it holds %, which the desktop's launchers cannot carry in the command they start"},
+    {[](const std::string& n) { return Lower(n) == "uninstall"; },
+     "its menu entry would be the same as the menu's \"Uninstall\" entry"},
+    {[](const std::string& n) { return Lower(n) == "readme"; },
+     "its menu entry would be the same as the menu's \"Readme\" entry"},
+};
+
+}  // namespace
+
+std::optional<std::string> SaverNameProblem(const std::string& name) {
+  for (const NameRule& rule : kNameRules)
+    if (rule.refuses(name)) return std::string(rule.reason);
+  return std::nullopt;
 }
 
 std::string BuildNames::CompiledFile() const {
@@ -292,6 +344,23 @@ std::vector<std::string> WriteInstallScript(const BuildNames& names, const Build
   const std::vector<std::string> lines = ScriptLines(names, WriteSaverFiles(names, project));
   WriteText(names.ScriptFile(), lines);
   return lines;
+}
+
+std::vector<std::string> FilesTheBuildUses(const BuildNames& names, const BuildProject& project) {
+  std::vector<std::string> files = {names.CompilerFile(),
+                                    names.compileDir + installer::payload::kSetupProgram,
+                                    platform::ExecutablePath(),
+                                    names.exeDir + "DorixSaver.scr",
+                                    names.exeDir + "DorixSaver.001",
+                                    names.systemFolder + "mpegdll.dll",
+                                    names.ScriptFile(),
+                                    names.NewSettingsFile(),
+                                    names.ReadmeFile()};
+  for (const char* module : installer::kSaverModules) files.push_back(names.exeDir + module);
+  if (project.working) files.push_back(project.working->FileName());
+  files.insert(files.end(), project.pictures.begin(), project.pictures.end());
+  files.insert(files.end(), project.music.begin(), project.music.end());
+  return files;
 }
 
 std::optional<Report> ParseReport(const std::string& line) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "installer/Compiler.h"
 #include "platform/IniFile.h"
 
 namespace dorix::builder {
@@ -33,6 +34,14 @@ std::string InstallerFileName(const std::string& chosen);
 // file's base name (same removal), then to "Saver". "dorixsaver" in any case gets a
 // number 0..99 appended, so a saver never carries the builder's own name.
 std::string NewSaverName(const std::string& nameField, const std::string& outputFile, Random& random);
+// The same but for the number: what SaverNameProblem judges before a build.
+std::string SaverNameOf(const std::string& nameField, const std::string& outputFile);
+
+// Why a saver cannot carry the name, as the end of a sentence ("it holds ..."), or
+// nothing when it can. The name becomes file, folder, registry and launcher names on
+// the installing machine; these rules keep each of them what it is meant to be.
+std::optional<std::string> SaverNameProblem(const std::string& name);
+inline constexpr size_t kMaxSaverNameBytes = 200;
 
 // The names a build works with. Folders end in '/'.
 struct BuildNames {
@@ -107,14 +116,21 @@ std::vector<std::string> ScriptLines(const BuildNames& names, const SaverFiles& 
 // lines). Throws as WriteSaverFiles does, and FileCreateError for the script.
 std::vector<std::string> WriteInstallScript(const BuildNames& names, const BuildProject& project);
 
+// The files a build reads or runs (the compiler, the setup program, the program's own
+// files and modules, the working files, the project's media): the installer must
+// never replace one of them.
+std::vector<std::string> FilesTheBuildUses(const BuildNames& names, const BuildProject& project);
+
 // One report line of the compiler, "<code> <text>".
 struct Report {
   int code;
   std::string text;
 };
 std::optional<Report> ParseReport(const std::string& line);
-inline constexpr int kProgressReport = 10000;
-inline constexpr int kSuccessReport = 0;
+inline constexpr int kProgressReport = installer::kProgress;
+inline constexpr int kSuccessReport = installer::kSuccess;
+// A failure that another output folder or name may not meet (see installer::kOutputFailed).
+inline constexpr int kOutputFailedReport = installer::kOutputFailed;
 
 // A progress text as the status memo shows it: trimmed; nothing for texts holding both
 // '[' and ']', or "File: ".

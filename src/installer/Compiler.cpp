@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "base/FileName.h"
 #include "installer/Libraries.h"
@@ -26,45 +30,221 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A compile's private folder under $TMPDIR: the payload makeself packs, what goes into
+// the payload's gzip archive, makeself's own temporary files, and the record of the
+// hidden partial installer in the output folder.
+constexpr char kWorkPrefix[] = "dorixbuild-";
+constexpr char kPayloadFolder[] = "setup";  // the folder an installer's --keep unpacks into
+constexpr char kPackedFolder[] = "packed";
+constexpr char kTempFolder[] = "tmp";
+constexpr char kPartialRecord[] = "partial";
+// A link to the partial installer, the name makeself writes: makeself quotes every
+// name it is given into the installer (--info shows them), and these carry neither
+// this machine's folders nor characters its shell would take for code.
+constexpr char kInstallerLink[] = "installer";
+// The hidden partial installer beside the output: "." + base + kPartialMark + 6 letters.
+constexpr char kPartialMark[] = ".exe-";
+
+// Pictures and music are compressed already and are stored as they are, which costs
+// no time however large the show; everything else (the programs above all, and
+// bitmaps, WAV and MIDI files) goes into one gzip archive inside the payload, which
+// every Linux system can unpack.
+constexpr char kPackedArchive[] = "packed.tar.gz";
+constexpr std::string_view kCompressedKinds[] = {".JPG",  ".JPEG", ".GIF",  ".PNG", ".WEBP",
+                                                 ".HEIC", ".HEIF", ".AVIF", ".MP3"};
+
+// What the installer runs once unpacked, through sh: the archive unpacked, the setup
+// program, and where the unpacking folder forbids running programs (a /tmp mounted
+// noexec) the way out.
+constexpr char kStartScript[] = "start";
+constexpr char kStartScriptText[] =
+    "gzip -dc packed.tar.gz | tar -xf - && rm -f packed.tar.gz || {\n"
+    "  echo \"The installer is damaged: its programs cannot be unpacked.\"\n"
+    "  exit 1\n"
+    "}\n"
+    "./dorixsetup \"$@\"\n"
+    "status=$?\n"
+    "if [ \"$status\" -eq 126 ]; then\n"
+    "  echo \"The setup program cannot run from $PWD: programs may not run from that folder (it is\"\n"
+    "  echo \"mounted noexec). Run the installer again with TMPDIR set to a folder of yours where\"\n"
+    "  echo \"programs may run, for example: mkdir -p ~/.cache && TMPDIR=~/.cache sh \\\"$MS_BUNDLE\\\"\"\n"
+    "fi\n"
+    "exit \"$status\"\n";
+
+volatile std::sig_atomic_t g_stop = 0;
+
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The staging folder goes away with the build, whatever its end.
-class Staging {
+bool IsPartialName(const std::string& path) {
+  const std::string name = FileNamePart(path);
+  const size_t mark = name.rfind(kPartialMark);
+  return name.size() > 1 && name[0] == '.' && mark != std::string::npos &&
+         name.size() - mark == std::string_view(kPartialMark).size() + 6;
+}
+
+// The partial installer the folder's record names (only a name made as ours are), then
+// the folder.
+void ClearWorkFolder(const std::string& work) {
+  std::ifstream record(work + "/" + kPartialRecord);
+  std::string partial;
+  if (record && std::getline(record, partial) && partial.starts_with("/") && IsPartialName(partial))
+    unlink(partial.c_str());
+  std::error_code ec;
+  fs::remove_all(work, ec);
+}
+
+class Workspace {
  public:
-  Staging() {
+  Workspace() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/dorixbuild-XXXXXX";
-    if (mkdtemp(tmpl.data())) path_ = tmpl;
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + kWorkPrefix + "XXXXXX";
+    if (!mkdtemp(tmpl.data())) return;  // 0700: no other user reads the show while it builds
+    path_ = tmpl;
+    ready_ = mkdir(Payload().c_str(), 0700) == 0 && mkdir(Packed().c_str(), 0700) == 0 &&
+             mkdir(Temp().c_str(), 0700) == 0;
   }
-  ~Staging() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
+  ~Workspace() {
+    if (!path_.empty()) ClearWorkFolder(path_);
   }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  bool Ready() const { return ready_; }
   const std::string& Path() const { return path_; }
+  std::string Payload() const { return path_ + "/" + kPayloadFolder; }
+  std::string Packed() const { return path_ + "/" + kPackedFolder; }
+  std::string Temp() const { return path_ + "/" + kTempFolder; }
+
+  // Names the partial installer before it exists, so that it goes with this folder
+  // whoever clears it, and links to it under the name makeself is given.
+  bool RecordPartial(const std::string& partial) {
+    try {
+      WriteFileAtomically(path_ + "/" + kPartialRecord, partial + "\n", 0600);
+    } catch (const IniWriteError&) {
+      return false;
+    }
+    return symlink(partial.c_str(), (path_ + "/" + kInstallerLink).c_str()) == 0;
+  }
+  // It has become the installer.
+  void ForgetPartial() { unlink((path_ + "/" + kPartialRecord).c_str()); }
 
  private:
   std::string path_;
+  bool ready_ = false;
 };
 
-// A hard link where the file system allows it (a large show is not copied twice),
-// else a copy; links are followed, so the payload holds only plain files.
-bool Place(const std::string& from, const std::string& to, bool executable) {
+// Files of the kinds compressed already go into the payload as they are; a program
+// never does, whatever its name.
+bool Stored(const std::string& path) {
+  const std::string kind = UpperExtension(path);
+  return std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
+             std::end(kCompressedKinds) &&
+         !IsElf(path);
+}
+
+// Programs are copied, to be executable in the payload whatever the source's mode,
+// which stays the user's; everything else is a link that tar follows, so that a show
+// is never copied (not even across file systems) and the user's files are never
+// touched.
+bool Place(const std::string& from, const std::string& to, bool program) {
+  if (!program) return symlink(from.c_str(), to.c_str()) == 0;
   std::error_code ec;
-  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-      !fs::copy_file(from, to, ec))
+  return fs::copy_file(from, to, ec) && chmod(to.c_str(), 0755) == 0;
+}
+
+// makeself reports success after a failed write too (a full disk): the installer is
+// complete only when, flushed, its size is its header's lines plus the archive sizes
+// the header names.
+bool InstallerComplete(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string head(1 << 20, '\0');
+  ssize_t got = 0;
+  const bool read =
+      fsync(fd) == 0 && fstat(fd, &st) == 0 && (got = pread(fd, head.data(), head.size(), 0)) > 0;
+  close(fd);
+  if (!read) return false;
+  head.resize(static_cast<size_t>(got));
+  // The header's own lines: skip="<lines>" and filesizes="<bytes> ...".
+  auto value = [&head](const std::string& key) -> std::optional<std::string> {
+    const std::string mark = "\n" + key + "=\"";
+    const size_t at = head.find(mark);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t begin = at + mark.size();
+    const size_t end = head.find('"', begin);
+    if (end == std::string::npos) return std::nullopt;
+    return head.substr(begin, end - begin);
+  };
+  const auto skip = value("skip");
+  const auto sizes = value("filesizes");
+  if (!skip || !sizes) return false;
+  long long lines = 0;
+  long long expected = 0;
+  try {
+    lines = std::stoll(*skip);
+    std::istringstream each(*sizes);
+    for (long long size; each >> size;) expected += size;
+  } catch (const std::exception&) {
     return false;
-  if (executable) chmod(to.c_str(), 0755);
-  return true;
+  }
+  size_t offset = 0;
+  for (long long i = 0; i < lines; ++i) {
+    offset = head.find('\n', offset);
+    if (offset == std::string::npos) return false;
+    ++offset;
+  }
+  return expected > 0 && static_cast<long long>(offset) + expected == static_cast<long long>(st.st_size);
 }
 
 }  // namespace
 
+std::optional<std::string> OwnFileAt(const std::string& path, const std::vector<std::string>& files) {
+  struct stat at {};
+  if (lstat(path.c_str(), &at) != 0) return std::nullopt;
+  for (const auto& file : files) {
+    struct stat st {};
+    if (!file.empty() && stat(file.c_str(), &st) == 0 && st.st_dev == at.st_dev && st.st_ino == at.st_ino)
+      return file;
+  }
+  return std::nullopt;
+}
+
+void StopCompile() {
+  g_stop = 1;
+  StopStoppableProcess();
+}
+
+void ClearCompileLeftovers(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> works;
+  while (const dirent* e = readdir(dir))
+    if (std::string_view(e->d_name).starts_with(kWorkPrefix)) works.push_back(folder + "/" + e->d_name);
+  closedir(dir);
+  for (const auto& work : works) ClearWorkFolder(work);
+}
+
+std::string MakeselfLabel(const std::string& name) {
+  std::string label;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) {
+      label += ' ';
+    } else {
+      if (std::string_view("\\$`\"").find(c) != std::string_view::npos) label += '\\';
+      label += c;
+    }
+  }
+  return label;
+}
+
 CompilerTools ToolsBeside(const std::string& compilerPath) {
   CompilerTools tools;
   const std::string folder = FolderPart(compilerPath);
+  tools.compiler = compilerPath;
   tools.setupProgram = folder + payload::kSetupProgram;
   tools.modulesFolder = folder + "../";
   return tools;
@@ -94,6 +274,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
     report(code, message);
     return code;
   };
+  auto stopped = [&] { return fail(kPackFailed, "Stopped"); };
 
   report(kProgress, "Reading script " + scriptPath);
   std::ifstream in(scriptPath, std::ios::binary);
@@ -111,16 +292,17 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
 
   // Every file the installer carries, found before anything is written.
   struct Item {
-    std::string from;
+    std::string from;  // absolute: the payload links to it
     FileEntry entry;
   };
   std::vector<Item> items;
+  std::error_code ec;
   for (const FileEntry& e : script.files) {
     const std::string wanted = e.source.starts_with("/") ? e.source : scriptFolder + e.source;
     const std::string found = FindIgnoringCase(wanted);
     if (found.empty())
       return fail(kMissingSource, "Line " + std::to_string(e.line) + ": source file not found: " + wanted);
-    items.push_back({found, e});
+    items.push_back({fs::absolute(found, ec).string(), e});
   }
   for (const char* module : kSaverModules) {
     const std::string found = FindIgnoringCase(tools.modulesFolder + module);
@@ -129,7 +311,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
     FileEntry e;
     e.destDir = "{sys}\\";
     e.neverUninstall = true;  // shared by every saver, as the system's own modules are
-    items.push_back({found, e});
+    items.push_back({fs::absolute(found, ec).string(), e});
   }
   const std::string setupProgram = FindIgnoringCase(tools.setupProgram);
   if (setupProgram.empty()) return fail(kMissingSource, "setup program not found: " + tools.setupProgram);
@@ -141,7 +323,14 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   if (base.find('/') != std::string::npos)
     return fail(kScriptFailed, "OutputBaseFilename holds a folder: " + base);
   const std::string output = outDir + base + ".exe";
-  std::error_code ec;
+  // The new installer replaces whatever the output names: never a file the build
+  // reads or runs (an output named after the compiler would put the installer in its
+  // place).
+  std::vector<std::string> own = {tools.compiler, setupProgram, scriptPath};
+  for (const auto& item : items) own.push_back(item.from);
+  if (const auto file = OwnFileAt(output, own))
+    return fail(kOutputFailed, "The output " + output + " is one of the files the build uses (" + *file +
+                                   "): choose another name or folder");
   fs::create_directories(outDir, ec);
   struct stat st {};
   if (stat(outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -151,33 +340,52 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   if (access(outDir.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0))
     return fail(kOutputFailed, "Cannot write to the output folder " + outDir);
 
-  Staging staging;
-  if (staging.Path().empty()) return fail(kPackFailed, "Cannot create a staging folder");
-  const std::string root = staging.Path() + "/";
+  Workspace work;
+  if (!work.Ready()) return fail(kPackFailed, "Cannot create a private temporary folder");
+  const std::string root = work.Payload() + "/";
+  const std::string packedRoot = work.Packed() + "/";
+  // Run with the packer's settings: private files, stoppable, errors reported.
+  ProcessOptions packer;
+  packer.errors = ErrorOutput::Merge;
+  packer.environment = {"TMPDIR=" + work.Temp()};
+  packer.umask = 077;
+  packer.workingFolder = work.Path();
+  packer.stoppable = true;
+  const auto reportLine = [&](const std::string& line) {
+    if (!line.empty()) report(kProgress, line);
+  };
+  // The installer needs the files and what to do with them; where the builder keeps
+  // its installers is the builder's own business.
   SetupScript packed = script;
+  packed.outputDir.clear();
+  packed.outputBaseFilename.clear();
   packed.files.clear();
+  std::vector<std::string> programs;
   for (size_t i = 0; i < items.size(); ++i) {
+    if (g_stop) return stopped();
     const std::string rel = std::string(payload::kFiles) + "/" + std::to_string(i + 1) + "/";
-    fs::create_directories(root + rel, ec);
     const std::string name = FileNamePart(items[i].from);
+    const std::string folder = Stored(items[i].from) ? root : packedRoot;
+    fs::create_directories(folder + rel, ec);
     report(kProgress, "Adding " + items[i].from);
-    if (!Place(items[i].from, root + rel + name, IsElf(items[i].from)))
+    const bool program = IsElf(items[i].from);
+    if (!Place(items[i].from, folder + rel + name, program))
       return fail(kMissingSource, "Cannot read " + items[i].from);
+    if (program) programs.push_back(folder + rel + name);
     FileEntry e = items[i].entry;
     e.source = rel + name;
     packed.files.push_back(e);
   }
-  if (!Place(setupProgram, root + payload::kSetupProgram, true))
+  if (!Place(setupProgram, packedRoot + payload::kSetupProgram, true))
     return fail(kMissingSource, "Cannot read " + setupProgram);
 
   // The Debian packages that hold the libraries the programs need, as this machine
   // knows them: the installing machine may lack them, and then says which to add.
   report(kProgress, "Checking shared libraries");
   std::map<std::string, std::string> libraries;
-  for (const auto& item : packed.files)
-    if (IsElf(root + item.source))
-      for (const auto& lib : LinkedLibraries(root + item.source))
-        if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
+  for (const auto& program : programs)
+    for (const auto& lib : LinkedLibraries(program))
+      if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
   std::vector<std::string> paths;
   for (const auto& [soname, path] : libraries) paths.push_back(path);
   const std::vector<std::string> packages = PackagesOwning(paths);
@@ -191,42 +399,60 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
     }
     batch.Commit();
     WriteFileAtomically(root + payload::kScript, FormatSetupScript(packed), 0644);
+    WriteFileAtomically(root + kStartScript, kStartScriptText, 0644);
   } catch (const IniWriteError& e) {
     return fail(kPackFailed, e.what());
   }
+  if (g_stop) return stopped();
 
-  // zstd at a low level: the pictures and music are compressed already, so the archive
-  // can only gain on the program and the odd bitmap or WAV, and zstd gets as much from
-  // those as gzip -9 at a small part of the time (a show of a gigabyte packs in seconds,
-  // where gzip takes minutes). The installing machine needs zstd to unpack (Debian's
-  // zstd package, present on the usual desktop installs).
+  // At gzip's fastest level, which gains nearly as much on programs as its higher ones;
+  // pigz makes the same stream on every core where it is installed. Names relative to
+  // the folder, the files links lead to whole, and no names of this machine's users.
+  report(kProgress, "Compressing the programs");
+  const std::string compressor =
+      std::string(ProgramExists("pigz") ? "pigz" : "gzip") + " -" + std::to_string(tools.compressionLevel);
+  const ProcessResult archived =
+      RunProcess({"tar", "-C", kPackedFolder, "--format=posix", "--dereference", "--hard-dereference",
+                  "--owner=0", "--group=0", "--numeric-owner", "--use-compress-program=" + compressor, "-cf",
+                  std::string(kPayloadFolder) + "/" + kPackedArchive, "."},
+                 packer, reportLine);
+  if (g_stop) return stopped();
+  if (!archived.started || archived.status != 0) return fail(kPackFailed, "Cannot compress the programs");
+
   // makeself writes beside the result and the result replaces the old one only once
   // it is complete.
-  std::string partial = outDir + "." + base + ".exe-XXXXXX";
+  std::string partial = outDir + "." + base + kPartialMark + "XXXXXX";
   const int fd = mkstemp(partial.data());
   if (fd < 0) return fail(kOutputFailed, "Cannot write to the output folder " + outDir);
   close(fd);
+  const bool recorded = work.RecordPartial(partial);
   unlink(partial.c_str());  // the name is ours; makeself makes the file
-  report(kProgress, "Compressing into " + output);
-  const std::string label = script.appVerName.empty() ? script.appName : script.appVerName;
+  if (!recorded) return fail(kPackFailed, "Cannot write into the private temporary folder");
+  report(kProgress, "Writing " + output);
+  std::string name = script.appVerName.empty() ? script.appName : script.appVerName;
+  for (size_t brace = name.find("{{"); brace != std::string::npos; brace = name.find("{{", brace + 1))
+    name.erase(brace, 1);
+  // makeself only stores: what compresses is compressed already. Its temporary files go
+  // into the private folder, readable by no one else; its --quiet leaves only its
+  // errors to report.
   const ProcessResult made =
-      RunProcess({"makeself", "--sha256", "--nomd5", "--nocrc", "--zstd", "--complevel",
-                  std::to_string(tools.compressionLevel), "--tar-format", "posix", "--tar-quietly", "--nox11",
-                  "--nowait", "--noprogress", staging.Path(), partial, label,
-                  std::string("./") + payload::kSetupProgram},
-                 ErrorOutput::Merge, [&](const std::string& line) {
-                   if (!line.empty()) report(kProgress, line);
-                 });
-  if (!made.started || made.status != 0) {
-    unlink(partial.c_str());
+      RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", "--nocomp",
+                  "--tar-format", "posix", "--tar-extra",
+                  // The files links lead to, each whole, and no names of this machine's users.
+                  "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
+                  "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
+                  "sh", std::string("./") + kStartScript},
+                 packer, reportLine);
+  if (g_stop) return stopped();
+  if (!made.started || made.status != 0)
     return fail(kPackFailed,
                 made.started ? "makeself failed" : "makeself cannot be started (is it installed?)");
-  }
+  if (!InstallerComplete(partial))
+    return fail(kOutputFailed,
+                "Cannot write " + output + ": the installer came out incomplete (is the disk full?)");
   chmod(partial.c_str(), 0755);
-  if (rename(partial.c_str(), output.c_str()) != 0) {
-    unlink(partial.c_str());
-    return fail(kOutputFailed, "Cannot write " + output);
-  }
+  if (rename(partial.c_str(), output.c_str()) != 0) return fail(kOutputFailed, "Cannot write " + output);
+  work.ForgetPartial();
   report(kProgress, "Successful compile: " + output);
   report(kSuccess, output);
   return kSuccess;

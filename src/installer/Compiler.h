@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace dorix::installer {
 
@@ -13,16 +15,20 @@ enum ReportCode : int {
   kUsage = 1,          // no script, or more than one argument
   kScriptFailed = 2,   // the script cannot be read or holds a line outside the subset
   kMissingSource = 3,  // a file to pack is missing (or a module, or the setup program)
-  kOutputFailed = 4,   // the output folder cannot be created or written
-  kPackFailed = 5,     // makeself failed
+  // The output folder cannot be created or written, the installer did not fit there,
+  // or the output would replace one of the program's own files: another folder or
+  // name may succeed where the same one will not.
+  kOutputFailed = 4,
+  kPackFailed = 5,  // makeself failed, or the compile was stopped
 };
 
 using Reporter = std::function<void(int code, const std::string& text)>;
 
 struct CompilerTools {
+  std::string compiler;       // the compiler's own file: an output never replaces it
   std::string setupProgram;   // the setup program that runs the installation
   std::string modulesFolder;  // where PASSWORD.CPL and MPR.DLL are found
-  int compressionLevel = 3;   // zstd's
+  int compressionLevel = 1;   // gzip's
 };
 
 // The tools that lie beside a compiler at compilerPath: the setup program beside it,
@@ -32,8 +38,34 @@ CompilerTools ToolsBeside(const std::string& compilerPath);
 // Reads the script, gathers every Source (file names found ignoring case), and writes
 // OutputDir/OutputBaseFilename.exe, a self-extracting installer. Reports progress and
 // the final code through report, and returns that code. A failed build leaves an
-// earlier installer of the same name untouched.
+// earlier installer of the same name untouched, and never the user's own files
+// changed.
+//
+// Everything it writes before the installer is complete lies in a private folder
+// (mode 0700) made under $TMPDIR (else /tmp), which every end of Compile clears,
+// StopCompile's included; one killed outright leaves it, with a record of its hidden
+// partial installer, for ClearCompileLeftovers.
 int Compile(const std::string& scriptPath, const CompilerTools& tools, const Reporter& report);
+
+// Asks the Compile running in this process to stop: it ends its packer and returns
+// kPackFailed once its files are cleared. Safe to call from a signal handler.
+void StopCompile();
+
+// Clears what compiles under folder (their $TMPDIR) left when they were killed: each
+// one's hidden partial installer in its output folder and its private folder.
+void ClearCompileLeftovers(const std::string& folder);
+
+// The installer's label as makeself gets it. makeself pastes the label raw between
+// the double quotes of label="..." in the installer's shell header, which every run of
+// the installer (--info and --check included) executes: each character that is special
+// there gets its backslash, and control characters (a line break would also shift the
+// header's lines) become blanks, so that the header's shell only ever sees text.
+std::string MakeselfLabel(const std::string& name);
+
+// The first of files that path names (the same file: one inode), or nothing; path
+// itself is not followed when it is a link, its folders are. An installer written to
+// path replaces that file.
+std::optional<std::string> OwnFileAt(const std::string& path, const std::vector<std::string>& files);
 
 // "<folder>/<name>" when it exists, else the entry of folder whose name matches name
 // ignoring case; empty when there is none.

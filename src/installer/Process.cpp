@@ -1,18 +1,59 @@
 #include "installer/Process.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace dorix::installer {
 
+namespace {
+
+// The group of the stoppable program running now; 0 when there is none. A signal
+// handler reads it, hence a lock-free atomic.
+std::atomic<pid_t> g_stoppableGroup{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+// Our environment with the entries given set over it, for execvpe.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& set) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& s : set) replaced = replaced || s.substr(0, s.find('=')) == name;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), set.begin(), set.end());
+  return env;
+}
+
+}  // namespace
+
+void StopStoppableProcess() {
+  const pid_t group = g_stoppableGroup.load();
+  if (group > 0) kill(-group, SIGTERM);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput errors,
+                         const std::function<void(const std::string&)>& onLine) {
+  ProcessOptions options;
+  options.errors = errors;
+  return RunProcess(argv, options, onLine);
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options,
                          const std::function<void(const std::string&)>& onLine) {
   ProcessResult result;
   if (argv.empty()) return result;
+  const ErrorOutput errors = options.errors;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return result;
   // A second pipe tells the parent whether exec worked: it closes on exec.
@@ -25,14 +66,32 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput error
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // Made before the fork: the child only calls what is safe after one.
+  std::vector<std::string> envStrings = ChildEnvironment(options.environment);
+  std::vector<char*> env;
+  env.reserve(envStrings.size() + 1);
+  for (auto& e : envStrings) env.push_back(e.data());
+  env.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    if (options.stoppable) {
+      setpgid(0, 0);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);  // the parent is gone already
+    }
+    if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
+    if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) {
+      const char failed = 1;
+      (void)!write(execFds[1], &failed, 1);
+      _exit(127);
+    }
     dup2(fds[1], STDOUT_FILENO);
     const int devnull = open("/dev/null", O_RDWR);
     if (errors == ErrorOutput::Merge) dup2(fds[1], STDERR_FILENO);
     if (errors == ErrorOutput::Discard && devnull >= 0) dup2(devnull, STDERR_FILENO);
     if (devnull >= 0) dup2(devnull, STDIN_FILENO);
-    execvp(args[0], args.data());
+    execvpe(args[0], args.data(), env.data());
     const char failed = 1;
     (void)!write(execFds[1], &failed, 1);
     _exit(127);
@@ -43,6 +102,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput error
     close(fds[0]);
     close(execFds[0]);
     return result;
+  }
+  if (options.stoppable) {
+    setpgid(pid, pid);  // as the child does: whichever runs first
+    g_stoppableGroup.store(pid);
   }
   std::string pending;
   char buf[65536];
@@ -71,6 +134,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, ErrorOutput error
   } while (got < 0 && errno == EINTR);
   close(execFds[0]);
   int status = 0;
+  // Its output has ended: whatever stop comes now finds it gone, and its pid cannot be
+  // reused before the wait below.
+  if (options.stoppable) g_stoppableGroup.store(0);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.started = got <= 0;

@@ -1,11 +1,16 @@
 // The build through the real window, with a stand-in compiler: a small shell script in
 // CompileDir that prints the reports a test wants and leaves traces of what it saw.
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -56,6 +61,44 @@ std::vector<std::shared_ptr<Asked>> AnswerInTurn(std::vector<QMessageBox::Standa
       b->click();
     } else {
       box->close();
+    }
+  });
+  timer->start();
+  return asked;
+}
+
+// Answers message boxes with buttons and file dialogs with names in turn (an empty
+// name cancels), keeping what each box showed and each dialog's title. Lives at most as
+// long as owner.
+std::vector<std::shared_ptr<Asked>> Respond(std::vector<QMessageBox::StandardButton> buttons,
+                                            std::vector<QString> names, std::vector<QString>* dialogs,
+                                            QObject* owner) {
+  std::vector<std::shared_ptr<Asked>> asked;
+  for (size_t i = 0; i < buttons.size(); ++i) asked.push_back(std::make_shared<Asked>());
+  auto* timer = new QTimer(owner);
+  timer->setInterval(10);
+  auto boxes = std::make_shared<size_t>(0);
+  auto files = std::make_shared<size_t>(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && *files < names.size()) {
+      dialogs->push_back(dialog->windowTitle());
+      const QString name = names[(*files)++];
+      if (name.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && *boxes < buttons.size()) {
+      asked[*boxes]->text = box->text();
+      asked[*boxes]->title = box->windowTitle();
+      asked[*boxes]->icon = box->icon();
+      box->button(buttons[(*boxes)++])->click();
+    }
+    if (*boxes == buttons.size() && *files == names.size()) {
+      timer->stop();
+      timer->deleteLater();
     }
   });
   timer->start();
@@ -142,6 +185,7 @@ class BuilderBuildWindowTest : public QObject {
                                   "only [ one bracket"}));
     QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
     QVERIFY(!Page()->NextB->isEnabled());
+    QCOMPARE(Page()->StatusGroup->title(), QString("Build Successful"));
 
     // What the compiler found: the script of the window's build, the new settings file
     // with the options the window showed, the readme.
@@ -219,18 +263,29 @@ class BuilderBuildWindowTest : public QObject {
     QTest::newRow("cannot start") << QByteArray() << "Cannot start";
     QTest::newRow("no final report") << QByteArray("echo '10000 half way'\necho oops >&2\nexit 4\n")
                                      << "ended with code 4 before its final report";
-    QTest::newRow("killed") << QByteArray("echo '10000 half way'\nkill -9 $$\n") << "crashed";
+    // Killed with its work under way: its folder in TMPDIR with the record of its
+    // hidden partial installer, which the window clears.
+    QTest::newRow("killed")
+        << QByteArray(
+               "mkdir \"$TMPDIR/dorixbuild-run\"\n"
+               "echo \"$OUT/.Show.exe-abcdef\" > \"$TMPDIR/dorixbuild-run/partial\"\n"
+               "echo half > \"$OUT/.Show.exe-abcdef\"\necho '10000 half way'\nkill -9 $$\n")
+        << "crashed";
   }
   void failureDeclined() {
     QFETCH(QByteArray, compiler);
     QFETCH(QString, said);
     if (!compiler.isEmpty()) Compiler(compiler);
+    qputenv("OUT", QString::fromStdString(box_->dir.Path("out")).toUtf8());
     const std::shared_ptr<Asked> asked = Answer(QMessageBox::No);
     w_->form->Build(Output());
     QTRY_VERIFY(Idle());
     QCOMPARE(asked->text, QString("Build Failed, Please try it again."));
     QVERIFY2(Memo().join('\n').contains(said), qPrintable(Memo().join('\n')));
+    QCOMPARE(Page()->StatusGroup->title(), QString("Build Failed"));
     for (const char* gone : {"temp.iss", "My Show.002"}) QVERIFY2(!Exists(Compile(gone)), gone);
+    const QDir out(QString::fromStdString(box_->dir.Path("out")));
+    QTRY_COMPARE(out.entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   // A working folder that cannot take the files: the standard error box, no compiler,
@@ -266,6 +321,217 @@ class BuilderBuildWindowTest : public QObject {
     if (!blocked.isEmpty()) QVERIFY(Exists(Compile("My Show.002")));
   }
 
+  // Closing while the compiler runs asks first. No keeps the build going; Yes stops the
+  // compiler and clears its files: the run's temporary folder, the hidden partial
+  // installer a compiler killed without its own clean-up leaves (its record there), and
+  // the working files in Compile/.
+  void closingDuringABuild_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("keep building") << false;
+    QTest::newRow("stop and quit") << true;
+  }
+  void closingDuringABuild() {
+    QFETCH(bool, stop);
+    // A compiler that starts its work in TMPDIR and beside the output, then waits.
+    Compiler(
+        "echo $$ > \"$MARK\"\necho \"$TMPDIR\" >> \"$MARK\"\n"
+        "mkdir \"$TMPDIR/dorixbuild-run\"\necho \"$OUT/.Show.exe-abcdef\" > "
+        "\"$TMPDIR/dorixbuild-run/partial\"\n"
+        "echo half > \"$OUT/.Show.exe-abcdef\"\necho '10000 packing'\n"
+        "while [ ! -e \"$MARK.go\" ]; do sleep 0.05; done\necho '0 done'\n");
+    const QString mark = QString::fromStdString(box_->dir.Path("compiler"));
+    qputenv("MARK", mark.toUtf8());
+    qputenv("OUT", QString::fromStdString(box_->dir.Path("out")).toUtf8());
+    w_->form->Build(Output());
+    QTRY_COMPARE(Memo(), QStringList{"packing"});
+    const QStringList seen = QString::fromUtf8(box_->dir.Read("compiler")).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(seen.size(), 2);
+    const pid_t compiler = seen[0].toInt();
+    const QString tmp = seen[1];
+    QVERIFY2(QFileInfo(tmp).fileName().startsWith("dorixsaver-build-"), qPrintable(tmp));
+    struct stat st {};
+    QVERIFY(stat(tmp.toLocal8Bit().constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, 0700u);
+
+    const std::shared_ptr<Asked> asked = Answer(stop ? QMessageBox::Yes : QMessageBox::No);
+    w_->form->close();
+    QCOMPARE(asked->text, QString("A build is running. Stop it and quit?"));
+    QCOMPARE(asked->title, QString("Confirm"));
+    const QDir out(QString::fromStdString(box_->dir.Path("out")));
+    if (!stop) {
+      QVERIFY(w_->form->isVisible());
+      QVERIFY(::kill(compiler, 0) == 0);
+      QVERIFY(QFileInfo::exists(tmp));
+      QVERIFY(Exists(Compile("temp.iss")));
+      Answer(QMessageBox::No);
+      box_->dir.Write("compiler.go", "");
+      QTRY_VERIFY(Idle());
+      QTRY_VERIFY(!QFileInfo::exists(tmp));
+      return;
+    }
+    QVERIFY(!w_->form->isVisible());
+    QVERIFY(::kill(compiler, 0) != 0);
+    QVERIFY(!QFileInfo::exists(tmp));
+    QCOMPARE(out.entryList(QDir::Files | QDir::Hidden), QStringList());
+    for (const char* gone : {"temp.iss", "My Show.002"}) QVERIFY2(!Exists(Compile(gone)), gone);
+    QCOMPARE(Page()->StatusGroup->title(), QString("Build Stopped"));
+  }
+
+  // A build that failed for its output folder: Retry asks for another output and builds
+  // there; the other failures run the same script again (failureRetriedWithTheSameScript).
+  void retryAfterAnOutputFailureAsksForAnotherFolder() {
+    QDir().mkpath(QString::fromStdString(box_->dir.Path("out2")));
+    Compiler(
+        "if grep -q 'outputdir=\".*/out/\"' \"$1\"; then echo '10000 Cannot write to the output folder'; "
+        "echo '4 Cannot write to the output folder'; exit 4; fi\n"
+        "cp \"$1\" \"$1.second\"\necho '0 ok'\n");
+    std::vector<QString> dialogs;
+    const auto asked =
+        Respond({QMessageBox::Yes, QMessageBox::No}, {QString::fromStdString(box_->dir.Path("out2/Show"))},
+                &dialogs, w_->form.get());
+    w_->form->Build(Output());
+    QTRY_VERIFY(Idle());
+    QCOMPARE(asked[0]->text, QString("Build Failed, Please try it again."));
+    QCOMPARE(dialogs, std::vector<QString>{"Save screen saver installation as..."});
+    QCOMPARE(asked[1]->text, QString("Build Successful, Would you like to test the installation now?"));
+    QVERIFY2(box_->dir.Read("install/Compile/temp.iss.second")
+                 .contains("outputdir=\"" + QByteArray::fromStdString(box_->dir.Path("out2/")) + "\""),
+             box_->dir.Read("install/Compile/temp.iss.second").constData());
+    QCOMPARE(QString::fromStdString(w_->form->BuildNames()->outputFile),
+             QString::fromStdString(box_->dir.Path("out2/Show.exe")));
+    QVERIFY(!Exists(Compile("temp.iss")));
+  }
+
+  // Cancelling that question's folder ends the build as No does.
+  void retryCancelledEndsTheBuild() {
+    Compiler("echo '4 Cannot write to the output folder'\nexit 4\n");
+    std::vector<QString> dialogs;
+    Respond({QMessageBox::Yes}, {QString()}, &dialogs, w_->form.get());
+    w_->form->Build(Output());
+    QTRY_VERIFY(Idle());
+    QCOMPARE(dialogs.size(), size_t(1));
+    QVERIFY(!Exists(Compile("temp.iss")));
+    QCOMPARE(Page()->StatusGroup->title(), QString("Build Failed"));
+  }
+
+  // Names the pipeline cannot take are refused with their reason before an output is
+  // asked for (a name from the field) or before anything is written (a name from the
+  // output file).
+  void refusedNames_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("output");  // under out/; empty: Build clicked, the dialog must not come
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Uninstall") << "Uninstall"
+                               << ""
+                               << "\"Uninstall\" entry";
+    QTest::newRow("brackets") << "My [Show]"
+                              << ""
+                              << "[ or ]";
+    QTest::newRow("dot dot") << " .. "
+                             << ""
+                             << ". or ..";
+    QTest::newRow("percent") << "100%"
+                             << ""
+                             << "holds %";
+    QTest::newRow("too long") << QString(201, 'x') << ""
+                              << "longer than 200 bytes";
+    QTest::newRow("Readme from the output") << ""
+                                            << "Readme"
+                                            << "\"Readme\" entry";
+  }
+  void refusedNames() {
+    QFETCH(QString, field);
+    QFETCH(QString, output);
+    QFETCH(QString, reason);
+    Compiler("touch \"$1.ran\"\necho '0 ok'\n");
+    Page()->NameEdit->setText(field);
+    std::vector<QString> dialogs;  // an output dialog, cancelled, would be a fault
+    const std::shared_ptr<Asked> asked = Respond({QMessageBox::Ok}, {QString()}, &dialogs, w_->form.get())[0];
+    if (output.isEmpty()) {
+      BuildB()->click();
+      QCOMPARE(dialogs, std::vector<QString>());
+    } else {
+      QVERIFY(!w_->form->Build(QString::fromStdString(box_->dir.Path("out/" + output.toStdString()))));
+    }
+    QTRY_VERIFY(!asked->text.isEmpty());
+    QVERIFY2(asked->text.startsWith("A saver cannot be named \"") && asked->text.contains(reason),
+             qPrintable(asked->text));
+    QCOMPARE(asked->icon, QMessageBox::Critical);
+    QVERIFY(Idle());
+    QCOMPARE(QDir(QString::fromStdString(Compile())).entryList(QDir::Files), QStringList{"dorixbuild.exe"});
+  }
+
+  // An output that is one of the files the build uses is refused before the run would
+  // delete it: here the compiler itself. The message wraps however long its paths.
+  void outputNeverTheCompiler() {
+    Compiler("echo '0 ok'\n");
+    const QByteArray compiler = box_->dir.Read("install/Compile/dorixbuild.exe");
+    QString text;
+    QSize size;
+    AnswerNextModal([&text, &size](QWidget* w) {
+      size = w->size();
+      if (auto* box = qobject_cast<QMessageBox*>(w)) text = box->text();
+      w->close();
+    });
+    QVERIFY(!w_->form->Build(QString::fromStdString(Compile("dorixbuild"))));
+    QVERIFY2(text.startsWith("The installation cannot be saved as " +
+                             QString::fromStdString(Compile("dorixbuild.exe"))) &&
+                 text.contains("which the build uses"),
+             qPrintable(text));
+    QCOMPARE(box_->dir.Read("install/Compile/dorixbuild.exe"), compiler);
+    QVERIFY(!Exists(Compile("temp.iss")));
+    QVERIFY(Idle());
+    QVERIFY2(size.width() <= w_->form->screen()->availableGeometry().width(),
+             qPrintable(QString::number(size.width())));
+  }
+
+  // Pictures that cannot be shown are listed before the build and left out of it (OK),
+  // or the build does not start (Cancel); missing ones are left out silently.
+  void unshownPicturesAreListedAndLeftOut_data() {
+    QTest::addColumn<bool>("build");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void unshownPicturesAreListedAndLeftOut() {
+    QFETCH(bool, build);
+    const std::string good = box_->Picture("sun.jpg");
+    const std::string bad = box_->File("broken.jpg", "this is no JPEG");
+    const std::string gone = box_->Picture("gone.jpg");
+    w_->form->AddPictureFiles(
+        {QString::fromStdString(good), QString::fromStdString(bad), QString::fromStdString(gone)});
+    QFile::remove(QString::fromStdString(gone));
+    Compiler("cp \"$(dirname \"$1\")/My Show.002\" \"$(dirname \"$1\")/../seen.002\"\necho '0 ok'\n");
+    std::shared_ptr<QString> informative = std::make_shared<QString>();
+    std::shared_ptr<QString> text = std::make_shared<QString>();
+    AnswerNextModal([informative, text, build](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box) {
+        w->close();
+        return;
+      }
+      *text = box->text();
+      *informative = box->informativeText();
+      box->button(build ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+    });
+    const bool started = w_->form->Build(Output());
+    QCOMPARE(started, build);
+    QCOMPARE(*text, QString("A picture cannot be shown and will be left out of the saver."));
+    QVERIFY2(informative->startsWith(QString::fromStdString(bad) + ": not a picture the show can read ("),
+             qPrintable(*informative));
+    QVERIFY(!informative->contains("sun.jpg") && !informative->contains("gone.jpg"));
+    if (!build) {
+      QVERIFY(Idle());
+      QVERIFY(!Exists(Compile("temp.iss")));
+      return;
+    }
+    Answer(QMessageBox::No);
+    QTRY_VERIFY(Idle());
+    const IniFile settings(box_->dir.Path("install/seen.002"));
+    QCOMPARE(settings.ReadSection("Pictures"), std::vector<std::string>{"sun.jpg"});
+    for (const std::string& line : w_->form->ScriptLines())
+      QVERIFY2(line.find("broken.jpg") == std::string::npos, line.c_str());
+  }
+
   // While a run goes on, Next and Enter cannot start another; the first report brings
   // the cursor back; once it is over, Enter builds again.
   void nothingStartsWhileRunning() {
@@ -280,6 +546,7 @@ class BuilderBuildWindowTest : public QObject {
     QVERIFY(!Page()->NextB->isEnabled());
     QTRY_COMPARE(Memo(), QStringList{"started"});
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(Page()->StatusGroup->title(), QString("Building..."));
 
     for (QLineEdit* edit : {Page()->NameEdit, Page()->AuthorEdit, Page()->WebsiteEdit}) {
       Page()->Notebook1->setCurrentWidget(edit->parentWidget()->parentWidget());

@@ -222,6 +222,133 @@ class InstallScriptTest : public QObject {
                    "[Music]\nrain.wav=1\n"));
   }
 
+  // Settings keys match ignoring case: Sun.jpg and sun.jpg would be one key, and the
+  // saver would find one picture where two were installed.
+  void namesEqualButForCaseStayApart_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("Sun.jpg, then sun.jpg") << "pics/A/Sun.jpg"
+                                           << "pics/B/sun.jpg";
+    QTest::newRow("sun.jpg, then Sun.jpg") << "pics/B/sun.jpg"
+                                           << "pics/A/Sun.jpg";
+  }
+
+  void namesEqualButForCaseStayApart() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    dir_->Write("pics/A/Sun.jpg", "a");
+    BuildProject project;
+    project.website = "http://";
+    project.pictures = {dir_->Path(first.toStdString()), dir_->Path(second.toStdString())};
+    const BuildNames names = Names("/Out/setup.exe", "Beach");
+    const std::vector<std::string> lines = WriteInstallScript(names, project);
+    const IniFile settings(names.NewSettingsFile());
+    const auto keys = settings.ReadSectionValues("Pictures");
+    QCOMPARE(keys.size(), size_t(2));
+    QCOMPARE(QString::fromStdString(keys[0].first), first.section('/', -1));
+    QCOMPARE(QString::fromStdString(keys[1].first), second.section('/', -1).replace(".jpg", "-2.jpg"));
+    const QStringList script = Lines(lines);
+    QVERIFY(script.contains(
+        QString::fromStdString("Source:\"" + project.pictures[0] + "\"; DestDir: \"{app}\\sample\"")));
+    QVERIFY2(script.contains(QString::fromStdString("Source:\"" + project.pictures[1] +
+                                                    "\"; DestDir: \"{app}\\sample\"; DestName: \"" +
+                                                    keys[1].first + "\"")),
+             qPrintable(script.join('\n')));
+  }
+
+  // The names the pipeline cannot take, each with its reason; the rest pass.
+  void saverNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");  // a part of the reason; empty: accepted
+    QTest::newRow("plain") << "My Photo Show"
+                           << "";
+    QTest::newRow("apostrophe and shell") << "Mom's $(Photos) `x`"
+                                          << "";
+    QTest::newRow("dots inside") << "a.b..c"
+                                 << "";
+    QTest::newRow("three dots") << "..."
+                                << "";
+    QTest::newRow("200 bytes") << QString(200, 'x') << "";
+    QTest::newRow("Uninstaller") << "Uninstaller"
+                                 << "";
+    QTest::newRow("201 bytes") << QString(201, 'x') << "longer than 200 bytes";
+    QTest::newRow("200 bytes of UTF-8 and more") << QString(100, QChar(0x00e9)) + "x"
+                                                 << "longer than 200 bytes";
+    QTest::newRow("[") << "My [Show"
+                       << "[ or ]";
+    QTest::newRow("]") << "Show]"
+                       << "[ or ]";
+    QTest::newRow(".") << "."
+                       << ". or ..";
+    QTest::newRow("..") << ".."
+                        << ". or ..";
+    QTest::newRow("%") << "100% Sun"
+                       << "holds %";
+    QTest::newRow("Uninstall") << "Uninstall"
+                               << "\"Uninstall\" entry";
+    QTest::newRow("uninstall") << "uNINSTALL"
+                               << "\"Uninstall\" entry";
+    QTest::newRow("Readme") << "README"
+                            << "\"Readme\" entry";
+    QTest::newRow("tab") << "Sun\tSea"
+                         << "control character";
+    QTest::newRow("line break") << "Sun\n[Files]"
+                                << "control character";
+  }
+
+  void saverNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const auto problem = SaverNameProblem(name.toStdString());
+    QCOMPARE(problem.has_value(), !reason.isEmpty());
+    if (problem) QVERIFY2(QString::fromStdString(*problem).contains(reason), problem->c_str());
+  }
+
+  // The installer never replaces a file the build uses, reached through a linked folder
+  // too; other outputs are free.
+  void outputNeverAFileTheBuildUses() {
+    BuildProject project;
+    project.pictures = {dir_->Path("pics/sea.gif")};
+    IniFile working(dir_->Path("work.002"));
+    project.working = &working;
+    Random random(1);
+    auto names = [&](const std::string& output) {
+      return MakeBuildNames(output, "Beach", dir_->Path("inst/"), dir_->Path("exe/"), dir_->Path("exe/"),
+                            random);
+    };
+    QVERIFY(QFile::link(QString::fromStdString(dir_->Path("inst/Compile")),
+                        QString::fromStdString(dir_->Path("via"))));
+    dir_->Write("exe/MPR.DLL", "module");
+    const struct {
+      std::string output;
+      std::string hit;
+    } cases[] = {
+        {dir_->Path("inst/Compile/dorixbuild"), dir_->Path("inst/Compile/dorixbuild.exe")},
+        {dir_->Path("via/dorixbuild.exe"), dir_->Path("inst/Compile/dorixbuild.exe")},
+        {dir_->Path("out/setup.exe"), ""},
+        {dir_->Path("inst/Compile/other.exe"), ""},
+    };
+    for (const auto& c : cases) {
+      const BuildNames n = names(c.output);
+      const auto hit = dorix::installer::OwnFileAt(n.CompiledFile(), FilesTheBuildUses(n, project));
+      QCOMPARE(hit.value_or(""), c.hit);
+    }
+    // Every file of the build is in the list: each one, as an output, is refused.
+    dir_->Write("inst/Compile/dorixsetup", "setup");
+    dir_->Write("exe/DorixSaver.scr", "program");
+    dir_->Write("exe/mpegdll.dll", "module");
+    const BuildNames n = names(dir_->Path("out/setup.exe"));
+    for (const std::string& file :
+         {dir_->Path("inst/Compile/dorixsetup"), dir_->Path("exe/DorixSaver.scr"), dir_->Path("exe/MPR.DLL"),
+          dir_->Path("exe/mpegdll.dll"), dir_->Path("pics/sea.gif"), dir_->Path("work.002")}) {
+      QFile::remove(QString::fromStdString(n.CompiledFile()));
+      QDir().mkpath(QString::fromStdString(dir_->Path("out")));
+      QVERIFY(link(file.c_str(), n.CompiledFile().c_str()) == 0);
+      QCOMPARE(dorix::installer::OwnFileAt(n.CompiledFile(), FilesTheBuildUses(n, project)).value_or(""),
+               file);
+    }
+  }
+
   void anEmptiedWebsiteIsWritten() {
     BuildProject project;
     project.website = "";
