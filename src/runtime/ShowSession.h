@@ -60,10 +60,10 @@ class ShowSession : public QObject {
   void SetSaverRunning(bool closing);
   void StartMusic();
 
- public slots:
   // Ends the show: music, transitions and timers stopped, windows hidden, the saver
-  // flag cleared. Returns true as QWidget::close does.
-  bool close();
+  // flag cleared. Returns true as QWidget::close does; invokable by name as a window's
+  // close() is.
+  Q_INVOKABLE bool close();
 
  signals:
   void Closed();
