@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
   }
   if (face == Face::None) return 0;
 
+  const std::string platform =
+      ShowPlatform(face, start, std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
+  if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
   QObject* window = CreateFace(face);

@@ -104,9 +104,12 @@ std::string Fill(const char* text, const LineContext& context) {
   return out;
 }
 
-// A settings key cannot hold '=' nor start like a section or a comment.
+// A settings key cannot hold '=' nor start like a section or a comment, and loses blanks
+// at its edges when read: the file is installed under the name the saver will read.
 std::string KeySafe(const std::string& name) {
-  std::string out = name;
+  const size_t first = name.find_first_not_of(" \t");
+  std::string out =
+      first == std::string::npos ? name : name.substr(first, name.find_last_not_of(" \t") - first + 1);
   std::replace(out.begin(), out.end(), '=', '_');
   if (!out.empty() && (out[0] == '[' || out[0] == ';')) out[0] = '_';
   return out;

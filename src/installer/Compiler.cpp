@@ -22,6 +22,7 @@
 #include "installer/Payload.h"
 #include "installer/Process.h"
 #include "installer/SetupScript.h"
+#include "installer/Starter.h"
 #include "platform/IniFile.h"
 
 namespace dorix::installer {
@@ -49,27 +50,8 @@ constexpr char kPartialMark[] = ".exe-";
 // no time however large the show; everything else (the programs above all, and
 // bitmaps, WAV and MIDI files) goes into one gzip archive inside the payload, which
 // every Linux system can unpack.
-constexpr char kPackedArchive[] = "packed.tar.gz";
 constexpr std::string_view kCompressedKinds[] = {".JPG",  ".JPEG", ".GIF",  ".PNG", ".WEBP",
                                                  ".HEIC", ".HEIF", ".AVIF", ".MP3"};
-
-// What the installer runs once unpacked, through sh: the archive unpacked, the setup
-// program, and where the unpacking folder forbids running programs (a /tmp mounted
-// noexec) the way out.
-constexpr char kStartScript[] = "start";
-constexpr char kStartScriptText[] =
-    "gzip -dc packed.tar.gz | tar -xf - && rm -f packed.tar.gz || {\n"
-    "  echo \"The installer is damaged: its programs cannot be unpacked.\"\n"
-    "  exit 1\n"
-    "}\n"
-    "./dorixsetup \"$@\"\n"
-    "status=$?\n"
-    "if [ \"$status\" -eq 126 ]; then\n"
-    "  echo \"The setup program cannot run from $PWD: programs may not run from that folder (it is\"\n"
-    "  echo \"mounted noexec). Run the installer again with TMPDIR set to a folder of yours where\"\n"
-    "  echo \"programs may run, for example: mkdir -p ~/.cache && TMPDIR=~/.cache sh \\\"$MS_BUNDLE\\\"\"\n"
-    "fi\n"
-    "exit \"$status\"\n";
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -310,7 +292,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
       return fail(kMissingSource, std::string("module not found: ") + tools.modulesFolder + module);
     FileEntry e;
     e.destDir = "{sys}\\";
-    e.neverUninstall = true;  // shared by every saver, as the system's own modules are
+    // Shared by every saver: it goes with the last installed saver that carries it.
     items.push_back({fs::absolute(found, ec).string(), e});
   }
   const std::string setupProgram = FindIgnoringCase(tools.setupProgram);
@@ -399,7 +381,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
     }
     batch.Commit();
     WriteFileAtomically(root + payload::kScript, FormatSetupScript(packed), 0644);
-    WriteFileAtomically(root + kStartScript, kStartScriptText, 0644);
+    WriteFileAtomically(root + payload::kStarter, StarterScript(), 0644);
   } catch (const IniWriteError& e) {
     return fail(kPackFailed, e.what());
   }
@@ -414,7 +396,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
   const ProcessResult archived =
       RunProcess({"tar", "-C", kPackedFolder, "--format=posix", "--dereference", "--hard-dereference",
                   "--owner=0", "--group=0", "--numeric-owner", "--use-compress-program=" + compressor, "-cf",
-                  std::string(kPayloadFolder) + "/" + kPackedArchive, "."},
+                  std::string(kPayloadFolder) + "/" + payload::kPacked, "."},
                  packer, reportLine);
   if (g_stop) return stopped();
   if (!archived.started || archived.status != 0) return fail(kPackFailed, "Cannot compress the programs");
@@ -441,7 +423,7 @@ int Compile(const std::string& scriptPath, const CompilerTools& tools, const Rep
                   // The files links lead to, each whole, and no names of this machine's users.
                   "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
                   "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
-                  "sh", std::string("./") + kStartScript},
+                  "sh", std::string("./") + payload::kStarter},
                  packer, reportLine);
   if (g_stop) return stopped();
   if (!made.started || made.status != 0)

@@ -8,6 +8,10 @@ namespace payload {
 inline constexpr char kScript[] = "setup.iss";  // the script, Sources pointing into kFiles
 inline constexpr char kFiles[] = "files";       // one numbered folder per file
 inline constexpr char kSetupProgram[] = "dorixsetup";
+inline constexpr char kStarter[] = "start";  // what the installer runs, with sh (Starter.h)
+// Everything but the pictures and music (stored as they are), the setup program
+// included, in one gzip archive that the starter unpacks.
+inline constexpr char kPacked[] = "packed.tar.gz";
 inline constexpr char kPackages[] = "packages.ini";  // [Packages] soname=Debian package
 inline constexpr char kPackagesSection[] = "Packages";
 }  // namespace payload
@@ -16,6 +20,8 @@ inline constexpr char kPackagesSection[] = "Packages";
 // it laid down, both in {app}.
 inline constexpr char kUninstallerName[] = "unins000.exe";
 inline constexpr char kManifestName[] = "uninstall.ini";
+// The uninstaller started from the menu asks before it removes anything.
+inline constexpr char kAskArgument[] = "--ask";
 
 // Modules of the system folder that every saver calls (the password check and the
 // password change), shipped with each installer from the building machine.

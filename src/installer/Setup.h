@@ -10,25 +10,40 @@ namespace dorix::installer {
 
 // The installation an installer carries, and its removal.
 //
-// Install lays the payload's files into the places, writes the registry values and
-// INI entries, makes the saver the active one, creates the launchers and the
-// uninstaller ({app}/unins000.exe) and records all it laid down in {app}/uninstall.ini.
-// Before it writes anything it refuses a payload holding links, absolute or ".."
-// paths, and checks that every program's shared libraries resolve here (ldd); when
-// some do not, it names them with the Debian packages that hold them and installs
-// nothing. Installing the same saver again upgrades it in place: what the earlier
-// installation laid down and this one does not is removed.
+// Install lays the payload's files into the places (media 0644, programs 0755, whatever
+// modes they came with), writes the registry values and INI entries, makes the saver the
+// active one, creates the launchers and the uninstaller ({app}/unins000.exe) and records
+// all it laid down in {app}/uninstall.ini. Before it writes anything it refuses a HOME
+// that another user owns, a payload holding links, absolute or ".." paths, anything the
+// script would lay where it does not belong (Places::Holds), and checks that every
+// program's shared libraries resolve here (ldd); when some do not, it names them with
+// the Debian packages that hold them and installs nothing.
 //
-// Uninstall removes what the record lists (files flagged uninsneveruninstall never are
-// listed), the registry keys flagged uninsdeletekey, the launchers and the saver's
-// place in XScreenSaver's list; folders go only when empty, so files the user added
-// stay. Running it again does nothing.
+// The uninstaller and the record come first, listing all that is about to be laid down,
+// so that a killed installation leaves an uninstaller that takes away whatever got
+// there. A write that fails leaves nothing of a new installation (what was done is
+// undone), or, for an upgrade, the earlier installation with its uninstaller.
+//
+// Installing the same saver again upgrades it in place, also under a name that differs
+// only in case (the registry key is one): what the earlier installation laid down and
+// this one does not is removed. The short name system.INI gives the saver is the first
+// "~N" free in {sys}, as two long names can share a first "~1".
+//
+// Uninstall removes what the record lists, each path resolved and only where an
+// installation lays such a thing (Places::Holds; launchers only when they start
+// something of an installation), keeping what another installed saver's record lists
+// too (the platform modules go with the last saver that carries them); the registry
+// keys flagged uninsdeletekey; the saver's place in system.INI and XScreenSaver's list;
+// the folders the installation made, when empty, so that files the user added stay.
+// Running it again does nothing. ~/.xscreensaver is changed as far as it can be, with a
+// warning where it cannot, on install and on uninstall alike.
 
 enum SetupStatus : int {
   kSetupDone = 0,
-  kSetupFailed = 1,       // a write failed part way
+  kSetupFailed = 1,       // a write failed: nothing new stays (an upgrade keeps the earlier one)
   kLibrariesMissing = 2,  // nothing installed
   kPayloadRefused = 3,    // nothing installed
+  kWrongUser = 4,         // HOME is not the running user's: nothing done
 };
 
 using Say = std::function<void(const std::string&)>;
@@ -36,8 +51,14 @@ using Say = std::function<void(const std::string&)>;
 int Install(const std::string& payloadDir, const std::string& setupProgram, Places places, const Say& say);
 int Uninstall(const std::string& appDir, Places places, const Say& say);
 
+// Why this process must not install into or uninstall from home: it is no folder, or
+// another user owns it (sudo keeping HOME would leave root's files in that user's
+// home). Empty when it may.
+std::string HomeRefusal(const std::string& home);
+
 // What the record in {app} holds.
 struct Manifest {
+  std::string appName;
   std::vector<std::string> files;    // removed on uninstall
   std::vector<std::string> folders;  // created by installing; removed when empty
   std::vector<std::string> registryKeys;

@@ -122,6 +122,13 @@ void ApplyDisplay(StartupValues& values, const char* display) {
   if (values.RunMode == rmChangePassword && (!display || !*display)) values.HostWindow = 0;
 }
 
+std::string ShowPlatform(Face face, const StartupValues& values, const char* waylandDisplay,
+                         const char* qpaPlatform) {
+  if (face != Face::Fullscreen || values.HostWindow != 0) return {};
+  if (!waylandDisplay || !*waylandDisplay || (qpaPlatform && *qpaPlatform)) return {};
+  return "wayland;xcb";  // X11 still, where Qt has no Wayland plugin
+}
+
 Face ChooseFace(const StartupValues& values, const std::string& saverName) {
   if (values.Info == InfoRequest::Usage) return Face::Usage;
   if (values.Info == InfoRequest::Version) return Face::Version;

@@ -55,6 +55,15 @@ enum class Face {
 // saverName is the settled SaverName: only "dorixsaver" (any case) is the builder.
 Face ChooseFace(const StartupValues& values, const std::string& saverName);
 
+// In a Wayland session the show is a native Wayland client, full screen on each output
+// with the keyboard the compositor gives it; under Xwayland it would be one more X11
+// window. Qt's own choice hangs on its version and on XDG_SESSION_TYPE (some versions
+// stay on X11 under GNOME), so the show asks. Gives the Qt platform to ask for, or ""
+// to leave Qt's choice: a platform the user set, a show inside an X11 host window, any
+// other face.
+std::string ShowPlatform(Face face, const StartupValues& values, const char* waylandDisplay,
+                         const char* qpaPlatform);
+
 // What --help prints: the switches, one a line.
 std::string UsageText(const std::string& program);
 

@@ -222,6 +222,28 @@ class InstallScriptTest : public QObject {
                    "[Music]\nrain.wav=1\n"));
   }
 
+  // INI keys lose their edge blanks when read: such a file is installed under its name
+  // without them, so that the key the saver reads names the file it finds.
+  void blankEdgedNamesReachTheSaver() {
+    dir_->Write("pics/A/ sun.jpg", "a");
+    dir_->Write("pics/B/sea.gif\t ", "b");
+    BuildProject project;
+    project.website = "http://";
+    project.pictures = {dir_->Path("pics/A/sun.jpg"), dir_->Path("pics/A/ sun.jpg"),
+                        dir_->Path("pics/B/sea.gif\t ")};
+    const BuildNames names = Names("/Out/setup.exe", "Beach");
+    const QStringList lines = Lines(Script(names, project));
+    QVERIFY2(
+        lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/A/ sun.jpg") +
+                                              "\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\"")),
+        qPrintable(lines.join('\n')));
+    QVERIFY2(lines.contains(QString::fromStdString("Source:\"" + dir_->Path("pics/B/sea.gif\t ") +
+                                                   "\"; DestDir: \"{app}\\sample\"; DestName: \"sea.gif\"")),
+             qPrintable(lines.join('\n')));
+    QCOMPARE(IniFile(names.NewSettingsFile()).ReadSection("Pictures"),
+             (std::vector<std::string>{"sun.jpg", "sun-2.jpg", "sea.gif"}));
+  }
+
   // Settings keys match ignoring case: Sun.jpg and sun.jpg would be one key, and the
   // saver would find one picture where two were installed.
   void namesEqualButForCaseStayApart_data() {

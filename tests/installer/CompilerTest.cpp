@@ -572,7 +572,7 @@ class CompilerTest : public QObject {
     QVERIFY2(refused.exitCode != 99, "cannot mount a tmpfs in a mount namespace of our own (needs root)");
     const QString said = refused.lines.join('\n');
     QCOMPARE(refused.exitCode, 126);
-    QVERIFY2(said.contains("mounted noexec") && said.contains("TMPDIR=~/.cache sh \"" + installer + "\""),
+    QVERIFY2(said.contains("mounted noexec") && said.contains("TMPDIR=~/.cache sh '" + installer + "'"),
              qPrintable(said));
     env.insert("TMPDIR", QString::fromStdString(dir_->Path("home/tmp")));
     const Run installed = Installer({installer}, env, QString::fromStdString(dir_->Path()));

@@ -172,6 +172,9 @@ QString UninstallProblems(SaverMachine& m, const std::string& saver, const std::
         m.Home("Desktop/" + saver + ".desktop"), m.Home(".local/share/applications/" + saver)})
     if (Exists(f)) wrong << QString::fromStdString("still there: " + f);
   if (!Exists(m.Sys("DorixSaver.001"))) wrong << "the catalogue went, though it is never uninstalled";
+  // The last saver took the modules with it.
+  for (const char* module : {"PASSWORD.CPL", "MPR.DLL", "mpegdll.dll"})
+    if (Exists(m.Sys(module))) wrong << QString("%1 stayed with no saver left to use it").arg(module);
   if (IniFile(m.Home(".config/dorixsaver/registry.ini")).SectionExists("Software\\Quillon\\" + saver))
     wrong << "the registry key stayed";
   if (IniFile(m.Home(".config/dorixsaver/system.INI")).ValueExists("boot", "SCRNSAVE.EXE"))

@@ -146,11 +146,47 @@ class SetupScriptTest : public QObject {
     QCOMPARE(p.Expand("{app}\\sample"), std::string("/home/u/.local/share/dorixsaver/apps/My Show/sample"));
     // Only a path turns its backslashes round; "{{" is a brace.
     QCOMPARE(p.Expand("Software\\Quillon\\A{{1}"), std::string("Software\\Quillon\\A{1}"));
-    QVERIFY(p.Contains("/home/u/.local/share/dorixsaver/apps/My Show/sample/a.jpg"));
-    QVERIFY(!p.Contains("/home/u/.local/lib/dorixsaver/../../.bashrc"));
-    QVERIFY(!p.Contains("/home/u/.local/lib/dorixsaverx/a"));
-    QVERIFY(!p.Contains("/home/u/.local/lib/dorixsaver"));
+    QVERIFY(p.Holds(Laid::File, "/home/u/.local/share/dorixsaver/apps/My Show/sample/a.jpg"));
+    QVERIFY(!p.Holds(Laid::File, "/home/u/.local/lib/dorixsaver/../../.bashrc"));
+    QVERIFY(!p.Holds(Laid::File, "/home/u/.local/lib/dorixsaverx/a"));
+    QVERIFY(!p.Holds(Laid::File, "/home/u/.local/lib/dorixsaver"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, p.Expand("{nope}"));
+  }
+
+  // Each kind of thing only where an installation lays it; a desktop folder that is HOME
+  // opens no more of HOME than its launchers.
+  void whatEachPlaceHolds_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("holds");
+    const int file = int(Laid::File), launcher = int(Laid::Launcher), settings = int(Laid::Settings);
+    QTest::newRow("saver in {sys}") << file << "/h/.local/lib/dorixsaver/A.scr" << true;
+    QTest::newRow("below {sys}") << file << "/h/.local/lib/dorixsaver/x/A.scr" << false;
+    QTest::newRow("picture below {app}") << file << "/h/.local/share/dorixsaver/apps/A/sample/a.jpg" << true;
+    QTest::newRow("beside {app}") << file << "/h/.local/share/dorixsaver/apps/B/a.jpg" << false;
+    QTest::newRow("file on the desktop") << file << "/h/.bashrc" << false;
+    QTest::newRow("launcher on the desktop") << launcher << "/h/A.desktop" << true;
+    QTest::newRow("launcher below the desktop") << launcher << "/h/x/A.desktop" << false;
+    QTest::newRow("launcher in the menu") << launcher << "/h/.local/share/applications/A/A.desktop" << true;
+    QTest::newRow("launcher in {app}") << launcher << "/h/.local/share/dorixsaver/apps/A/A.desktop" << true;
+    QTest::newRow("not a launcher") << launcher << "/h/.local/share/applications/A/A.sh" << false;
+    QTest::newRow("system.INI") << settings << "/h/.config/dorixsaver/system.INI" << true;
+    QTest::newRow("another program's settings") << settings << "/h/.config/other.ini" << false;
+  }
+
+  void whatEachPlaceHolds() {
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(bool, holds);
+    Places p;
+    p.SetHome("/h");
+    p.Set(Place::Sys, "/h/.local/lib/dorixsaver");
+    p.Set(Place::Pf, "/h/.local/share/dorixsaver/apps");
+    p.Set(Place::App, "/h/.local/share/dorixsaver/apps/A");
+    p.Set(Place::Win, "/h/.config/dorixsaver");
+    p.Set(Place::Group, "/h/.local/share/applications");
+    p.Set(Place::UserDesktop, "/h");
+    QCOMPARE(p.Holds(Laid(kind), path.toStdString()), holds);
   }
 };
 

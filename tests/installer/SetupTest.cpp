@@ -31,10 +31,11 @@ class SetupTest : public QObject {
     return lstat(path.c_str(), &st) == 0;
   }
 
-  // A payload as the compiler lays it out: the saver (any file will do here), the
-  // catalogue, the given pictures, the settings file and the modules.
+  // A payload as the compiler lays it out: the saver (any program will do here), the
+  // catalogue, the given pictures, the settings file and a module. The short name is
+  // the one the builder's script gives (the saver's name when empty).
   std::string Payload(const std::string& name, const QStringList& pictures, const QByteArray& extra = {},
-                      const QByteArray& saver = "My Show") {
+                      const QByteArray& saver = "My Show", const QByteArray& shortName = {}) {
     const std::string p = name + "/";
     QByteArray script =
         "[Setup]\r\nAppName=My Show\r\nAppVerName=My Show\r\nDefaultDirName={pf}\\My Show\r\n"
@@ -42,7 +43,7 @@ class SetupTest : public QObject {
         "Source: \"files/1/DorixSaver.scr\"; DestDir: \"{sys}\\\"; DestName: \"My Show.scr\"\r\n"
         "Source: \"files/2/DorixSaver.001\"; DestDir: \"{sys}\\\"; Flags: uninsneveruninstall\r\n"
         "Source: \"files/3/My Show.002\"; DestDir: \"{sys}\\\"; DestName: \"My Show.002\"\r\n"
-        "Source: \"files/4/MPR.DLL\"; DestDir: \"{sys}\\\"; Flags: uninsneveruninstall\r\n";
+        "Source: \"files/4/MPR.DLL\"; DestDir: \"{sys}\\\"\r\n";
     dir_->Write(p + "files/1/DorixSaver.scr", "#!/bin/sh\n");
     chmod(dir_->Path(p + "files/1/DorixSaver.scr").c_str(), 0755);
     dir_->Write(p + "files/2/DorixSaver.001", "[Arc Wiping]\n");
@@ -64,10 +65,22 @@ class SetupTest : public QObject {
         "[Icons]\r\nName: \"{group}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{userdesktop}\\My Show\"; Filename: \"{sys}\\My Show.scr\"\r\n"
         "Name: \"{group}\\Uninstall\"; Filename: \"{app}\\unins000.exe\"\r\n";
-    if (saver != "My Show") script.replace("My Show", saver).replace("MyShow~1", saver);
+    if (saver != "My Show")
+      script.replace("My Show", saver).replace("MyShow~1", shortName.isEmpty() ? saver : shortName);
     dir_->Write(p + payload::kScript, script);
     dir_->Write(p + payload::kSetupProgram, "#!/bin/sh\n");
     return dir_->Path(name);
+  }
+
+  // Everything below HOME, relative, sorted.
+  QStringList Tree() const {
+    QStringList all;
+    QDirIterator it(QString::fromStdString(Home()),
+                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) all << QDir(QString::fromStdString(Home())).relativeFilePath(it.next());
+    all.sort();
+    return all;
   }
 
   int RunInstall(const std::string& payload) {
@@ -75,8 +88,13 @@ class SetupTest : public QObject {
                    [this](const std::string& l) { said_ << QString::fromStdString(l); });
   }
 
-  int RunUninstall() {
-    return Uninstall(App(), Places::FromEnvironment(),
+  int RunInstall(const std::string& payload, const Places& places) {
+    return Install(payload, payload + "/" + payload::kSetupProgram, places,
+                   [this](const std::string& l) { said_ << QString::fromStdString(l); });
+  }
+
+  int RunUninstall(const std::string& app = {}) {
+    return Uninstall(app.empty() ? App() : app, Places::FromEnvironment(),
                      [this](const std::string& l) { said_ << QString::fromStdString(l); });
   }
 
@@ -122,7 +140,8 @@ class SetupTest : public QObject {
                           App("unins000.exe"), App(kManifestName), Home("Desktop/My Show.desktop"),
                           Home(".local/share/applications/My Show")})
       QVERIFY2(!Exists(f), f.c_str());
-    QVERIFY(Exists(Sys("DorixSaver.001")) && Exists(Sys("MPR.DLL")));  // never uninstalled
+    QVERIFY(Exists(Sys("DorixSaver.001")));  // never uninstalled
+    QVERIFY(!Exists(Sys("MPR.DLL")));        // a module goes with the last saver that carries it
     QVERIFY(Exists(App("sample/mine.jpg")));
     QVERIFY(!dorix::registry::KeyExists("Software\\Quillon\\My Show"));
     QVERIFY(!dorix::IniFile(dorix::platform::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
@@ -132,6 +151,21 @@ class SetupTest : public QObject {
     QCOMPARE(RunUninstall(), int(kSetupDone));  // again: nothing to do, nothing harmed
     QVERIFY(said_.join('\n').contains("Nothing to uninstall"));
     QVERIFY(Exists(App("sample/mine.jpg")));
+  }
+
+  // The folders it made go once empty, up to HOME: what stays is the user's, the settings
+  // files and the catalogue.
+  void uninstallingLeavesOnlyWhatStays() {
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    const QByteArray uninstall = dir_->Read("home/.local/share/applications/My Show/Uninstall.desktop");
+    QVERIFY2(
+        uninstall.contains("Exec=\"" + QByteArray::fromStdString(App("unins000.exe")) + "\" \"--ask\"\n"),
+        uninstall);
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QCOMPARE(Tree(),
+             QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
+                          ".config/dorixsaver/system.INI", ".local", ".local/lib", ".local/lib/dorixsaver",
+                          ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
   }
 
   void installingAgainUpgrades() {
@@ -144,7 +178,7 @@ class SetupTest : public QObject {
     QVERIFY(!Exists(App()));
   }
 
-  // Two savers carry the music module: it goes with the last of them.
+  // Two savers carry the modules: they go with the last of them.
   void aSharedModuleStaysWhileAnotherSaverUsesIt() {
     const QByteArray module = "Source: \"files/9/mpegdll.dll\"; DestDir: \"{sys}\\\"\r\n";
     dir_->Write("a/files/9/mpegdll.dll", "module");
@@ -152,11 +186,12 @@ class SetupTest : public QObject {
     QCOMPARE(RunInstall(Payload("a", {}, module)), int(kSetupDone));
     QCOMPARE(RunInstall(Payload("b", {}, module, "Other")), int(kSetupDone));
     QCOMPARE(RunUninstall(), int(kSetupDone));
-    QVERIFY(Exists(Sys("mpegdll.dll")) && !Exists(Sys("My Show.scr")) && Exists(Sys("Other.scr")));
+    QVERIFY(Exists(Sys("mpegdll.dll")) && Exists(Sys("MPR.DLL")) && !Exists(Sys("My Show.scr")) &&
+            Exists(Sys("Other.scr")));
     QCOMPARE(Uninstall(Home(".local/share/dorixsaver/apps/Other"), Places::FromEnvironment(),
                        [](const std::string&) {}),
              int(kSetupDone));
-    QVERIFY(!Exists(Sys("mpegdll.dll")) && !Exists(Sys("Other.scr")));
+    QVERIFY(!Exists(Sys("mpegdll.dll")) && !Exists(Sys("MPR.DLL")) && !Exists(Sys("Other.scr")));
   }
 
   // A payload that reaches outside itself installs nothing.
@@ -208,6 +243,184 @@ class SetupTest : public QObject {
     const QString entry = QString::fromStdString(DesktopEntry("My\nShow", target.toStdString(), runs));
     QVERIFY2(entry.split('\n').contains(exec), qPrintable(entry));
     QVERIFY2(entry.contains("\nName=My\\nShow\n"), qPrintable(entry));
+  }
+
+  // HOME or XDG_DATA_HOME reached through a link: the uninstaller, which finds itself by
+  // its real path, still knows its own files and takes them all.
+  void placesThroughALink_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::newRow("HOME") << "HOME";
+    QTest::newRow("XDG_DATA_HOME") << "XDG_DATA_HOME";
+  }
+
+  void placesThroughALink() {
+    QFETCH(QString, variable);
+    const std::string real = variable == "HOME" ? Home() : Home(".local/share");
+    QDir().mkpath(QString::fromStdString(real));
+    const std::string link = dir_->Path("link");
+    QVERIFY(symlink(real.c_str(), link.c_str()) == 0);
+    qputenv(variable.toUtf8(), QByteArray::fromStdString(link));
+    if (variable == "HOME") {
+      qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(link + "/.config"));
+      qputenv("XDG_DATA_HOME", QByteArray::fromStdString(link + "/.local/share"));
+    }
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    QVERIFY(Exists(App("sample/sun.jpg")));
+    QCOMPARE(RunUninstall(), int(kSetupDone));  // by its real path, as /proc/self/exe gives it
+    QVERIFY2(!said_.join('\n').contains("Kept"), qPrintable(said_.join('\n')));
+    for (const auto& f : {Sys("My Show.scr"), App("sample/sun.jpg"), App(), Home("Desktop/My Show.desktop")})
+      QVERIFY2(!Exists(f), f.c_str());
+  }
+
+  // A record changed by someone else, and a desktop folder that is HOME itself: only
+  // what an installation lays down, where it lays it, goes.
+  void tamperedRecordRemovesOnlyItsOwn() {
+    dir_->Write("home/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    QVERIFY(Exists(Home("My Show.desktop")));  // the launcher on the desktop, which is HOME
+    dir_->Write("home/.bashrc", "mine");
+    dir_->Write("home/notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nExec=gedit\n");
+    dir_->Write("home/Documents/secret.txt", "mine");
+    QVERIFY(symlink(Home("Documents").c_str(), App("sample/link").c_str()) == 0);
+    dir_->Write("home/.local/lib/dorixsaver/sub/deep.txt", "mine");
+    const std::string record = App(kManifestName);
+    dorix::IniFile ini(record);
+    int n = 100;
+    for (const auto& f : {Home(".bashrc"), Home("notes.desktop"), App("sample/link/secret.txt"),
+                          Sys("sub/deep.txt"), Sys("../../../.bashrc"), Home("Documents/secret.txt")})
+      ini.WriteString("Files", std::to_string(++n), f);
+    ini.WriteString("Folders", "100", Home("Documents"));
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    for (const auto& f :
+         {Home(".bashrc"), Home("notes.desktop"), Home("Documents/secret.txt"), Sys("sub/deep.txt")})
+      QVERIFY2(Exists(f), f.c_str());
+    QVERIFY(!Exists(Home("My Show.desktop")) && !Exists(Sys("My Show.scr")) &&
+            !Exists(App("sample/sun.jpg")));
+    QVERIFY(said_.join('\n').contains("Left alone (outside this installation's places): " +
+                                      QString::fromStdString(Home(".bashrc"))));
+    QVERIFY(said_.join('\n').contains("Left alone (a launcher this installation did not lay down)"));
+  }
+
+  // An uninstaller copied out of its installation's folder has no places of its own.
+  void aRecordOutsideTheInstallationsIsRefused() {
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    dir_->Write("home/elsewhere/" + std::string(kManifestName),
+                "[Files]\n1=" + QByteArray::fromStdString(Home("elsewhere/mine.txt")) + "\n");
+    dir_->Write("home/elsewhere/mine.txt", "mine");
+    QCOMPARE(RunUninstall(Home("elsewhere")), int(kPayloadRefused));
+    QVERIFY(Exists(Home("elsewhere/mine.txt")));
+  }
+
+  // ~/.xscreensaver the user made read-only: installed and uninstalled all the same, with
+  // a warning, and nothing names the saver once it is gone.
+  void readOnlyXScreenSaverFile() {
+    const std::string xscreensaver = Home(".xscreensaver");
+    const QByteArray before = dir_->Read("home/.xscreensaver");
+    chmod(xscreensaver.c_str(), 0444);
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    QVERIFY2(said_.join('\n').contains("Warning: Unable to write to " + QString::fromStdString(xscreensaver)),
+             qPrintable(said_.join('\n')));
+    QVERIFY(Exists(Home("Desktop/My Show.desktop")));
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(!dorix::registry::KeyExists("Software\\Quillon\\My Show"));
+    QVERIFY(!dorix::IniFile(dorix::platform::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QVERIFY(!Exists(App()));
+    QCOMPARE(dir_->Read("home/.xscreensaver"), before);
+  }
+
+  // "Beach" and "beach" have one registry key: the second upgrades the first in place,
+  // and the saver finds its pictures where the key says.
+  void namesEqualButForCaseAreOneSaver() {
+    QCOMPARE(RunInstall(Payload("a", {"sun.jpg"}, {}, "Beach")), int(kSetupDone));
+    QCOMPARE(RunInstall(Payload("b", {"sea.jpg"}, {}, "beach")), int(kSetupDone));
+    const std::string apps = Home(".local/share/dorixsaver/apps/");
+    QVERIFY(Exists(apps + "Beach/sample/sea.jpg") && !Exists(apps + "Beach/sample/sun.jpg"));
+    QVERIFY(!Exists(apps + "beach"));
+    QVERIFY(Exists(Sys("beach.scr")) && !Exists(Sys("Beach.scr")) && !Exists(Sys("Beach.002")));
+    QCOMPARE(dorix::registry::ReadString("Software\\Quillon\\beach", ""),
+             std::optional<std::string>(apps + "Beach"));
+    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+             Sys("beach.scr"));
+    QCOMPARE(dir_->Read("home/.xscreensaver").count("-root"), 2);  // maze and the one saver
+    QVERIFY(!Exists(Home(".local/share/applications/Beach")));
+    QCOMPARE(RunUninstall(apps + "Beach"), int(kSetupDone));
+    QVERIFY(!Exists(apps + "Beach") && !Exists(Sys("beach.scr")));
+    QVERIFY(!dorix::registry::KeyExists("Software\\Quillon\\Beach"));
+  }
+
+  // Two long names with one first short name: the second takes the next free one, so
+  // that uninstalling the first leaves the second the active saver.
+  void shortNamesDoNotCollide() {
+    QCOMPARE(RunInstall(Payload("a", {}, {}, "My Photo Show", "MyPhot~1")), int(kSetupDone));
+    QCOMPARE(RunInstall(Payload("b", {}, {}, "My Photo Shoot", "MyPhot~1")), int(kSetupDone));
+    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+             Sys("MyPhot~2.scr"));
+    char target[256] = {};
+    QVERIFY(readlink(Sys("MyPhot~2.scr").c_str(), target, sizeof target - 1) > 0);
+    QCOMPARE(std::string(target), std::string("My Photo Shoot.scr"));
+    QCOMPARE(RunUninstall(Home(".local/share/dorixsaver/apps/My Photo Show")), int(kSetupDone));
+    QVERIFY(!Exists(Sys("MyPhot~1.scr")) && Exists(Sys("MyPhot~2.scr")));
+    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+             Sys("MyPhot~2.scr"));
+    // Installed again, it keeps its own short name.
+    QCOMPARE(RunInstall(Payload("c", {}, {}, "My Photo Shoot", "MyPhot~1")), int(kSetupDone));
+    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+             Sys("MyPhot~2.scr"));
+    QVERIFY(!Exists(Sys("MyPhot~1.scr")));
+  }
+
+  // sudo keeping the user's HOME: refused with the reason, nothing written.
+  void homeOfAnotherUserIsRefused() {
+    QVERIFY(chown(Home().c_str(), 65534, 65534) == 0);
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kWrongUser));
+    QVERIFY2(said_.join('\n').contains("belongs to"), qPrintable(said_.join('\n')));
+    QCOMPARE(Tree(), QStringList{".xscreensaver"});
+    QCOMPARE(RunUninstall(), int(kWrongUser));
+  }
+
+  // Media come out 0644 and programs 0755, whatever modes and umask they came with.
+  void modes() {
+    const std::string payload = Payload("p", {"private.jpg", "open.jpg"});
+    chmod((payload + "/files/5/private.jpg").c_str(), 0600);
+    chmod((payload + "/files/6/open.jpg").c_str(), 0777);
+    chmod((payload + "/files/1/DorixSaver.scr").c_str(), 0700);
+    const mode_t mask = umask(077);
+    const int status = RunInstall(payload);
+    umask(mask);
+    QCOMPARE(status, int(kSetupDone));
+    for (const auto& [file, mode] : {std::pair{App("sample/private.jpg"), 0644u},
+                                     {App("sample/open.jpg"), 0644u},
+                                     {Sys("My Show.scr"), 0755u},
+                                     {Sys("My Show.002"), 0644u}}) {
+      struct stat st {};
+      QVERIFY(stat(file.c_str(), &st) == 0);
+      QCOMPARE(st.st_mode & 0777, mode);
+    }
+  }
+
+  // A write that fails part way (here the desktop's launcher) leaves nothing of a new
+  // installation: not the files, the registry value, system.INI's entry nor XScreenSaver's.
+  void aFailedInstallLeavesNothing() {
+    QDir().mkpath(QString::fromStdString(Home("Desktop")));
+    chmod(Home("Desktop").c_str(), 0555);
+    const QStringList before = Tree();
+    const QByteArray xscreensaver = dir_->Read("home/.xscreensaver");
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupFailed));
+    QVERIFY2(said_.join('\n').contains("Nothing was installed."), qPrintable(said_.join('\n')));
+    QCOMPARE(Tree(), before);
+    QCOMPARE(dir_->Read("home/.xscreensaver"), xscreensaver);
+  }
+
+  // An upgrade that fails part way keeps an uninstaller that takes away the old and the
+  // new alike.
+  void aFailedUpgradeKeepsAWorkingUninstaller() {
+    QCOMPARE(RunInstall(Payload("v1", {"sun.jpg"})), int(kSetupDone));
+    chmod(Home("Desktop").c_str(), 0555);
+    QCOMPARE(RunInstall(Payload("v2", {"sun.jpg", "new.jpg"})), int(kSetupFailed));
+    QVERIFY(Exists(App("sample/new.jpg")) && Exists(App("unins000.exe")));
+    chmod(Home("Desktop").c_str(), 0755);
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(!Exists(App()) && !Exists(Sys("My Show.scr")) && !Exists(Home("Desktop/My Show.desktop")));
   }
 
   // A program whose library this machine lacks: named, with its package, and nothing installed.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include "platform/IniFile.h"
@@ -12,6 +14,7 @@ namespace {
 const char kXScreenSaver[] =
     "# XScreenSaver Preferences File\n"
     "timeout:\t0:10:00\n"
+    "selected:\t2\n"
     "programs:\t\t\t\t\t\t\t\t      \\\n"
     "\t\t\t\tmaze -root\t\t\t\t    \\n\\\n"
     "  GL: \t\t\t\tsuperquadrics -root\t\t\t    \\n\\\n"
@@ -20,7 +23,11 @@ const char kXScreenSaver[] =
     "pointerPollTime:\t0:00:05\n";
 
 const char kProgram[] = "/home/u/.local/lib/dorixsaver/My Show.scr";
-const char kEntry[] = "  \"My Show\"  '/home/u/.local/lib/dorixsaver/My Show.scr' -root \\n\\";
+const char kEntry[] = "\"My Show\"  '/home/u/.local/lib/dorixsaver/My Show.scr' -root";
+
+std::vector<std::string> Programs(const QString& text) {
+  return XScreenSaverPrograms(text.toStdString());
+}
 
 }  // namespace
 
@@ -36,49 +43,162 @@ class ScreenSaverInstallTest : public QObject {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("home/.config")));
   }
 
-  // Adding and then removing gives back the file byte for byte.
+  // Whatever shape the list has, ours comes first, the user's entries and their choice
+  // stay as they were, and taking ours out gives back the file byte for byte.
   void programsList_data() {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("added");
-    QTest::addColumn<QString>("removed");  // after taking it out again
-    const std::string entry = kEntry;
-    const QString e = QString::fromStdString(entry);
-    const QString last = QString::fromStdString(entry.substr(0, entry.size() - 1));
-    QString full = kXScreenSaver;
-    const QString crlf = QString(full).replace("\n", "\r\n");
-    QTest::newRow("XScreenSaver's own file")
-        << full << QString(full).replace("      \\\n", "      \\\n" + e + "\n") << full;
-    QTest::newRow("CRLF")
-        << crlf << QString(full).replace("      \\\n", "      \\\n" + e + "\n").replace("\n", "\r\n") << crlf;
-    QTest::newRow("no list yet") << "timeout:\t0:10:00"
-                                 << "timeout:\t0:10:00\nprograms:\t\\\n" + last + "\n"
-                                 << "timeout:\t0:10:00\nprograms:\t\n";
-    QTest::newRow("one program on the line") << "programs: maze -root\nlock: False\n"
-                                             << "programs:\t\\\n" + e + "\n  maze -root\nlock: False\n"
-                                             << "programs:\t\\\n  maze -root\nlock: False\n";
+    QTest::addColumn<QString>("added");  // empty: not pinned here
+    const QString e = kEntry;
+    const QString full = kXScreenSaver;
+    QTest::newRow("XScreenSaver's own file") << full
+                                             << QString(full)
+                                                    .replace("programs:\t", "programs:\t" + e + " \\n\\\n\t")
+                                                    .replace("selected:\t2", "selected:\t3");
+    QTest::newRow("CRLF") << QString(full).replace("\n", "\r\n") << "";
+    QTest::newRow("missing") << "timeout:\t0:10:00\n"
+                             << "timeout:\t0:10:00\nprograms:\\\n\t" + e + "\n";
+    QTest::newRow("missing, no last line break") << "timeout:\t0:10:00"
+                                                 << "timeout:\t0:10:00\nprograms:\\\n\t" + e;
+    QTest::newRow("empty file") << ""
+                                << "programs:\\\n\t" + e + "\n";
+    QTest::newRow("one program on the line")
+        << "programs: maze -root\nselected: 0\nlock: False\n"
+        << "programs:\t" + e + " \\n\\\n maze -root\nselected: 1\nlock: False\n";
+    QTest::newRow("two on one line") << "selected: 1\nprograms: maze -root \\n xflame -root\n"
+                                     << "";
+    QTest::newRow("empty list") << "programs:\nlock: False\n"
+                                << "programs:\t" + e + " \\n\\\n\nlock: False\n";
+    QTest::newRow("empty list, last line") << "lock: False\nprograms:"
+                                           << "lock: False\nprograms:\t" + e + " \\n\\\n";
+    QTest::newRow("list of blanks") << "programs: \\\n   \\n\\\n  \\n\nselected: 0\n"
+                                    << "";
+    QTest::newRow("carriage return, no line break") << "lock: False\r"
+                                                    << "lock: False\r\nprograms:\\\n\t" + e;
+    QTest::newRow("selection written oddly") << "selected: 007\nprograms: maze -root\n"
+                                             << "selected: 007\nprograms:\t" + e + " \\n\\\n maze -root\n";
+    QTest::newRow("nothing selected") << "selected: -1\nprograms: \\\n maze -root \\n\\\n xflame -root\n"
+                                      << "";
   }
 
   void programsList() {
     QFETCH(QString, before);
     QFETCH(QString, added);
-    QFETCH(QString, removed);
     const std::string with = WithXScreenSaverProgram(before.toStdString(), kProgram);
-    QCOMPARE(QString::fromStdString(with), added);
+    if (!added.isEmpty()) QCOMPARE(QString::fromStdString(with), added);
+    const auto was = Programs(before);
+    auto now = Programs(QString::fromStdString(with));
+    QVERIFY(!now.empty());
+    QCOMPARE(QString::fromStdString(now.front()), QString(kEntry));
+    now.erase(now.begin());
+    QCOMPARE(now, was);
+    const auto selected = XScreenSaverSelected(before.toStdString());
+    if (selected && *selected >= 0) {
+      QCOMPARE(XScreenSaverSelected(with), std::optional<int>(*selected + 1));
+      if (*selected < int(was.size()))
+        QCOMPARE(Programs(QString::fromStdString(with))[size_t(*selected + 1)], was[size_t(*selected)]);
+    } else {
+      QCOMPARE(XScreenSaverSelected(with), selected);
+    }
     QCOMPARE(WithXScreenSaverProgram(with, kProgram), with);  // listed once
-    QCOMPARE(QString::fromStdString(WithoutXScreenSaverProgram(with, kProgram)), removed);
+    QCOMPARE(QString::fromStdString(WithoutXScreenSaverProgram(with, kProgram)), before);
+    QCOMPARE(WithoutXScreenSaverProgram(before.toStdString(), kProgram), before.toStdString());
+  }
+
+  // Two savers in and out again, the later one first.
+  void twoSaversComeAndGo() {
+    const std::string other = "/home/u/.local/lib/dorixsaver/Other.scr";
+    for (const std::string before :
+         {std::string(kXScreenSaver), std::string("lock: False\n"), std::string("programs: maze -root\n")}) {
+      const std::string one = WithXScreenSaverProgram(before, kProgram);
+      const std::string two = WithXScreenSaverProgram(one, other);
+      QCOMPARE(Programs(QString::fromStdString(two)).size(),
+               Programs(QString::fromStdString(before)).size() + 2);
+      QCOMPARE(WithoutXScreenSaverProgram(two, other), one);
+      QCOMPARE(WithoutXScreenSaverProgram(one, kProgram), before);
+    }
+  }
+
+  // After XScreenSaver rewrote its file, our entry is found on its own line wherever it
+  // is; the selection keeps its meaning, and points nowhere once its entry went.
+  void movedEntry_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("after");
+    QTest::newRow("before ours") << 0 << 0;
+    QTest::newRow("ours") << 1 << -1;
+    QTest::newRow("after ours") << 2 << 1;
+  }
+
+  void movedEntry() {
+    QFETCH(int, selected);
+    QFETCH(int, after);
+    const std::string text = "selected: " + std::to_string(selected) +
+                             "\nprograms:\t\\\n  maze -root \\n\\\n  " + kEntry +
+                             " \\n\\\n  xflame -root \\n\nlock: False\n";
+    const std::string without = WithoutXScreenSaverProgram(text, kProgram);
+    QCOMPARE(without, "selected: " + std::to_string(after) +
+                          "\nprograms:\t\\\n  maze -root \\n\\\n  xflame -root \\n\nlock: False\n");
   }
 
   void removingTheLastEntryEndsTheListBeforeIt() {
-    const std::string text = "programs:\t\\\n  maze -root \\n\\\n  '/x/a b.scr' -root \\n\nlock: False\n";
+    const std::string text =
+        "programs:\t\\\n  maze -root \\n\\\n  \"a b\"  '/x/a b.scr' -root \\n\nlock: False\n";
     QCOMPARE(WithoutXScreenSaverProgram(text, "/x/a b.scr"),
              std::string("programs:\t\\\n  maze -root \\n\nlock: False\n"));
     QCOMPARE(WithoutXScreenSaverProgram(text, "/x/other.scr"), text);
+    const std::string alone = "programs:\t\\\n  \"a b\"  '/x/a b.scr' -root\nlock: False\n";
+    QCOMPARE(WithoutXScreenSaverProgram(alone, "/x/a b.scr"), std::string("programs:\t\nlock: False\n"));
+  }
+
+  // What /bin/sh receives once XScreenSaver has undone the file's escapes is exactly the
+  // path: run here through the shell as XScreenSaver runs it ("exec command").
+  void entryReachesTheShellAsThePath_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "Beach";
+    QTest::newRow("blanks") << "My  Show ";
+    QTest::newRow("apostrophe") << "Mom's Photos";
+    QTest::newRow("command substitution") << "x'$(cd;touch PWN)'";
+    QTest::newRow("backticks") << "a`touch PWN`b";
+    QTest::newRow("backslashes") << "a\\'b\\\\n";
+    QTest::newRow("equals") << "x=y z";
+    QTest::newRow("shell words") << "a;b&c|d>e<f!g#h{i}~j*k?";
+  }
+
+  void entryReachesTheShellAsThePath() {
+    QFETCH(QString, name);
+    const std::string folder = dir_->Path("bin/");
+    const std::string program = folder + name.toStdString() + ".scr";
+    const std::string log = dir_->Path("ran.log");
+    dir_->Write("bin/" + name.toStdString() + ".scr", "#!/bin/sh\nprintf '%s|' \"$0\" \"$@\" > \"$LOG\"\n");
+    chmod(program.c_str(), 0755);
+    const std::string file = WithXScreenSaverProgram("programs: maze -root\n", program);
+    const auto programs = XScreenSaverPrograms(file);
+    QVERIFY(!programs.empty());
+    // The label in double quotes, then the command.
+    const std::string entry = programs.front();
+    QVERIFY(entry.starts_with('"'));
+    const std::string command = entry.substr(entry.find('"', 1) + 1);
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOG", QString::fromStdString(log));
+    env.insert("HOME", QString::fromStdString(dir_->Path()));
+    sh.setProcessEnvironment(env);
+    sh.setWorkingDirectory(QString::fromStdString(dir_->Path()));
+    sh.start("/bin/sh", {"-c", QString::fromStdString("exec " + command)});
+    QVERIFY(sh.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(dir_->Read("ran.log")), QString::fromStdString(program + "|-root|"));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path("PWN"))));
+  }
+
+  void aPathWithALineBreakIsNotListed() {
+    QVERIFY(!XScreenSaverEntry("/x/a\nb.scr"));
+    QCOMPARE(WithXScreenSaverProgram("programs: maze -root\n", "/x/a\nb.scr"),
+             std::string("programs: maze -root\n"));
   }
 
   void activeSaverAndBack() {
     dir_->Write("home/.xscreensaver", kXScreenSaver);
     const SaverChanges made = MakeActiveSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr");
-    QVERIFY(made.systemIni && made.xscreensaver);
+    QVERIFY(made.systemIni && made.xscreensaver && made.warning.empty());
     QCOMPARE(dorix::IniFile(SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              std::string("/home/u/.local/lib/dorixsaver/MyShow~1.scr"));
     QVERIFY(dir_->Read("home/.xscreensaver").contains(kEntry));
@@ -86,6 +206,21 @@ class ScreenSaverInstallTest : public QObject {
     QVERIFY(gone.systemIni && gone.xscreensaver);
     QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray(kXScreenSaver));
     QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+  }
+
+  // A file the user made read-only is left alone with a warning; system.INI still changes.
+  void readOnlyXScreenSaverFile() {
+    const std::string path = dir_->Write("home/.xscreensaver", kXScreenSaver);
+    chmod(path.c_str(), 0444);
+    const SaverChanges made = MakeActiveSaver(kProgram);
+    QVERIFY(made.systemIni && !made.xscreensaver);
+    QVERIFY2(
+        QString::fromStdString(made.warning).contains("Unable to write to " + QString::fromStdString(path)),
+        made.warning.c_str());
+    const SaverChanges gone = ForgetSaver(kProgram);
+    QVERIFY(gone.systemIni && !gone.xscreensaver);
+    QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray(kXScreenSaver));
   }
 
   void anotherActiveSaverStays() {
@@ -99,25 +234,25 @@ class ScreenSaverInstallTest : public QObject {
 
   void shortNames_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
     QTest::addColumn<QString>("shortName");
-    QTest::newRow("spaces, long") << "My Photo Show.scr"
-                                  << "MyPhot~1.scr";
-    QTest::newRow("short") << "Beach.scr"
-                           << "Beach.scr";
-    QTest::newRow("long") << "Seashells.scr"
-                          << "Seashe~1.scr";
-    QTest::newRow("spaces, short") << "A B.scr"
-                                   << "AB~1.scr";
-    QTest::newRow("eight") << "Sunshine.scr"
-                           << "Sunshine.scr";
-    QTest::newRow("letters, not bytes") << "Gänseblümchen.scr"
-                                        << "Gänseb~1.scr";
+    QTest::newRow("spaces, long") << "My Photo Show.scr" << 1 << "MyPhot~1.scr";
+    QTest::newRow("short") << "Beach.scr" << 1 << "Beach.scr";
+    QTest::newRow("long") << "Seashells.scr" << 1 << "Seashe~1.scr";
+    QTest::newRow("spaces, short") << "A B.scr" << 1 << "AB~1.scr";
+    QTest::newRow("eight") << "Sunshine.scr" << 1 << "Sunshine.scr";
+    QTest::newRow("letters, not bytes") << "Gänseblümchen.scr" << 1 << "Gänseb~1.scr";
+    QTest::newRow("second") << "My Photo Shoot.scr" << 2 << "MyPhot~2.scr";
+    QTest::newRow("tenth") << "My Photo Shoot.scr" << 10 << "MyPho~10.scr";
+    QTest::newRow("spaces, short, second") << "A B.scr" << 2 << "AB~2.scr";
+    QTest::newRow("short whatever the number") << "Beach.scr" << 3 << "Beach.scr";
   }
 
   void shortNames() {
     QFETCH(QString, name);
+    QFETCH(int, number);
     QFETCH(QString, shortName);
-    QCOMPARE(QString::fromStdString(ShortFileName(name.toStdString())), shortName);
+    QCOMPARE(QString::fromStdString(ShortFileName(name.toStdString(), number)), shortName);
   }
 };
 

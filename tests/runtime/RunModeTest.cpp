@@ -119,6 +119,41 @@ class RunModeTest : public QObject {
     QCOMPARE(preview.HostWindow, WindowId{77});
   }
 
+  void showIsAWaylandClientInAWaylandSession_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("wayland");   // WAYLAND_DISPLAY, "<unset>" for none
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM, "<unset>" for none
+    QTest::addColumn<QString>("asked");
+    const QString unset = "<unset>";
+    QTest::newRow("show on Wayland") << QStringList{"/s"} << "wayland-0" << unset << "wayland;xcb";
+    QTest::newRow("platform left empty") << QStringList{"/s"} << "wayland-0"
+                                         << ""
+                                         << "wayland;xcb";
+    QTest::newRow("show on X11") << QStringList{"/s"} << unset << unset << "";
+    QTest::newRow("WAYLAND_DISPLAY empty") << QStringList{"/s"} << "" << unset << "";
+    QTest::newRow("the user's platform") << QStringList{"/s"} << "wayland-0"
+                                         << "xcb"
+                                         << "";
+    QTest::newRow("inside XScreenSaver's window") << QStringList{"-root"} << "wayland-0" << unset << "";
+    QTest::newRow("preview") << QStringList{"/p", "77"} << "wayland-0" << unset << "";
+    QTest::newRow("settings dialog") << QStringList{"/c"} << "wayland-0" << unset << "";
+  }
+  void showIsAWaylandClientInAWaylandSession() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, wayland);
+    QFETCH(QString, platform);
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    StartupValues v = ParseCommandLine(list);
+    if (args[0] == "-root") ApplyXScreenSaverWindow(v, "0x2a00003");
+    const QByteArray w = wayland.toUtf8();
+    const QByteArray p = platform.toUtf8();
+    const std::string asked =
+        ShowPlatform(ChooseFace(v, "MyPhotos"), v, wayland == "<unset>" ? nullptr : w.constData(),
+                     platform == "<unset>" ? nullptr : p.constData());
+    QTEST(QString::fromStdString(asked), "asked");
+  }
+
   void face_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<qulonglong>("host");
