@@ -115,10 +115,10 @@ void TRunDorixscreen::NextPicture() {
       return;
     }
     const TSaverSetting& s = context_.Setting;
-    // A picture decoded ahead for another size of the surface does not fit it: the
-    // slide chooses afresh, as it does when the list changed.
-    if (prefetch_ && (prefetch_->box.width != Surface_->DecodeBox().width ||
-                      prefetch_->box.height != Surface_->DecodeBox().height)) {
+    // A picture decoded ahead for another size of the surface, or laid on another
+    // background, does not fit it: the slide chooses afresh, as it does when the list
+    // changed.
+    if (prefetch_ && !FitsSurface(*prefetch_)) {
       sequence_.ForgetAhead();
       Drop(std::move(*prefetch_));
       prefetch_.reset();
@@ -146,22 +146,28 @@ void TRunDorixscreen::NextPicture() {
 void TRunDorixscreen::StartPrefetch() {
   const PictureCursor* ahead = sequence_.Ahead();
   if (!ahead) return;
-  const FitBox box = Surface_->DecodeBox();
-  if (prefetch_ && prefetch_->path == ahead->CurrentPicture && prefetch_->box.width == box.width &&
-      prefetch_->box.height == box.height)
+  if (prefetch_ && prefetch_->path == ahead->CurrentPicture && FitsSurface(*prefetch_))
     return;  // under way already
   Prefetch next;
   next.path = ahead->CurrentPicture;
-  next.box = box;
-  next.picture = std::async(std::launch::async, [path = next.path, box = next.box] {
-    try {
-      return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box));
-    } catch (...) {
-      return std::optional<TPicture>();
-    }
-  });
+  next.box = Surface_->DecodeBox();
+  next.background = Surface_->Color();
+  next.picture = std::async(
+      std::launch::async, [path = next.path, box = next.box, background = next.background] {
+        try {
+          return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box, background));
+        } catch (...) {
+          return std::optional<TPicture>();
+        }
+      });
   if (prefetch_) Drop(std::move(*prefetch_));
   prefetch_ = std::move(next);
+}
+
+bool TRunDorixscreen::FitsSurface(const Prefetch& prefetch) const {
+  const FitBox box = Surface_->DecodeBox();
+  return prefetch.box.width == box.width && prefetch.box.height == box.height &&
+         prefetch.background == Surface_->Color();
 }
 
 void TRunDorixscreen::CountLoad(bool loaded) {

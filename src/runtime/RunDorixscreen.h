@@ -73,8 +73,10 @@ class TRunDorixscreen : public QObject {
   struct Prefetch {
     std::string path;
     FitBox box;
+    uint32_t background = 0;  // what transparent parts were laid on
     std::future<std::optional<TPicture>> picture;
   };
+  bool FitsSurface(const Prefetch& prefetch) const;
 
   SaverContext& context_;
   TDorixscreen* Surface_ = nullptr;

@@ -25,7 +25,7 @@ ScreenShow::ScreenShow(ShowSession& session, const Setup& setup, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       session_(session),
       screen_(setup.screen),
-      host_(setup.host) {
+      place_(setup.place) {
   setWindowTitle("Screen Show");
   setObjectName("ScreenShow");
   setAutoFillBackground(true);
@@ -37,8 +37,8 @@ ScreenShow::ScreenShow(ShowSession& session, const Setup& setup, QWidget* owner)
   // Hidden by the session, never closed: a close from the window system ends the show.
   setAttribute(Qt::WA_DeleteOnClose, false);
 
-  if (host_ != 0) {
-    embedding_ = new HostEmbedding(this, host_);
+  if (place_.IsHosted()) {
+    embedding_ = new HostEmbedding(this, place_.Host());
     connect(embedding_, &HostEmbedding::HostGone, &session_, &ShowSession::close);
   } else {
     KeepOffTaskbar(this);
@@ -65,7 +65,7 @@ void ScreenShow::PlaceOnScreen() {
 }
 
 void ScreenShow::Open() {
-  if (host_ != 0) {
+  if (place_.IsHosted()) {
     show();
     return;
   }

@@ -22,10 +22,10 @@ class ScreenShow : public QWidget {
 
  public:
   struct Setup {
-    QScreen* screen = nullptr;  // full screen: the screen it covers
-    WindowId host = 0;          // hosted: the window it fills
-    bool pictures = false;      // a driver of its own, or a cover
-    int startFurtherOn = 0;     // how many pictures further on than the first its show starts
+    ShowPlace place = ShowPlace::FullScreen();  // hosted: the window it fills
+    QScreen* screen = nullptr;                  // full screen: the screen it covers
+    bool pictures = false;                      // a driver of its own, or a cover
+    int startFurtherOn = 0;                     // how many pictures further on than the first its show starts
   };
 
   ScreenShow(ShowSession& session, const Setup& setup, QWidget* owner);
@@ -53,7 +53,7 @@ class ScreenShow : public QWidget {
 
   ShowSession& session_;
   QPointer<QScreen> screen_;
-  WindowId host_ = 0;
+  ShowPlace place_;
   HostEmbedding* embedding_ = nullptr;
   std::unique_ptr<TRunDorixscreen> Runner_;
   bool takesKeyboard_ = true;

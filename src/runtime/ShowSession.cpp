@@ -77,7 +77,7 @@ void ShowSession::PlaceShows() {
   QWidget* owner = qobject_cast<QWidget*>(parent());
   if (place_.IsHosted()) {
     if (!main_) {
-      main_ = new ScreenShow(*this, {nullptr, place_.Host(), true, 0}, owner);
+      main_ = new ScreenShow(*this, {.place = place_, .pictures = true}, owner);
       shows_.emplace_back(main_);
     }
     return;
@@ -96,7 +96,9 @@ void ShowSession::PlaceShows() {
   for (QScreen* screen : order) {
     if (ShowOn(screen)) continue;
     const bool pictures = WantsPictures(screen);
-    shows_.emplace_back(new ScreenShow(*this, {screen, 0, pictures, pictures ? nextStart_++ : 0}, owner));
+    shows_.emplace_back(new ScreenShow(
+        *this, {.place = place_, .screen = screen, .pictures = pictures, .startFurtherOn = pictures ? nextStart_++ : 0},
+        owner));
   }
   ScreenShow* main = ShowOn(primary);
   if (!main && !shows_.empty()) main = shows_.front();

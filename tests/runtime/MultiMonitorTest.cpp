@@ -131,8 +131,12 @@ class MultiMonitorTest : public QObject {
     return at;
   }
 
+  // Focus and key apart: a key typed in the same xdotool call as the focus loses its
+  // release when the show closes on the press, and the key held down would repeat into
+  // the next test's show.
   void EndWithAKey(QProcess& show, const QString& window) {
-    Run("xdotool", {"windowfocus", "--sync", window, "key", "space"});
+    Run("xdotool", {"windowfocus", "--sync", window});
+    Run("xdotool", {"key", "space"});
     if (!show.waitForFinished(5000)) {
       show.kill();
       show.waitForFinished(2000);
@@ -290,7 +294,7 @@ class MultiMonitorTest : public QObject {
     QVERIFY(Monitors(3));
     QString third;
     QVERIFY2(WaitForWindowAt(MonitorGeometry(2), &third), "no window came over the new monitor");
-    QTRY_VERIFY_WITH_TIMEOUT(Centres(3)[2] >= 0 == every, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((Centres(3)[2] >= 0) == every, 5000);
     if (!every) QCOMPARE(Shot().pixelColor(1600, 240), QColor(Qt::black));
     QCOMPARE(show.state(), QProcess::Running);
 
@@ -324,7 +328,8 @@ class MultiMonitorTest : public QObject {
       if (shot.isNull()) return false;
       for (int x = 640 * k + 100; x < 640 * k + 540; ++x) {
         const QColor c = shot.pixelColor(x, 240);
-        const bool red = c.red() > 200 && c.blue()<50, blue = c.blue()> 200 && c.red() < 50;
+        const bool red = c.red() > 200 && c.blue() < 50;
+        const bool blue = c.blue() > 200 && c.red() < 50;
         if (!(x % 2 ? red : blue)) return false;
       }
       return true;
