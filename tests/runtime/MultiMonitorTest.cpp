@@ -108,8 +108,21 @@ class MultiMonitorTest : public QObject {
     for (int k = 0; k < monitors; ++k) {
       QString id;
       if (!WaitForWindowAt(MonitorGeometry(k), &id)) return false;
-      *windows << id;
     }
+    // A window is made at the first monitor's place before it moves to its own: the
+    // ids count once each window stays where it is, one to a monitor.
+    QStringList before;
+    for (int i = 0; i < 50; ++i) {
+      QTest::qWait(200);
+      QStringList now;
+      for (int k = 0; k < monitors; ++k) now << WindowAt(MonitorGeometry(k));
+      if (now == before && QSet<QString>(now.begin(), now.end()).size() == monitors && !now.contains("")) {
+        *windows = now;
+        break;
+      }
+      before = now;
+    }
+    if (windows->size() != monitors) return false;
     QTest::qWait(500);  // let it take the keyboard
     return show.state() == QProcess::Running;
   }
@@ -206,10 +219,14 @@ class MultiMonitorTest : public QObject {
     QVERIFY(StartShow(
         show, MakeSaver(dir, "EveryMonitor=" + every + "\nMouseMove=0\nMousePress=0\nKeyboardPress=1\n"), 2,
         &windows));
+    const qulonglong main = windows[0].toULongLong(nullptr, 16);
+    auto focus = [&] { return Run("xdotool", {"getwindowfocus"}).toULongLong(); };
+    // On a busy machine the show may take its keyboard only after its windows appear.
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), main, 5000);
     Run("xdotool", {"mousemove", "900", "300", "click", "1"});
     QTest::qWait(300);
     QVERIFY(show.state() == QProcess::Running);  // clicks do not end this show
-    QCOMPARE(Run("xdotool", {"getwindowfocus"}).toULongLong(), windows[0].toULongLong(nullptr, 16));
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), main, 3000);
     Run("xdotool", {"key", "space"});
     QVERIFY2(show.waitForFinished(5000), "the key did not reach the show");
   }
