@@ -152,8 +152,8 @@ void TRunDorixscreen::StartPrefetch() {
   next.path = ahead->CurrentPicture;
   next.box = Surface_->DecodeBox();
   next.background = Surface_->Color();
-  next.picture = std::async(
-      std::launch::async, [path = next.path, box = next.box, background = next.background] {
+  next.picture =
+      std::async(std::launch::async, [path = next.path, box = next.box, background = next.background] {
         try {
           return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box, background));
         } catch (...) {

@@ -96,9 +96,12 @@ void ShowSession::PlaceShows() {
   for (QScreen* screen : order) {
     if (ShowOn(screen)) continue;
     const bool pictures = WantsPictures(screen);
-    shows_.emplace_back(new ScreenShow(
-        *this, {.place = place_, .screen = screen, .pictures = pictures, .startFurtherOn = pictures ? nextStart_++ : 0},
-        owner));
+    shows_.emplace_back(new ScreenShow(*this,
+                                       {.place = place_,
+                                        .screen = screen,
+                                        .pictures = pictures,
+                                        .startFurtherOn = pictures ? nextStart_++ : 0},
+                                       owner));
   }
   ScreenShow* main = ShowOn(primary);
   if (!main && !shows_.empty()) main = shows_.front();
