@@ -185,6 +185,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   // The compositor at the control's device size and the frame's place worked out for
   // the present Screen.
   void SyncGeometry();
+  // How a loaded picture is framed for the way the control shows it.
+  PictureFrame Frame() const;
   void ComposeBuffer(const QRect& area);
   void PlacementChanged();
   void BackgroundChanged();
