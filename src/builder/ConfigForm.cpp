@@ -27,6 +27,7 @@
 #include "builder/ProjectFile.h"
 #include "builder/WizardRow.h"
 #include "platform/ExePath.h"
+#include "platform/IdleWatcher.h"
 #include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
 #include "runtime/FullscreenForm.h"
@@ -282,9 +283,12 @@ void TDorixConfigForm::Preview1Click() {
 
 void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
   // As the desktop's own "install" does, nothing is reported; a refused write leaves
-  // each file as it was.
+  // each file as it was. The watcher beside the program starts it after the idle time.
   try {
-    platform::MakeActiveSaver(platform::ExecutablePath());
+    const std::string program = platform::ExecutablePath();
+    const platform::ActiveSaver saver{program, {}, platform::WatcherBeside(program)};
+    platform::MakeActiveSaver(saver);
+    platform::StartWatcherFor(saver.watcher);
   } catch (const std::exception&) {
   }
 }

@@ -1,4 +1,4 @@
-#include "installer/Process.h"
+#include "platform/Process.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace dorix::installer {
+namespace dorix::platform {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool ProgramExists(const std::string& name) {
   return false;
 }
 
-}  // namespace dorix::installer
+}  // namespace dorix::platform
