@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/XScreenSaverFile.h"
 
@@ -35,6 +36,8 @@ std::string SystemIniPath();
 std::string XScreenSaverPath();
 
 struct ActiveSaver {
+  ActiveSaver(std::string program, std::string systemIniValue = {}, std::string watcher = {})
+      : program(std::move(program)), systemIniValue(std::move(systemIniValue)), watcher(std::move(watcher)) {}
   std::string program;         // the saver
   std::string systemIniValue;  // the name system.INI gives it; the program's path when empty
   std::string watcher;         // the idle watcher the session starts it with; none when empty
