@@ -1,5 +1,7 @@
 #include "installer/InstalledSaver.h"
 
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -39,9 +41,28 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+SaverMachine::~SaverMachine() {
+  if (const qint64 pid = WatcherPid()) ::kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+qint64 SaverMachine::WatcherPid() const {
+  if (env_.isEmpty()) return 0;
+  QProcess status;
+  status.setProcessEnvironment(env_);
+  status.start(QString::fromStdString(BuildDir() + "/dorixidle"), {"--status"});
+  if (!status.waitForFinished(10000) || status.exitCode() != 0) return 0;
+  return status.readAllStandardOutput().trimmed().toLongLong();
+}
+
 bool SaverMachine::Start() {
   if (!x_.Start(640, 480)) return false;
   env_ = QProcessEnvironment::systemEnvironment();
+  // A session of its own: the watcher an installation starts belongs to it.
+  QDir().mkpath(QString::fromStdString(dir_->Path("run")));
+  QFile::setPermissions(QString::fromStdString(dir_->Path("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_->Path("run")));
+  env_.remove("WAYLAND_DISPLAY");
   env_.insert("DISPLAY", x_.Display());
   env_.insert("QT_QPA_PLATFORM", "xcb");
   env_.insert("SDL_AUDIODRIVER", "dummy");
@@ -93,6 +114,8 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
                                     m.Sys("mpegdll.dll"),
                                     m.Sys("PASSWORD.CPL"),
                                     m.Sys("MPR.DLL"),
+                                    m.Sys("dorixidle"),
+                                    m.Home(".config/autostart/dorixidle.desktop"),
                                     m.App(saver, "sample/" + music),
                                     m.App(saver, "Readme.txt"),
                                     m.App(saver, "unins000.exe"),
@@ -110,6 +133,10 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
   const std::string active =
       IniFile(m.Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", "");
   if (active != m.Sys(shortName)) wrong << QString::fromStdString("system.INI gives " + active);
+  if (IniFile(m.Home(".config/dorixsaver/registry.ini")).ReadString("Control Panel\\desktop", "ScreenSaveActive", "") !=
+      "1")
+    wrong << "ScreenSaveActive is not 1";
+  if (m.WatcherPid() == 0) wrong << "no idle watcher runs for the session";
   const QByteArray readme = m.Dir().Read("home/.local/share/applications/" + saver + "/Readme.desktop");
   if (!readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(m.App(saver, "Readme.txt")) + "\"\n"))
     wrong << "readme launcher: " + QString::fromUtf8(readme);
@@ -173,12 +200,14 @@ QString UninstallProblems(SaverMachine& m, const std::string& saver, const std::
     if (Exists(f)) wrong << QString::fromStdString("still there: " + f);
   if (!Exists(m.Sys("DorixSaver.001"))) wrong << "the catalogue went, though it is never uninstalled";
   // The last saver took the modules with it.
-  for (const char* module : {"PASSWORD.CPL", "MPR.DLL", "mpegdll.dll"})
+  for (const char* module : {"PASSWORD.CPL", "MPR.DLL", "mpegdll.dll", "dorixidle"})
     if (Exists(m.Sys(module))) wrong << QString("%1 stayed with no saver left to use it").arg(module);
   if (IniFile(m.Home(".config/dorixsaver/registry.ini")).SectionExists("Software\\Quillon\\" + saver))
     wrong << "the registry key stayed";
   if (IniFile(m.Home(".config/dorixsaver/system.INI")).ValueExists("boot", "SCRNSAVE.EXE"))
     wrong << "system.INI still names a saver";
+  if (Exists(m.Home(".config/autostart/dorixidle.desktop")))
+    wrong << "the idle watcher still starts with the session";
   return wrong.join('\n');
 }
 
