@@ -21,7 +21,9 @@ class PanelChoicesTest : public QObject {
 
   std::unique_ptr<Scratch> dir_;
 
-  std::string Sys(const std::string& name = {}) const { return dir_->Path("home/.local/lib/dorixsaver/" + name); }
+  std::string Sys(const std::string& name = {}) const {
+    return dir_->Path("home/.local/lib/dorixsaver/" + name);
+  }
   std::string Registry() const { return dir_->Path("home/.config/dorixsaver/registry.ini"); }
   std::string Desktop(const char* key) const {
     return IniFile(Registry()).ReadString("Control Panel\\desktop", key, "<none>");
@@ -120,8 +122,8 @@ class PanelChoicesTest : public QObject {
   void choosingASaver() {
     const std::string beach = Program(Sys("Beach.scr"));
     const std::string calls = dir_->Path("calls");
-    const std::string fallback = dir_->Write("build/dorixidle", "#!/bin/sh\necho fallback \"$@\" >> '" +
-                                                                   QByteArray::fromStdString(calls) + "'\n");
+    const std::string fallback = dir_->Write(
+        "build/dorixidle", "#!/bin/sh\necho fallback \"$@\" >> '" + QByteArray::fromStdString(calls) + "'\n");
     chmod(fallback.c_str(), 0755);
     const Applied first = ApplyPanelValues({beach, 10, false}, ReadPanelValues(Sys()), fallback);
     QCOMPARE(IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""), beach);
@@ -130,12 +132,14 @@ class PanelChoicesTest : public QObject {
     QVERIFY(first.watcher && first.watcher->status == dorix::platform::WatcherStatus::Watching);
     QCOMPARE(dorix::test::ReadFile(calls), QByteArray("fallback --detach\n"));
 
-    const std::string own = dir_->Write("home/.local/lib/dorixsaver/dorixidle",
-                                        "#!/bin/sh\necho own \"$@\" >> '" + QByteArray::fromStdString(calls) + "'\n");
+    const std::string own =
+        dir_->Write("home/.local/lib/dorixsaver/dorixidle",
+                    "#!/bin/sh\necho own \"$@\" >> '" + QByteArray::fromStdString(calls) + "'\n");
     chmod(own.c_str(), 0755);
     ApplyPanelValues({beach, 10, false}, ReadPanelValues(Sys()), fallback);
     QCOMPARE(dorix::test::ReadFile(calls), QByteArray("fallback --detach\nown --detach\n"));
-    QVERIFY(dorix::test::ReadFile(dorix::platform::WatcherAutostartPath()).contains(QByteArray::fromStdString(own)));
+    QVERIFY(dorix::test::ReadFile(dorix::platform::WatcherAutostartPath())
+                .contains(QByteArray::fromStdString(own)));
   }
 
   // "(None)" gives XScreenSaver back what it had before the installed saver became its
@@ -163,7 +167,8 @@ class PanelChoicesTest : public QObject {
     QCOMPARE(Desktop("ScreenSaveActive"), std::string("0"));
     const std::string text = dir_->Read("home/.xscreensaver").toStdString();
     QCOMPARE(dorix::platform::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
-    QVERIFY(dorix::platform::XScreenSaverEntryRuns(dorix::platform::XScreenSaverPrograms(text).front(), beach));
+    QVERIFY(
+        dorix::platform::XScreenSaverEntryRuns(dorix::platform::XScreenSaverPrograms(text).front(), beach));
     QCOMPARE(ReadPanelValues(Sys()).program, std::string());
   }
 };
