@@ -84,9 +84,12 @@ class ScreenSaverPanelEndToEndTest : public QObject {
   QRect WaitForPreview(int ms) {
     QElapsedTimer clock;
     clock.start();
+    QRect last;
     do {
+      // The same box twice: the picture's opening effect is over.
       const QRect box = RedBox(Shot(), PanelGeometry());
-      if (box.width() > 100) return box;
+      if (box.width() > 100 && box == last) return box;
+      last = box;
       QTest::qWait(200);
     } while (clock.elapsed() < ms);
     return {};
