@@ -456,7 +456,8 @@ void HandOnXScreenSaverChoice(const Manifest& m, const Places& places, const std
   if (m.saver.empty() || !m.xscreensaverBefore) return;
   for (const auto& path : OtherRecords(places, appDir)) {
     Manifest other = Manifest::Read(path);
-    if (!other.xscreensaverBefore || !platform::XScreenSaverEntryRuns(other.xscreensaverBefore->selectedEntry, m.saver))
+    if (!other.xscreensaverBefore ||
+        !platform::XScreenSaverEntryRuns(other.xscreensaverBefore->selectedEntry, m.saver))
       continue;
     other.xscreensaverBefore = m.xscreensaverBefore;
     try {
@@ -468,7 +469,8 @@ void HandOnXScreenSaverChoice(const Manifest& m, const Places& places, const std
 
 void SayChanges(const platform::SaverChanges& changes, const std::string& saver, const Say& say) {
   if (changes.xscreensaverChoice) say("XScreenSaver's choice given back: " + saver);
-  if (changes.autostart) say("The idle watcher no longer starts with the session: " + platform::WatcherAutostartPath());
+  if (changes.autostart)
+    say("The idle watcher no longer starts with the session: " + platform::WatcherAutostartPath());
   if (!changes.warning.empty()) say("Warning: " + changes.warning);
 }
 
@@ -630,11 +632,11 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
     folder(FolderOf(registry::FilePath()));
     laid(registry::FilePath());
     laid(platform::WatcherAutostartPath());
+    laid(platform::PanelLauncherPath());
     const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
     const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
-    const std::string autostartBefore = Exists(platform::WatcherAutostartPath())
-                                            ? ReadText(platform::WatcherAutostartPath())
-                                            : std::string();
+    const std::string autostartBefore =
+        Exists(platform::WatcherAutostartPath()) ? ReadText(platform::WatcherAutostartPath()) : std::string();
     undo.Add([s, before, activeBefore, autostartBefore] {
       platform::ForgetSaver(s.program, s.systemIniValue);
       if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
@@ -656,7 +658,9 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
     say("Active screen saver: " + s.systemIniValue);
     if (changes.xscreensaver) say("Added to XScreenSaver's programs: " + s.program);
     if (changes.xscreensaverChoice) say("XScreenSaver's choice: " + s.program);
-    if (changes.autostart) say("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
+    if (changes.autostart)
+      say("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
+    if (changes.launcher) say("Launcher " + platform::PanelLauncherPath());
     if (!changes.warning.empty()) say("Warning: " + changes.warning);
   }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@ namespace dorix::platform {
 namespace {
 
 const char kMark[] = "X-DorixSaver-IdleWatcher=true";
+const char kPanelMark[] = "X-DorixSaver-Panel=true";
 
 // dorixidle --detach's exit statuses.
 enum DetachStatus : int { kDetachWatching = 0, kDetachNoSource = 1, kDetachAlreadyWatching = 3 };
@@ -47,6 +49,27 @@ std::string OneLine(const std::string& s) {
   return out;
 }
 
+bool HasMark(const std::string& text, const char* mark) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (Trimmed(line) == mark) return true;
+  return false;
+}
+
+void MakeFoldersOf(const std::string& path) {
+  const std::string folder = FolderPart(path);
+  for (size_t i = 1; i < folder.size(); ++i)
+    if (folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+}
+
+std::string DataHome() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/";
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/share/";
+}
+
 }  // namespace
 
 std::string WatcherAutostartPath() {
@@ -69,11 +92,7 @@ std::string WatcherAutostartEntry(const std::string& watcher) {
 }
 
 bool IsOurWatcherAutostart(const std::string& text) {
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line))
-    if (Trimmed(line) == kMark) return true;
-  return false;
+  return HasMark(text, kMark);
 }
 
 std::string WatcherBeside(const std::string& program) {
@@ -89,9 +108,7 @@ AutostartChange WriteWatcherAutostart(const std::string& watcher) {
     if (now == entry) return AutostartChange::Unchanged;
     if (!IsOurWatcherAutostart(now)) return AutostartChange::UsersOwn;
   }
-  const std::string folder = FolderPart(path);
-  for (size_t i = 1; i < folder.size(); ++i)
-    if (folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
+  MakeFoldersOf(path);
   WriteFileAtomically(path, entry, 0644);
   return AutostartChange::Written;
 }
@@ -102,6 +119,50 @@ AutostartChange RemoveWatcherAutostart() {
   if (!ReadText(path, now)) return AutostartChange::Unchanged;
   if (!IsOurWatcherAutostart(now)) return AutostartChange::UsersOwn;
   return unlink(path.c_str()) == 0 ? AutostartChange::Written : AutostartChange::Unchanged;
+}
+
+std::string PanelLauncherPath() {
+  return DataHome() + "applications/dorixsaver-screen-saver.desktop";
+}
+
+std::string PanelLauncherEntry(const std::string& program) {
+  return std::string(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Version=1.0\n"
+             "Name=Screen Saver\n"
+             "Comment=Choose, preview and time the screen saver\n"
+             "Exec=") +
+         DesktopEntryValue(DesktopExec({program, "--screen-saver"})) +
+         "\n"
+         "Terminal=false\n"
+         "Categories=Settings;DesktopSettings;\n" +
+         kPanelMark + "\n";
+}
+
+AutostartChange WritePanelLauncher(const std::string& program) {
+  const std::string path = PanelLauncherPath();
+  const std::string entry = PanelLauncherEntry(program);
+  std::string now;
+  if (ReadText(path, now)) {
+    if (now == entry) return AutostartChange::Unchanged;
+    if (!HasMark(now, kPanelMark)) return AutostartChange::UsersOwn;
+  }
+  MakeFoldersOf(path);
+  WriteFileAtomically(path, entry, 0644);
+  return AutostartChange::Written;
+}
+
+AutostartChange RepointPanelLauncher(const std::string& program, const std::string& activeProgram) {
+  const std::string path = PanelLauncherPath();
+  std::string now;
+  if (!ReadText(path, now)) return AutostartChange::Unchanged;
+  if (!HasMark(now, kPanelMark)) return AutostartChange::UsersOwn;
+  if (now != PanelLauncherEntry(program)) return AutostartChange::Unchanged;
+  if (activeProgram.empty())
+    return unlink(path.c_str()) == 0 ? AutostartChange::Written : AutostartChange::Unchanged;
+  WriteFileAtomically(path, PanelLauncherEntry(activeProgram), 0644);
+  return AutostartChange::Written;
 }
 
 WatcherStart StartWatcher(const std::string& watcher) {

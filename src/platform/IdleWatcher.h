@@ -26,14 +26,27 @@ bool IsOurWatcherAutostart(const std::string& text);
 std::string WatcherBeside(const std::string& program);
 
 enum class AutostartChange {
-  Unchanged,    // it said so already, or there was nothing to remove
-  Written,      // written or removed
-  UsersOwn,     // an entry of the user's own is there: left alone
+  Unchanged,  // it said so already, or there was nothing to remove
+  Written,    // written or removed
+  UsersOwn,   // an entry of the user's own is there: left alone
 };
 // Writes the entry for the watcher; throws IniWriteError when it cannot.
 AutostartChange WriteWatcherAutostart(const std::string& watcher);
 // Removes the entry when it is ours.
 AutostartChange RemoveWatcherAutostart();
+
+// The menu's "Screen Saver" launcher, which opens the Screen Saver panel: any saver is the
+// program, started with --screen-saver. Whoever makes a saver active points it at that
+// saver, so that it starts a program that is there.
+// $XDG_DATA_HOME/applications/dorixsaver-screen-saver.desktop
+std::string PanelLauncherPath();
+std::string PanelLauncherEntry(const std::string& program);
+// Writes the launcher for program, unless one of the user's own is there; throws
+// IniWriteError when it cannot.
+AutostartChange WritePanelLauncher(const std::string& program);
+// After program went away: the launcher that starts it starts activeProgram instead, or
+// goes when that is empty. A launcher for another program, or the user's own, stays.
+AutostartChange RepointPanelLauncher(const std::string& program, const std::string& activeProgram);
 
 enum class WatcherStatus {
   Watching,         // started now, in the background

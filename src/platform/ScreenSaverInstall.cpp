@@ -58,8 +58,8 @@ void AddWarning(SaverChanges& changes, const std::string& warning) {
 
 // Only a user of XScreenSaver has the file; nobody else gets one. Says what changed, or
 // why nothing could.
-void RewriteXScreenSaver(const std::function<std::string(const std::string&)>& change, const std::string& program,
-                         SaverChanges& changes) {
+void RewriteXScreenSaver(const std::function<std::string(const std::string&)>& change,
+                         const std::string& program, SaverChanges& changes) {
   const std::string path = XScreenSaverPath();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return;
@@ -101,11 +101,24 @@ void ForgetWatcherWhenNoSaver(SaverChanges& changes) {
   }
 }
 
+// The menu's panel launcher leaves program, the saver that goes: it starts the saver
+// active now instead, or goes with the last one.
+void RepointLauncher(const std::string& program, SaverChanges& changes) {
+  std::string active = IniFile(SystemIniPath()).ReadString(kBoot, kScrnSave, "");
+  if (access(active.c_str(), X_OK) != 0) active.clear();
+  try {
+    changes.launcher = RepointPanelLauncher(program, active) == AutostartChange::Written;
+  } catch (const IniWriteError& e) {
+    AddWarning(changes, std::string(e.what()) + ": the menu's Screen Saver launcher was left as it was.");
+  }
+}
+
 // The XScreenSaver choice that was the program's goes back to what it was before.
 std::string GivenBack(const std::string& text, const std::string& program,
                       const std::optional<XScreenSaverChoice>& choiceBefore) {
-  return choiceBefore && XScreenSaverChooses(text, program) ? WithXScreenSaverChoiceGivenBack(text, *choiceBefore)
-                                                            : text;
+  return choiceBefore && XScreenSaverChooses(text, program)
+             ? WithXScreenSaverChoiceGivenBack(text, *choiceBefore)
+             : text;
 }
 
 }  // namespace
@@ -135,6 +148,11 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver) {
   } else if (access(XScreenSaverPath().c_str(), F_OK) == 0) {
     AddWarning(changes, "XScreenSaver cannot list " + saver.program + ": its path holds a line break.");
   }
+  try {
+    changes.launcher = WritePanelLauncher(saver.program) == AutostartChange::Written;
+  } catch (const IniWriteError& e) {
+    AddWarning(changes, std::string(e.what()) + ": the menu has no Screen Saver launcher.");
+  }
   if (!saver.watcher.empty()) {
     try {
       switch (WriteWatcherAutostart(saver.watcher)) {
@@ -142,7 +160,8 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver) {
           changes.autostart = true;
           break;
         case AutostartChange::UsersOwn:
-          AddWarning(changes, WatcherAutostartPath() + " is your own: the idle watcher's start was left as it is.");
+          AddWarning(changes,
+                     WatcherAutostartPath() + " is your own: the idle watcher's start was left as it is.");
           break;
         case AutostartChange::Unchanged:
           break;
@@ -170,10 +189,12 @@ SaverChanges ForgetSaver(const std::string& program, const std::string& systemIn
       },
       program, changes);
   ForgetWatcherWhenNoSaver(changes);
+  RepointLauncher(program, changes);
   return changes;
 }
 
-SaverChanges MakeNoSaverActive(const std::string& program, const std::optional<XScreenSaverChoice>& choiceBefore) {
+SaverChanges MakeNoSaverActive(const std::string& program,
+                               const std::optional<XScreenSaverChoice>& choiceBefore) {
   SaverChanges changes;
   IniFile ini(SystemIniPath());
   if (ini.Value(kBoot, kScrnSave)) {
@@ -181,8 +202,8 @@ SaverChanges MakeNoSaverActive(const std::string& program, const std::optional<X
     changes.systemIni = true;
   }
   SetScreenSaveActive("0");
-  RewriteXScreenSaver([&](const std::string& text) { return GivenBack(text, program, choiceBefore); }, program,
-                      changes);
+  RewriteXScreenSaver([&](const std::string& text) { return GivenBack(text, program, choiceBefore); },
+                      program, changes);
   ForgetWatcherWhenNoSaver(changes);
   return changes;
 }

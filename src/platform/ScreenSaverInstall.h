@@ -17,6 +17,8 @@ namespace dorix::platform {
 // user has them). The idle watcher reads them and starts the saver after the idle time:
 // making a saver active writes the watcher's autostart entry (IdleWatcher.h); starting it
 // for the running session is the caller's last step (StartWatcher), once all is written.
+// It also points the menu's "Screen Saver" launcher (the panel) at the saver; when the
+// saver is forgotten the launcher moves to the saver active then, or goes.
 //
 // Where XScreenSaver is the user's saver (~/.xscreensaver exists), the program also joins
 // the programs: list and becomes XScreenSaver's one choice (mode: one, selected: its
@@ -50,6 +52,7 @@ struct SaverChanges {
   // What XScreenSaver had chosen before MakeActiveSaver made it the program.
   std::optional<XScreenSaverChoice> choiceBefore;
   bool autostart = false;  // the watcher's autostart entry was written (or removed)
+  bool launcher = false;   // the menu's Screen Saver launcher was written (or repointed, or removed)
   std::string warning;     // what was left as it was, and why; empty when all went well
 };
 
@@ -58,14 +61,16 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver);
 // The program leaves the programs: list, and XScreenSaver's choice goes back to
 // choiceBefore when it is still the program; SCRNSAVE.EXE goes when it still names the
 // program (or systemIniValue, the name it was made active under). With no saver left
-// active, the watcher's autostart entry goes too.
+// active, the watcher's autostart entry goes too; the menu's launcher moves to the saver
+// that is active, or goes with the last.
 SaverChanges ForgetSaver(const std::string& program, const std::string& systemIniValue = {},
                          const std::optional<XScreenSaverChoice>& choiceBefore = {});
 
 // No screen saver (the panel's "(None)"): SCRNSAVE.EXE goes, ScreenSaveActive becomes
 // "0", the autostart entry goes, and XScreenSaver's choice goes back to choiceBefore when
 // it is still program, the saver that was active. The programs: list stays as it is.
-SaverChanges MakeNoSaverActive(const std::string& program, const std::optional<XScreenSaverChoice>& choiceBefore);
+SaverChanges MakeNoSaverActive(const std::string& program,
+                               const std::optional<XScreenSaverChoice>& choiceBefore);
 
 // The 8.3-style name the system settings use, numbered: blanks dropped, and a base name
 // longer than eight characters cut so that "~number" makes it eight (My Photo Show.scr ->

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QProcess>
 #include <QtTest>
 
 #include "platform/IdleWatcher.h"
@@ -42,6 +43,7 @@ class ScreenSaverInstallTest : public QObject {
     dir_ = std::make_unique<dorix::test::Scratch>();
     qputenv("HOME", QByteArray::fromStdString(dir_->Path("home")));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("home/.config")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_->Path("home/.local/share")));
   }
 
   // Whatever shape the list has, ours comes first, the user's entries and their choice
@@ -203,7 +205,8 @@ class ScreenSaverInstallTest : public QObject {
     QCOMPARE(dorix::IniFile(SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              std::string("/home/u/.local/lib/dorixsaver/MyShow~1.scr"));
     QVERIFY(dir_->Read("home/.xscreensaver").contains(kEntry));
-    const SaverChanges gone = ForgetSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr", made.choiceBefore);
+    const SaverChanges gone =
+        ForgetSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr", made.choiceBefore);
     QVERIFY(gone.systemIni && gone.xscreensaver && gone.xscreensaverChoice);
     QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray(kXScreenSaver));
     QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
@@ -240,7 +243,8 @@ class ScreenSaverInstallTest : public QObject {
     const QString full = kXScreenSaver;
     QTest::newRow("XScreenSaver's own file, no mode") << full;
     QTest::newRow("random") << QString(full).replace("selected:\t2\n", "mode:\t\trandom\nselected:\t2\n");
-    QTest::newRow("one, a disabled entry") << QString(full).replace("selected:\t2\n", "mode: one\nselected:\t2\n");
+    QTest::newRow("one, a disabled entry")
+        << QString(full).replace("selected:\t2\n", "mode: one\nselected:\t2\n");
     QTest::newRow("off, the mode last") << QString(full) + "mode:   off  \n";
     QTest::newRow("CRLF") << QString(full).replace("\n", "\r\n");
     QTest::newRow("no selection, no mode") << "lock: False\nprograms: maze -root\n";
@@ -327,7 +331,8 @@ class ScreenSaverInstallTest : public QObject {
     const SaverChanges made = MakeActiveSaver({kProgram, {}, watcher});
     QVERIFY(!made.autostart);  // there already
     const QByteArray entry = dorix::test::ReadFile(WatcherAutostartPath());
-    QCOMPARE(QString::fromStdString(WatcherAutostartPath()), QString::fromStdString(dir_->Path("home/.config/autostart/dorixidle.desktop")));
+    QCOMPARE(QString::fromStdString(WatcherAutostartPath()),
+             QString::fromStdString(dir_->Path("home/.config/autostart/dorixidle.desktop")));
     QVERIFY(IsOurWatcherAutostart(entry.toStdString()));
     QVERIFY2(entry.contains("\nExec=\"" + QByteArray::fromStdString(watcher) + "\"\n"), entry);
 
@@ -346,6 +351,61 @@ class ScreenSaverInstallTest : public QObject {
     QVERIFY(!StartWatcherFor(watcher));
     ForgetSaver(kProgram);
     QCOMPARE(dorix::test::ReadFile(WatcherAutostartPath()), own);
+  }
+
+  // The menu's "Screen Saver" launcher opens the panel through the active saver, started
+  // by a real desktop-entry launcher whatever its path holds; it follows the active saver
+  // and goes with the last one.
+  void panelLauncher() {
+    auto saver = [this](const std::string& name) {
+      const std::string path =
+          dir_->Write("lib/" + name, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RAN\"\n");
+      chmod(path.c_str(), 0755);
+      return path;
+    };
+    const std::string first = saver("Mom's \"show\" $(touch PWN) `x` 100%.scr");
+    const std::string second = saver("Second.scr");
+    const QString launcher = QString::fromStdString(PanelLauncherPath());
+    QCOMPARE(launcher, QString::fromStdString(
+                           dir_->Path("home/.local/share/applications/dorixsaver-screen-saver.desktop")));
+    QVERIFY(MakeActiveSaver({second}).launcher);
+    QVERIFY(MakeActiveSaver({first}).launcher);
+    QVERIFY(!MakeActiveSaver({first}).launcher);  // there already
+    QVERIFY(dorix::test::ReadFile(launcher.toStdString()).contains("\nName=Screen Saver\n"));
+
+    auto launched = [&] {
+      const std::string ran = dir_->Path("ran");
+      QFile::remove(QString::fromStdString(ran));
+      QProcess gio;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("RAN", QString::fromStdString(ran));
+      gio.setProcessEnvironment(env);
+      gio.setWorkingDirectory(QString::fromStdString(dir_->Path()));
+      gio.start("gio", {"launch", launcher});
+      gio.waitForFinished(10000);
+      for (int i = 0; i < 100 && !QFile::exists(QString::fromStdString(ran)); ++i) QTest::qWait(50);
+      return dir_->Read("ran");
+    };
+    QCOMPARE(launched(), QByteArray::fromStdString(first + "\n--screen-saver\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path("PWN"))));
+
+    // The saver it starts goes while another is active: it starts that one.
+    dorix::IniFile(SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", second);
+    QVERIFY(ForgetSaver(first).launcher);
+    QCOMPARE(launched(), QByteArray::fromStdString(second + "\n--screen-saver\n"));
+    // Another saver goes: it stays as it is.
+    QVERIFY(!ForgetSaver(first).launcher);
+    QVERIFY(QFile::exists(launcher));
+    // The last: it goes.
+    QVERIFY(ForgetSaver(second).launcher);
+    QVERIFY(!QFile::exists(launcher));
+
+    // One of the user's own under its name stays.
+    const QByteArray own = "[Desktop Entry]\nType=Application\nExec=mine\nHidden=true\n";
+    dir_->Write("home/.local/share/applications/dorixsaver-screen-saver.desktop", own);
+    QVERIFY(!MakeActiveSaver({first}).launcher);
+    QVERIFY(!ForgetSaver(first).launcher);
+    QCOMPARE(dorix::test::ReadFile(launcher.toStdString()), own);
   }
 
   // The panel's "(None)": nothing starts, XScreenSaver gets its choice back, the list
