@@ -122,6 +122,8 @@ static void BM_OpenMediaPlayer(benchmark::State& state) {
   const std::string path = state.range(0) == 0 ? Media(60, ".wav") : LongMidi();
   dorix::platform::TMediaPlayer player;
   player.FileName = path;
+  player.Device = state.range(0) == 0 ? dorix::platform::TMediaDevice::WaveAudio
+                                      : dorix::platform::TMediaDevice::Sequencer;
   for (auto _ : state) player.Open();
   state.SetLabel(state.range(0) == 0 ? "60 s wave" : "MIDI");
 }

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# The show with 24-megapixel photos on a 1920x1080 screen: time from start to the first
-# picture on screen, time from each slide's timer to its first frame, and peak memory.
-# Usage: bench/show_bench.sh [build folder] [seconds]
+# The show with 24-megapixel JPEG photos (or 12-megapixel HEIC photos, as phones take
+# them) on a 1920x1080 screen: time from start to the first picture on screen, time
+# from each slide's timer to its first frame, and peak memory.
+# Usage: bench/show_bench.sh [build folder] [seconds] [jpg|heic]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-20}
+kind=${3:-jpg}
 data="$build/bench-data"
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir -p "$data"
 for i in 1 2 3; do
-  f="$data/photo$i.jpg"
+  f="$data/photo$i.$kind"
   [ -f "$f" ] && continue
-  echo "making $f (6000x4000)" >&2
-  convert -seed "$i" -size 1500x1000 plasma:fractal -blur 0x1 -resize 6000x4000! -quality 90 "$f"
+  if [ "$kind" = heic ]; then
+    echo "making $f (4032x3024)" >&2
+    convert -seed "$i" -size 1500x1000 plasma:fractal -blur 0x1 -resize 4032x3024! -depth 8 "$data/phone$i.png"
+    heif-enc -q 80 "$data/phone$i.png" -o "$f"
+  else
+    echo "making $f (6000x4000)" >&2
+    convert -seed "$i" -size 1500x1000 plasma:fractal -blur 0x1 -resize 6000x4000! -quality 90 "$f"
+  fi
 done
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp 2>/dev/null & echo "pid $!")
@@ -25,11 +33,11 @@ export DISPLAY=":$display" SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" 
 cp "$build/dorixsaver" "$work/BenchShow"
 {
   printf '[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n[Pictures]\n'
-  for i in 1 2 3; do echo "$data/photo$i.jpg=1"; done
+  for i in 1 2 3; do echo "$data/photo$i.$kind=1"; done
 } > "$work/BenchShow.002"
 
 # Warm the page cache, then measure.
-cat "$data"/photo*.jpg "$work/BenchShow" > /dev/null
+cat "$data"/photo*."$kind" "$work/BenchShow" > /dev/null
 /usr/bin/time -v -o "$work/time.txt" timeout -s TERM "$seconds" "$work/BenchShow" /s 2> "$work/trace.txt" || true
 
 awk '

@@ -140,7 +140,8 @@ std::vector<uint8_t> FlatJpeg(int width, int height) {
   window.show();
   for (int slide = 0; slide < 2; ++slide) {
     try {
-      surface->LoadDecodedPicture(dorix::TDorixscreen::DecodePictureFile(file, surface->DecodeBox()), file);
+      surface->LoadDecodedPicture(
+          dorix::TDorixscreen::DecodePictureFile(file, surface->DecodeBox(), surface->Color()), file);
     } catch (...) {
       std::_Exit(3);
     }

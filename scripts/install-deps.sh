@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config make
   qt6-base-dev libqt6opengl6-dev
-  libjpeg62-turbo-dev libgif-dev
+  libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev liblcms2-dev
   libmpg123-dev libsdl2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libx11-dev libxcb1-dev libxrandr-dev libcrypt-dev
   libgtest-dev libbenchmark-dev
@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xdotool x11-utils imagemagick xauth
   makeself pigz sox lame
   xscreensaver zenity xdg-user-dirs
+  webp libheif-examples libvips-tools
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols

@@ -6,6 +6,7 @@
 
 #include "base/FileName.h"
 #include "effects/FrameTool.h"
+#include "effects/PictureTool.h"
 #include "export/ExportCommand.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
@@ -20,11 +21,13 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: dorixtool check FILE\n"
       "       dorixtool frame --style N --progress P [options] OLD NEW OUT\n"
+      "       dorixtool picture FILE OUT [--size WxH] [--color RRGGBB]\n"
       "       dorixtool --help\n"
       "  check FILE   load FILE (settings or .dor project) as a saver named after it and\n"
       "               print the loaded settings as JSON\n",
       to);
   std::fputs(dorix::FrameToolUsage(), to);
+  std::fputs(dorix::PictureToolUsage(), to);
   std::fputs(dorix::ExportCommandUsage(), to);
   return to == stdout ? 0 : 2;
 }
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "check") return Check(args[1]);
   if (!args.empty() && args[0] == "export") return dorix::RunExportCommand(argc - 2, argv + 2);
   if (!args.empty() && args[0] == "frame") return dorix::RunFrameTool({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "picture") return dorix::RunPictureTool({args.begin() + 1, args.end()});
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) return Usage(stdout);
   return Usage(stderr);
 }

@@ -12,6 +12,7 @@
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
 #include "effects/Dorixscreen.h"
+#include "media/MediaKinds.h"
 #include "media/MusicPlayback.h"
 #include "media/Picture.h"
 #include "runtime/RunDorixscreen.h"
@@ -25,22 +26,12 @@ namespace {
 using builder::MediaList;
 using builder::Thumbnail;
 
-const QStringList kPictureFilters = {
-    QStringLiteral("All Pictures (*.gif *.jpg *.jpeg *.bmp *.ico *.emf *.wmf)"),
-    QStringLiteral("GIF Image (*.gif)"),
-    QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("Icons (*.ico)"),
-    QStringLiteral("Enhanced Metafiles (*.emf)"),
-    QStringLiteral("Metafiles (*.wmf)"),
-};
-
-const QStringList kMusicFilters = {
-    QStringLiteral("All Support Types (*.mp3 *.wav *.mid)"),
-    QStringLiteral("Mp3 Files (*.mp3)"),
-    QStringLiteral("Wave Files (*.wav)"),
-    QStringLiteral("MIDI Files (*.mid)"),
-};
+// The open dialog's filters, as the media-kinds table has them.
+QStringList DialogFilters(MediaClass mediaClass) {
+  QStringList filters;
+  for (const std::string& f : MediaDialogFilters(mediaClass)) filters << QString::fromStdString(f);
+  return filters;
+}
 
 std::vector<std::string> Paths(const QStringList& files) {
   std::vector<std::string> paths;
@@ -91,7 +82,7 @@ QStringList TDorixConfigForm::AskForFiles(MediaKind kind, const std::string& fol
   dialog.setObjectName(QStringLiteral("OpenFilesDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilters(kind == MediaKind::Pictures ? kPictureFilters : kMusicFilters);
+  dialog.setNameFilters(DialogFilters(kind == MediaKind::Pictures ? MediaClass::Picture : MediaClass::Music));
   if (kind == MediaKind::Pictures) AddPicturePreview(&dialog);
   // A folder that is gone is simply not used.
   const QString start = QString::fromStdString(folder);

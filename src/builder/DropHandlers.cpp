@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builder/DropFormats.h"
+#include "media/MediaKinds.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -26,12 +27,17 @@ void DropFiles(TDropList& list, const std::vector<std::string>& extensions,
 }  // namespace
 
 const std::vector<std::string>& DropPictureExtensions() {
-  static const std::vector<std::string> extensions{".gif", ".jpg", ".bmp", ".wmf", ".emf", ".ico"};
+  // Every picture kind but the long spelling ".jpeg", which drops have never taken.
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> all = MediaExtensions(MediaClass::Picture);
+    std::erase(all, ".jpeg");
+    return all;
+  }();
   return extensions;
 }
 
 const std::vector<std::string>& DropMusicExtensions() {
-  static const std::vector<std::string> extensions{".mp3", ".wav", ".mid"};
+  static const std::vector<std::string> extensions = MediaExtensions(MediaClass::Music);
   return extensions;
 }
 

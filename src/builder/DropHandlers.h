@@ -26,9 +26,10 @@ class TDropList {
   virtual void UpdateCountLabel() {}
 };
 
-// The extensions each list takes from a drop, lower-case with the dot.
-const std::vector<std::string>& DropPictureExtensions();  // .gif .jpg .bmp .wmf .emf .ico
-const std::vector<std::string>& DropMusicExtensions();    // .mp3 .wav .mid
+// The extensions each list takes from a drop, lower-case with the dot: filters over the
+// media-kinds table. Pictures: every picture kind but ".jpeg"; music: every music kind.
+const std::vector<std::string>& DropPictureExtensions();
+const std::vector<std::string>& DropMusicExtensions();
 
 // For each name in order: appended, checked, when its lower-cased extension is one
 // the list takes and the path is not in the list yet; then, accepted or not, the

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "builder/WizardRow.h"
+#include "media/MediaKinds.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -24,7 +25,9 @@ constexpr QSize kThumbnail(123, 94);
 }  // namespace
 
 TImagesPage::TImagesPage(QWidget* parent) : QWidget(parent) {
-  auto* heading = new QLabel(QStringLiteral("Add images here (GIF, JPG, BMP, WMF, EMF), Up to 1000:"), this);
+  auto* heading = new QLabel(
+      QStringLiteral("Add images here (%1), Up to 1000:").arg(MediaCaptionNames(MediaClass::Picture).c_str()),
+      this);
   ImageList = Named(new widgets::TCheckListBox(this), "ImageList");
   ImageList->setSelectionMode(QAbstractItemView::SingleSelection);
   // Reordering goes through the arrows, which keep the change marks right.

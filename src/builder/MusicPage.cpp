@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "builder/WizardRow.h"
+#include "media/MediaKinds.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
@@ -16,7 +17,9 @@ namespace dorix {
 using widgets::Named;
 
 TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
-  auto* heading = new QLabel(QStringLiteral("Add background music here (MP3, WAV, MIDI):"), this);
+  auto* heading = new QLabel(
+      QStringLiteral("Add background music here (%1):").arg(MediaCaptionNames(MediaClass::Music).c_str()),
+      this);
   MusicList = Named(new widgets::TCheckListBox(this), "MusicList");
   MusicList->setSelectionMode(QAbstractItemView::SingleSelection);
   MusicList->setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -83,7 +83,7 @@ class ProjectModel {
   // A click on an entry: Show when index is a valid entry.
   Thumbnail SelectPicture(int index);
   // Files dropped on the image list, full paths in drop order, by the drop rules of
-  // builder/DropHandlers.h (.gif .jpg .bmp .wmf .emf .ico not yet in the list; after
+  // builder/DropHandlers.h (picture kinds not yet in the list; after
   // each name the last entry selected and the images marked).
   Thumbnail DropPictures(const std::vector<std::string>& names);
 

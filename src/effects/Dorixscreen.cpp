@@ -253,15 +253,15 @@ FitBox TDorixscreen::DecodeBox() const {
   return boxFirst ? FitBox{client.width(), client.height()} : FitBox{};
 }
 
-TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box) {
+TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background) {
   TPicture loaded;
-  LoadPictureByExtension(loaded, fileName, box);
+  LoadPictureByExtension(loaded, fileName, box, background);
   return loaded;
 }
 
 bool TDorixscreen::LoadPictureFile(const std::string& fileName) {
   try {
-    LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox()), fileName);
+    LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox(), color_), fileName);
     return true;
   } catch (...) {
     // A picture that cannot be shown leaves the show with what it had.

@@ -120,7 +120,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   // decoding itself (any thread; throws PictureError), and the preparation of what was
   // decoded (main thread; never throws).
   FitBox DecodeBox() const;
-  static TPicture DecodePictureFile(const std::string& fileName, FitBox box);
+  static TPicture DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background);
   void LoadDecodedPicture(TPicture loaded, const std::string& fileName);
   // From what the control shows to Picture, with the current style and timing.
   void StartTransition();

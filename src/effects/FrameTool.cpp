@@ -3,15 +3,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "base/Random.h"
-#include "effects/BmpWriter.h"
 #include "effects/FrameRenderer.h"
 #include "effects/PicturePreparation.h"
+#include "effects/ToolSupport.h"
 #include "media/GuiApplication.h"
 #include "media/Picture.h"
 
@@ -28,24 +27,9 @@ struct FrameRequest {
   std::string oldFile, newFile, outFile;
 };
 
-template <typename T>
-std::optional<T> Number(const std::string& text, T lo, T hi) {
-  T v{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
-  return v;
-}
-
 int Fail(const std::string& message, int code) {
   std::fprintf(stderr, "dorixtool frame: %s\n", message.c_str());
   return code;
-}
-
-enum class OutFormat { None, Png, Bmp };
-
-OutFormat FormatByExtension(const std::string& name) {
-  const std::string ext = UpperExtension(name);
-  return ext == ".PNG" ? OutFormat::Png : ext == ".BMP" ? OutFormat::Bmp : OutFormat::None;
 }
 
 std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::string& error) {
@@ -64,16 +48,16 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
       }
       bool ok = true;
       if (a == "--style") {
-        const auto n = Number<int>(*v, 0, 127);
+        const auto n = ToolNumber<int>(*v, 0, 127);
         ok = n.has_value(), r.style = n.value_or(-1);
       } else if (a == "--progress") {
-        const auto n = Number<int>(*v, 0, 100);
+        const auto n = ToolNumber<int>(*v, 0, 100);
         ok = n.has_value(), r.progress = n.value_or(-1);
       } else if (a == "--step") {
-        const auto n = Number<int>(*v, 0, 65535);
+        const auto n = ToolNumber<int>(*v, 0, 65535);
         ok = n.has_value(), r.step = std::clamp(n.value_or(4), 1, 100);  // as the surface keeps it
       } else {
-        const auto n = Number<uint64_t>(*v, 0, UINT64_MAX);
+        const auto n = ToolNumber<uint64_t>(*v, 0, UINT64_MAX);
         ok = n.has_value(), r.seed = n.value_or(0);
       }
       if (!ok) {
@@ -92,7 +76,7 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
     return std::nullopt;
   }
   r.oldFile = files[0], r.newFile = files[1], r.outFile = files[2];
-  if (FormatByExtension(r.outFile) == OutFormat::None) {
+  if (!IsToolOutputName(r.outFile)) {
     // Never BMP bytes under another kind's name.
     error = "OUT must end in .png or .bmp: " + r.outFile;
     return std::nullopt;
@@ -146,10 +130,7 @@ int RunFrameTool(const std::vector<std::string>& args) {
   Bitmap screen(newImage.Width(), newImage.Height());
   renderer.RenderRun(r->style, r->progress, r->step, r->reverse, oldImage, newImage, screen, random);
 
-  const bool written = FormatByExtension(r->outFile) == OutFormat::Png
-                           ? BitmapToImage(screen).save(QString::fromStdString(r->outFile), "PNG")
-                           : WriteBmp24(screen, r->outFile);
-  if (!written) return Fail("cannot write " + r->outFile, 1);
+  if (!WriteToolOutput(screen, r->outFile)) return Fail("cannot write " + r->outFile, 1);
   return 0;
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <limits>
 #include <stdexcept>
 
+#include "media/MediaKinds.h"
 #include "platform/audio/MidiSource.h"
 #include "platform/audio/PcmFormat.h"
 #include "platform/audio/WavSource.h"
@@ -23,21 +24,25 @@ namespace {
 constexpr size_t kChunkFrames = 4096;
 
 std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint32_t capMs) {
-  const TMusicRoute route = MusicRouteFor(path);
-  if (route == TMusicRoute::MP3) {
-    auto reader = mpeg::OpenFileSource(path);
-    if (!reader) throw std::runtime_error("cannot open the file");
-    std::string error;
-    auto decoder = mpeg::MpegDecoder::Open(std::move(reader), &error);
-    if (!decoder) throw std::runtime_error(error.empty() ? "no MPEG audio in the file" : error);
-    return decoder;
-  }
-  if (route == TMusicRoute::MCI) {
-    if (UpperExtension(path) == ".MID")
+  // The playlist plays only the music rows of the media-kinds table; so does the video.
+  const MediaKind* kind = MediaKindOf(path, MediaClass::Music);
+  if (!kind) throw std::runtime_error("the show plays no music of this kind");
+  switch (kind->handler) {
+    case MediaHandler::Mpeg: {
+      auto reader = mpeg::OpenFileSource(path);
+      if (!reader) throw std::runtime_error("cannot open the file");
+      std::string error;
+      auto decoder = mpeg::MpegDecoder::Open(std::move(reader), &error);
+      if (!decoder) throw std::runtime_error(error.empty() ? "no MPEG audio in the file" : error);
+      return decoder;
+    }
+    case MediaHandler::Wave:
+      return platform::OpenWaveFile(path);
+    case MediaHandler::Midi:
       return platform::OpenMidiFile(path, platform::kDefaultSoundFont, capMs);
-    return platform::OpenWaveFile(path);
+    default:
+      throw std::runtime_error("the show plays no music of this kind");
   }
-  throw std::runtime_error("the show plays no music of this kind");
 }
 
 }  // namespace

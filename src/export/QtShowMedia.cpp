@@ -20,7 +20,7 @@ QtShowMedia::QtShowMedia(const TSaverSetting& s, int width, int height)
 bool QtShowMedia::LoadPicture(const std::string& path, ShownPicture& out, std::string& error) {
   try {
     TPicture loaded;
-    LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight});
+    LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight}, fit_.color);
     const QImage image = preparer_.Prepare(loaded.Image, path, fit_, out.imageRect);
     out.image = ImageToBitmap(image);
     return true;
@@ -35,7 +35,7 @@ bool QtShowMedia::LoadPicture(const std::string& path, ShownPicture& out, std::s
 bool QtShowMedia::CheckPicture(const std::string& path, std::string& error) {
   try {
     TPicture loaded;
-    LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight});
+    LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight}, fit_.color);
     if (!loaded.IsEmpty()) return true;
     error = "the picture is empty";
   } catch (const std::exception& e) {

@@ -42,27 +42,37 @@ struct Spans {
   }
 };
 
-// One source row shrunk across into 8.8 fixed point.
-void ShrinkAcross(const uint8_t* src, const Spans& xs, int width, uint16_t* row) {
+// Fraction bits an intermediate sample keeps: 8-bit samples shrunk across are held
+// in 8.8 fixed point, 16-bit ones as they are; either way it fits 16 bits.
+template <typename Sample>
+constexpr int kFraction = sizeof(Sample) == 1 ? 8 : 0;
+template <typename Sample>
+constexpr uint32_t kMaxSample = sizeof(Sample) == 1 ? 255 : 65535;
+
+// One source row shrunk across.
+template <typename Sample>
+void ShrinkAcross(const Sample* src, const Spans& xs, int width, uint16_t* row) {
   const uint32_t* w = xs.weights.data();
   for (int x = 0; x < width; ++x) {
-    const uint8_t* p = src + static_cast<size_t>(xs.first[x]) * 3;
+    const Sample* p = src + static_cast<size_t>(xs.first[x]) * 3;
     uint32_t b = 0, g = 0, r = 0;
     for (const uint32_t* end = xs.weights.data() + xs.start[x + 1]; w < end; ++w, p += 3) {
       b += p[0] * *w;
       g += p[1] * *w;
       r += p[2] * *w;
     }
-    row[x * 3] = static_cast<uint16_t>(b >> (kShift - 8));
-    row[x * 3 + 1] = static_cast<uint16_t>(g >> (kShift - 8));
-    row[x * 3 + 2] = static_cast<uint16_t>(r >> (kShift - 8));
+    row[x * 3] = static_cast<uint16_t>(b >> (kShift - kFraction<Sample>));
+    row[x * 3 + 1] = static_cast<uint16_t>(g >> (kShift - kFraction<Sample>));
+    row[x * 3 + 2] = static_cast<uint16_t>(r >> (kShift - kFraction<Sample>));
   }
 }
 
-void StoreRow(const uint32_t* acc, size_t n, uint8_t* dst) {
-  constexpr uint32_t kHalf = 1u << (kShift + 8 - 1);
+template <typename Sample>
+void StoreRow(const uint32_t* acc, size_t n, Sample* dst) {
+  constexpr int shift = kShift + kFraction<Sample>;
+  constexpr uint32_t half = 1u << (shift - 1);
   for (size_t i = 0; i < n; ++i)
-    dst[i] = static_cast<uint8_t>(std::min<uint32_t>(255, (acc[i] + kHalf) >> (kShift + 8)));
+    dst[i] = static_cast<Sample>(std::min<uint32_t>(kMaxSample<Sample>, (acc[i] + half) >> shift));
 }
 
 }  // namespace
@@ -73,12 +83,13 @@ Bitmap ShrinkBitmap(const Bitmap& source, int width, int height) {
   const Spans xs(source.Width(), width), ys(source.Height(), height);
   Bitmap out(width, height);
   const size_t n = static_cast<size_t>(width) * 3;
-  std::vector<uint16_t> row(n);  // one source row shrunk across, 8.8 fixed point
+  std::vector<uint16_t> row(n);  // one source row shrunk across
   std::vector<uint32_t> acc(n);
   for (int y = 0; y < height; ++y) {
     std::fill(acc.begin(), acc.end(), 0);
     for (size_t k = ys.start[y]; k < ys.start[y + 1]; ++k) {
-      ShrinkAcross(source.Row(ys.first[y] + static_cast<int>(k - ys.start[y])), xs, width, row.data());
+      ShrinkAcross<uint8_t>(source.Row(ys.first[y] + static_cast<int>(k - ys.start[y])), xs, width,
+                            row.data());
       const uint32_t wy = ys.weights[k];
       for (size_t i = 0; i < n; ++i) acc[i] += row[i] * wy;
     }
@@ -87,13 +98,16 @@ Bitmap ShrinkBitmap(const Bitmap& source, int width, int height) {
   return out;
 }
 
-struct AreaShrinker::State {
+template <typename Sample>
+struct BasicAreaShrinker<Sample>::State {
   int sourceWidth, sourceHeight, width, height;
   Spans xs, ys;
-  // For each source row, the first target row it reaches and where its weights start
-  // (a row covers one target row, or two where a target border cuts through it).
-  std::vector<uint16_t> row;
+  std::vector<uint16_t> row;  // the source row being added, shrunk across
   std::vector<uint32_t> acc;  // every target row, summed as source rows come
+  // A picture that already has the target's size is copied row by row: decoders send
+  // every picture through a shrinker, and most screenshots fit as they are.
+  bool same;
+  Output direct;
 
   State(int sw, int sh, int w, int h)
       : sourceWidth(sw),
@@ -103,19 +117,29 @@ struct AreaShrinker::State {
         xs(sw, w),
         ys(sh, h),
         row(static_cast<size_t>(w) * 3),
-        acc(static_cast<size_t>(w) * 3 * static_cast<size_t>(h)) {}
+        same(sw == w && sh == h),
+        direct(same ? w : 0, same ? h : 0) {
+    if (!same) acc.resize(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
+  }
 };
 
-AreaShrinker::AreaShrinker(int sourceWidth, int sourceHeight, int width, int height)
+template <typename Sample>
+BasicAreaShrinker<Sample>::BasicAreaShrinker(int sourceWidth, int sourceHeight, int width, int height)
     : state_(sourceWidth > 0 && sourceHeight > 0 && width > 0 && height > 0
                  ? std::make_unique<State>(sourceWidth, sourceHeight, width, height)
                  : nullptr) {}
 
-AreaShrinker::~AreaShrinker() = default;
+template <typename Sample>
+BasicAreaShrinker<Sample>::~BasicAreaShrinker() = default;
 
-void AreaShrinker::AddRow(int y, const uint8_t* source) {
+template <typename Sample>
+void BasicAreaShrinker<Sample>::AddRow(int y, const Sample* source) {
   State* s = state_.get();
   if (!s || y < 0 || y >= s->sourceHeight) return;
+  if (s->same) {
+    std::memcpy(s->direct.Row(y), source, s->row.size() * sizeof(Sample));
+    return;
+  }
   ShrinkAcross(source, s->xs, s->width, s->row.data());
   const size_t n = s->row.size();
   // Target rows whose span holds source row y: from y * height / sourceHeight on, as
@@ -131,14 +155,23 @@ void AreaShrinker::AddRow(int y, const uint8_t* source) {
   }
 }
 
-Bitmap AreaShrinker::Finish() {
+template <typename Sample>
+typename BasicAreaShrinker<Sample>::Output BasicAreaShrinker<Sample>::Finish() {
   State* s = state_.get();
   if (!s) return {};
-  Bitmap out(s->width, s->height);
+  if (s->same) {
+    Output out = std::move(s->direct);
+    state_.reset();
+    return out;
+  }
+  Output out(s->width, s->height);
   const size_t n = s->row.size();
   for (int t = 0; t < s->height; ++t) StoreRow(s->acc.data() + static_cast<size_t>(t) * n, n, out.Row(t));
   state_.reset();
   return out;
 }
+
+template class BasicAreaShrinker<uint8_t>;
+template class BasicAreaShrinker<uint16_t>;
 
 }  // namespace dorix

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "base/Bitmap.h"
+#include "media/DeepBitmap.h"
 
 namespace dorix {
 
@@ -13,22 +15,29 @@ namespace dorix {
 Bitmap ShrinkBitmap(const Bitmap& source, int width, int height);
 
 // The same shrink fed one source row at a time, in any order, so that a decoder never
-// holds the full-size picture: each row of sourceWidth 24-bit pixels is added to the
-// target rows it covers as it comes. Every source row must be added exactly once
-// before Finish, which gives exactly what ShrinkBitmap of the whole picture gives.
-class AreaShrinker {
+// holds the full-size picture: each row of sourceWidth pixels (three samples each, blue
+// first) is added to the target rows it covers as it comes. Every source row must be
+// added exactly once before Finish, which gives exactly what ShrinkBitmap of the whole
+// picture gives. Sample is uint8_t (into a Bitmap) or uint16_t (into a DeepBitmap).
+template <typename Sample>
+class BasicAreaShrinker {
  public:
-  AreaShrinker(int sourceWidth, int sourceHeight, int width, int height);
-  ~AreaShrinker();
-  AreaShrinker(const AreaShrinker&) = delete;
-  AreaShrinker& operator=(const AreaShrinker&) = delete;
+  using Output = std::conditional_t<sizeof(Sample) == 1, Bitmap, DeepBitmap>;
 
-  void AddRow(int y, const uint8_t* row);
-  Bitmap Finish();
+  BasicAreaShrinker(int sourceWidth, int sourceHeight, int width, int height);
+  ~BasicAreaShrinker();
+  BasicAreaShrinker(const BasicAreaShrinker&) = delete;
+  BasicAreaShrinker& operator=(const BasicAreaShrinker&) = delete;
+
+  void AddRow(int y, const Sample* row);
+  Output Finish();
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+using AreaShrinker = BasicAreaShrinker<uint8_t>;
+using DeepAreaShrinker = BasicAreaShrinker<uint16_t>;
 
 }  // namespace dorix

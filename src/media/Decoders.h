@@ -1,8 +1,13 @@
 #pragma once
 
-// The toolkit-free half of picture loading: JPEG and GIF decoding into 24-bit
-// bitmaps, the fitting arithmetic, and the bounds every decoder enforces.
-// Every failure throws PictureError with the message the user will see.
+// The toolkit-free half of picture loading: JPEG, GIF, PNG, WebP and HEIF/AVIF
+// decoding into 24-bit bitmaps, the fitting arithmetic, and the bounds every decoder
+// enforces. Every failure throws PictureError with the message the user will see.
+//
+// The decoders of kinds that may be transparent (PNG, WebP, HEIF) are given the
+// background colour and lay each row onto it as it is decoded; those of kinds that may
+// carry a colour profile (JPEG, PNG, WebP, HEIF) convert the picture to sRGB once it
+// is fitted (media/ColorProfile.h). Each checks that the content is of its own kind.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +69,24 @@ void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = 
 // shrunk as they are decoded.
 Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box = {});
 void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
+
+// PNG through libpng: rows shrunk into the fitted size as they are decoded (interlaced
+// pictures are decoded whole, then shrunk), upright by the eXIf orientation, 16-bit
+// samples kept until the colour is converted. Failures: "PNG error: <reason>".
+Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box = {}, uint32_t background = 0);
+// The same from the file, read as it is decoded.
+void LoadPngToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {}, uint32_t background = 0);
+
+// WebP through libwebp, scaled by libwebp itself into the fitted size, upright by the
+// EXIF chunk's orientation; an animation shows its first frame. Failures:
+// "WebP error: <reason>".
+Bitmap DecodeWebp(const uint8_t* data, size_t size, FitBox box = {}, uint32_t background = 0);
+
+// The primary image of a HEIF file (HEVC, AV1: HEIC and AVIF) through libheif, with its
+// rotation, mirror and crop applied; the declared size is checked before anything is
+// decoded; more than 8 bits a sample are kept until the colour is converted. Failures:
+// "HEIF error: <reason>".
+Bitmap DecodeHeif(const uint8_t* data, size_t size, FitBox box = {}, uint32_t background = 0);
 
 // A Windows bitmap of 1, 4, 8, 24 or 32 bits a pixel, plain or run-length compressed,
 // larger than the box: decoded straight into the fitted size (area-averaged, as

@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint16_t kOrientationTag = 0x0112;
 constexpr uint16_t kShortType = 3;
+constexpr uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
 
 class TiffReader {
  public:
@@ -32,10 +33,19 @@ class TiffReader {
 }  // namespace
 
 int ExifOrientation(const uint8_t* payload, size_t size) {
-  static const uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-  if (!payload || size < sizeof kExif + 8 || std::memcmp(payload, kExif, sizeof kExif) != 0) return 1;
-  const uint8_t* tiff = payload + sizeof kExif;
-  const size_t tiffSize = size - sizeof kExif;
+  if (!payload || size < sizeof kExifHeader || std::memcmp(payload, kExifHeader, sizeof kExifHeader) != 0)
+    return 1;
+  return TiffOrientation(payload + sizeof kExifHeader, size - sizeof kExifHeader);
+}
+
+int ExifChunkOrientation(const uint8_t* chunk, size_t size) {
+  if (chunk && size >= sizeof kExifHeader && std::memcmp(chunk, kExifHeader, sizeof kExifHeader) == 0)
+    return ExifOrientation(chunk, size);
+  return TiffOrientation(chunk, size);
+}
+
+int TiffOrientation(const uint8_t* tiff, size_t tiffSize) {
+  if (!tiff || tiffSize < 8) return 1;
   bool big;
   if (tiff[0] == 'I' && tiff[1] == 'I')
     big = false;

@@ -5,13 +5,16 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "media/BitmapOrient.h"
 #include "media/BitmapShrink.h"
+#include "media/ColorProfile.h"
 #include "media/Decoders.h"
 #include "media/Exif.h"
 
@@ -61,7 +64,16 @@ bool ReadHeader(Decoder& d, const uint8_t* data, size_t size) {
   d.cinfo.progress = &d.progress;
   jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
   jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xffff);
+  jpeg_save_markers(&d.cinfo, JPEG_APP0 + 2, 0xffff);  // the ICC profile, in pieces
   jpeg_read_header(&d.cinfo, TRUE);
+  return true;
+}
+
+// The ICC profile the APP2 markers carry, put together by libjpeg (malloc'd, for the
+// caller to free); null when there is none or its pieces do not fit together.
+bool ReadIccProfile(Decoder& d, JOCTET** icc, unsigned int* size) {
+  if (setjmp(d.jump)) return false;
+  if (!jpeg_read_icc_profile(&d.cinfo, icc, size)) *icc = nullptr;
   return true;
 }
 
@@ -146,6 +158,14 @@ Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box, bool allowScaled
   }
 
   const int orientation = Orientation(d.cinfo);
+  // Read before decoding: finishing the decode frees the saved markers.
+  SrgbConversion conversion;
+  JOCTET* icc = nullptr;
+  unsigned int iccSize = 0;
+  if (ReadIccProfile(d, &icc, &iccSize) && icc) {
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(icc, &std::free);
+    conversion = SrgbConversion::FromIcc(icc, iccSize);
+  }
   const bool swap = OrientationSwapsAxes(orientation);
   const int uprightW = static_cast<int>(swap ? d.cinfo.image_height : d.cinfo.image_width);
   const int uprightH = static_cast<int>(swap ? d.cinfo.image_width : d.cinfo.image_height);
@@ -158,6 +178,7 @@ Bitmap DecodeJpeg(const uint8_t* data, size_t size, FitBox box, bool allowScaled
   if (!Decompress(d, decoded, cmykRow.empty() ? nullptr : cmykRow.data())) d.Fail();
 
   decoded = ShrinkBitmap(decoded, need.width, need.height);
+  conversion.Apply(decoded);
   return OrientBitmap(std::move(decoded), orientation);
 }
 

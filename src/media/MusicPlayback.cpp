@@ -1,10 +1,23 @@
 #include "media/MusicPlayback.h"
 
 #include "media/MPEGPlay.h"
+#include "media/MediaKinds.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/audio/QtMainThread.h"
 
 namespace dorix {
+
+namespace {
+
+// The media player's device for a file the playlist sent it, by the file's kind.
+platform::TMediaDevice MediaDeviceFor(const std::string& name) {
+  const MediaKind* kind = MediaKindOf(name, MediaClass::Music);
+  if (kind && kind->handler == MediaHandler::Wave) return platform::TMediaDevice::WaveAudio;
+  if (kind && kind->handler == MediaHandler::Midi) return platform::TMediaDevice::Sequencer;
+  return platform::TMediaDevice::None;
+}
+
+}  // namespace
 
 // The players' timers and end-of-track notices run in the application's event loop.
 TSystemMusicPlayers::TSystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder)
@@ -52,6 +65,7 @@ void TSystemMusicPlayers::PlayMCIFile(const std::string& name) {
   }
   if (mci_->Mode() != platform::TMPModes::mpNotReady) mci_->Close();
   mci_->FileName = name;
+  mci_->Device = MediaDeviceFor(name);
   mci_->Open();
   mci_->Play();
 }

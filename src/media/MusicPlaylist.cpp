@@ -1,16 +1,15 @@
 #include "media/MusicPlaylist.h"
 
-#include "base/FileName.h"
+#include "media/MediaKinds.h"
 
 #include <filesystem>
 
 namespace dorix {
 
 TMusicRoute MusicRouteFor(const std::string& path) {
-  const std::string ext = UpperExtension(path);
-  if (ext == ".MP3") return TMusicRoute::MP3;
-  if (ext == ".WAV" || ext == ".MID") return TMusicRoute::MCI;
-  return TMusicRoute::None;
+  const MediaKind* kind = MediaKindOf(path, MediaClass::Music);
+  if (!kind) return TMusicRoute::None;
+  return kind->handler == MediaHandler::Mpeg ? TMusicRoute::MP3 : TMusicRoute::MCI;
 }
 
 void TMusicPlaylist::SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop) {

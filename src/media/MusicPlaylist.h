@@ -22,8 +22,9 @@ struct TMyMusicSet {
 
 enum class TMusicRoute { None, MP3, MCI };
 
-// By the extension with its dot, upper-cased: ".MP3" to the MPEG player, ".WAV" and
-// ".MID" to the media player, anything else (".MIDI", ".MP2", none) nowhere.
+// By the music row of the media-kinds table for the extension (compared ignoring case):
+// ".mp3" to the MPEG player, ".wav" and ".mid" to the media player, anything else
+// (".midi", ".mp2", none) nowhere.
 TMusicRoute MusicRouteFor(const std::string& path);
 
 // The two players a playlist hands its files to. Any of these may throw.

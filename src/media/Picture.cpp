@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "media/BitmapShrink.h"
+#include "media/MediaKinds.h"
 #include "media/Metafile.h"
 #include "media/RasterReader.h"
 
@@ -15,44 +16,80 @@ QByteArray FileBytes(const std::string& fileName) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// The generic loader: the graphic class is picked by the extension alone.
-QImage LoadByGraphicClass(const std::string& fileName, const std::string& ext, FitBox box) {
-  if (ext == ".BMP") {
-    const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
-    // Bitmaps larger than the box go straight into it where their kind allows.
-    const Bitmap fitted = DecodeBmpIntoBox(bytes.data(), bytes.size(), box);
-    if (!fitted.IsEmpty()) return BitmapToImage(fitted);
-    return ReadBmp(
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-  }
-  if (ext == ".ICO") return ReadIcon(FileBytes(fileName));
-  if (ext == ".WMF") return RenderWmf(FileBytes(fileName), box);
-  if (ext == ".EMF") return RenderEmf(FileBytes(fileName), box);
-  const std::string asWritten =
-      ext.empty() ? std::string() : fileName.substr(fileName.size() - ext.size() + 1);
-  throw PictureError("Unknown picture file extension (." + asWritten + ")");
+QImage LoadBmp(const std::string& fileName, FitBox box) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+  // Bitmaps larger than the box go straight into it where their kind allows.
+  const Bitmap fitted = DecodeBmpIntoBox(bytes.data(), bytes.size(), box);
+  if (!fitted.IsEmpty()) return BitmapToImage(fitted);
+  return ReadBmp(
+      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+}
+
+// A toolkit-free decoder of a kind that lays its transparent parts onto the colour.
+using Decoder = Bitmap (*)(const uint8_t*, size_t, FitBox, uint32_t);
+Bitmap Decode(Decoder decode, const std::string& fileName, FitBox box, uint32_t background) {
+  const std::vector<uint8_t> bytes = ReadPictureFile(fileName);
+  return decode(bytes.data(), bytes.size(), box, background);
+}
+
+[[noreturn]] void UnknownExtension(const std::string& fileName) {
+  const std::string ext = FileExtension(fileName);
+  throw PictureError("Unknown picture file extension (." + (ext.empty() ? ext : ext.substr(1)) + ")");
 }
 
 }  // namespace
 
 bool NeedsFlatten(const std::string& fileName) {
-  const std::string ext = UpperExtension(fileName);
-  return ext != ".JPG" && ext != ".JPEG" && ext != ".GIF" && ext != ".BMP";
+  const MediaKind* kind = MediaKindOf(fileName, MediaClass::Picture);
+  return !kind || kind->flattening == Flattening::AfterLoading;
 }
 
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box) {
-  const std::string ext = UpperExtension(fileName);
-  if (ext == ".JPG" || ext == ".JPEG") {
-    Bitmap bitmap;
-    LoadJpegToBitmap(bitmap, fileName, box);
-    holder.Image = BitmapToImage(bitmap);
-  } else if (ext == ".GIF") {
-    Bitmap bitmap;
-    LoadGifToBitmap(bitmap, fileName, box);
-    holder.Image = BitmapToImage(bitmap);
-  } else {
-    holder.Image = LoadByGraphicClass(fileName, ext, box);
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box, uint32_t background) {
+  const MediaKind* kind = MediaKindOf(fileName, MediaClass::Picture);
+  if (!kind) UnknownExtension(fileName);
+  switch (kind->handler) {
+    case MediaHandler::Jpeg: {
+      Bitmap bitmap;
+      LoadJpegToBitmap(bitmap, fileName, box);
+      holder.Image = BitmapToImage(bitmap);
+      return;
+    }
+    case MediaHandler::Gif: {
+      Bitmap bitmap;
+      LoadGifToBitmap(bitmap, fileName, box);
+      holder.Image = BitmapToImage(bitmap);
+      return;
+    }
+    case MediaHandler::Bmp:
+      holder.Image = LoadBmp(fileName, box);
+      return;
+    case MediaHandler::Icon:
+      holder.Image = ReadIcon(FileBytes(fileName));
+      return;
+    case MediaHandler::Wmf:
+      holder.Image = RenderWmf(FileBytes(fileName), box);
+      return;
+    case MediaHandler::Emf:
+      holder.Image = RenderEmf(FileBytes(fileName), box);
+      return;
+    case MediaHandler::Png: {
+      Bitmap bitmap;
+      LoadPngToBitmap(bitmap, fileName, box, background);
+      holder.Image = BitmapToImage(bitmap);
+      return;
+    }
+    case MediaHandler::WebP:
+      holder.Image = BitmapToImage(Decode(&DecodeWebp, fileName, box, background));
+      return;
+    case MediaHandler::Heif:
+      holder.Image = BitmapToImage(Decode(&DecodeHeif, fileName, box, background));
+      return;
+    case MediaHandler::Mpeg:
+    case MediaHandler::Wave:
+    case MediaHandler::Midi:
+      break;
   }
+  UnknownExtension(fileName);
 }
 
 QImage FlattenOntoBackground(QImage picture, const std::string& fileName, uint32_t background) {
@@ -68,7 +105,7 @@ void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWid
   if (fileName.empty()) return;
   const FitBox box{boxWidth, boxHeight};
   TPicture holder;
-  LoadPictureByExtension(holder, fileName, box);
+  LoadPictureByExtension(holder, fileName, box, color);
   QImage picture = std::move(holder.Image);
   picture = FlattenOntoBackground(std::move(picture), fileName, color);
   // Everything is opaque by now, so the background under the shrunk picture would

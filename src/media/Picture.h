@@ -27,15 +27,18 @@ class TPicture {
   void Clear() { Image = QImage(); }
 };
 
-// ".JPG"/".JPEG" -> JPEG, ".GIF" -> GIF, else the holder's generic loader (.bmp, .ico,
-// .wmf, .emf), which fails with "Unknown picture file extension (.xyz)". With a box,
-// JPEGs, GIFs and most BMPs come back already fitted and metafiles
-// are drawn at their fitted size; other kinds come back at full size. On failure the
-// holder keeps what it had.
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {});
+// The decoder is the one the media-kinds table gives the extension (compared ignoring
+// case); an extension without a picture row fails with "Unknown picture file
+// extension (.xyz)". With a box, the kinds the table marks as decoded into a box come
+// back already fitted (metafiles drawn at their fitted size, BMPs of the kinds our
+// reader takes); the others come back at full size. Kinds the table flattens while
+// decoding come back opaque, their transparent parts in background (0x00BBGGRR). On
+// failure the holder keeps what it had.
+void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {},
+                            uint32_t background = 0);
 
-// True for the extensions whose pictures are drawn onto the background colour after
-// loading: everything but .JPG, .JPEG, .GIF and .BMP.
+// True for the kinds the table has drawn onto the background colour after loading
+// (icons and metafiles), and for a name of no picture kind.
 bool NeedsFlatten(const std::string& fileName);
 
 // Metafiles and icons, and any picture with an alpha channel, drawn onto the background

@@ -7,7 +7,7 @@ target_link_libraries(dorix_mpeg_player PUBLIC dorix_audio_core dorix_platform_c
 
 add_library(dorix_music_core STATIC MusicPlaylist.cpp)
 target_include_directories(dorix_music_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(dorix_music_core PUBLIC dorix_base)
+target_link_libraries(dorix_music_core PUBLIC dorix_base dorix_media_kinds)
 
 # The process-wide music, its timers and notices in the Qt event loop.
 add_library(dorix_music STATIC MusicPlayback.cpp)

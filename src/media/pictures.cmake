@@ -1,20 +1,33 @@
 # Picture decoding. dorix_media_core is toolkit-free (JPEG through libjpeg, GIF through
-# giflib, fitting); dorix_media_pictures adds the Qt picture holder: BMP and icons
-# through Qt's image reader, WMF and EMF through our own renderer on QPainter.
+# giflib, PNG through libpng, WebP through libwebp, HEIF and AVIF through libheif,
+# colour profiles through Little CMS 2, fitting); dorix_media_pictures adds the Qt
+# picture holder: BMP and icons through Qt's image reader, WMF and EMF through our own
+# renderer on QPainter.
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpdemux)
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 
 add_library(dorix_media_core STATIC
   BitmapOrient.cpp
   BitmapShrink.cpp
   Bmp.cpp
+  ColorProfile.cpp
   Exif.cpp
   FitInBox.cpp
   Gif.cpp
+  Heif.cpp
+  HeifCheck.cpp
   Jpeg.cpp
-  PictureFile.cpp)
+  PictureFile.cpp
+  Png.cpp
+  Webp.cpp)
 target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(dorix_media_core PUBLIC dorix_base PRIVATE JPEG::JPEG GIF::GIF)
+target_link_libraries(dorix_media_core PUBLIC dorix_base dorix_media_kinds PRIVATE JPEG::JPEG GIF::GIF PNG::PNG Threads::Threads
+  PkgConfig::LCMS2 PkgConfig::WEBP PkgConfig::HEIF)
 set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
 
 add_library(dorix_media_pictures STATIC

@@ -122,14 +122,16 @@ void TRunDorixscreen::StartPrefetch() {
   next.list = s.PictureList;
   next.randomImage = s.RandomImage;
   next.box = Surface_->DecodeBox();
+  next.background = Surface_->Color();
   ChooseNextPicture(next.list, next.randomImage, next.cursor, random_);
-  next.picture = std::async(std::launch::async, [path = next.cursor.CurrentPicture, box = next.box] {
-    try {
-      return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box));
-    } catch (...) {
-      return std::optional<TPicture>();
-    }
-  });
+  next.picture = std::async(
+      std::launch::async, [path = next.cursor.CurrentPicture, box = next.box, background = next.background] {
+        try {
+          return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box, background));
+        } catch (...) {
+          return std::optional<TPicture>();
+        }
+      });
   if (prefetch_) Drop(std::move(*prefetch_));
   prefetch_ = std::move(next);
 }
@@ -141,7 +143,8 @@ bool TRunDorixscreen::TakePrefetch() {
   // Settings or the surface's size changed since: choose afresh.
   const FitBox box = Surface_->DecodeBox();
   if (taken.list != context_.Setting.PictureList || taken.randomImage != context_.Setting.RandomImage ||
-      taken.box.width != box.width || taken.box.height != box.height) {
+      taken.box.width != box.width || taken.box.height != box.height ||
+      taken.background != Surface_->Color()) {
     Drop(std::move(taken));
     return false;
   }

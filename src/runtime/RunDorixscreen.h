@@ -68,6 +68,7 @@ class TRunDorixscreen : public QObject {
     std::vector<std::string> list;
     bool randomImage = false;
     FitBox box;
+    uint32_t background = 0;  // what transparent parts were laid on
     std::future<std::optional<TPicture>> picture;
   };
 

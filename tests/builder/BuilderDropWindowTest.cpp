@@ -52,7 +52,7 @@ class BuilderDropWindowTest : public QObject {
     QTest::addColumn<QStringList>("after");
     QTest::newRow("taken") << QStringList{"c.ico", "a.jpg", "B.JPG"}
                            << QStringList{"c.ico", "a.jpg", "B.JPG"};
-    QTest::newRow("refused") << QStringList{"a.jpg", "d.jpeg", "e.png", "f.txt"} << QStringList{"a.jpg"};
+    QTest::newRow("refused") << QStringList{"a.jpg", "d.jpeg", "e.tif", "f.txt"} << QStringList{"a.jpg"};
     QTest::newRow("the same file twice") << QStringList{"a.jpg", "a.jpg", "A.JPG"} << QStringList{"a.jpg"};
   }
   void picturesByTheirExtension() {
@@ -79,7 +79,7 @@ class BuilderDropWindowTest : public QObject {
     w_->form->AddPictureFiles(Paths({"old.jpg"}));
     w_->form->Model().ForgetChanges();
     Images()->setCurrentRow(-1);
-    QVERIFY(DropOn(Images(), {"d.jpeg", "e.png", "f.txt"}).DropTaken);
+    QVERIFY(DropOn(Images(), {"d.jpeg", "e.tif", "f.txt"}).DropTaken);
     QCOMPARE(Entries(Images()), Paths({"old.jpg"}));
     QCOMPARE(Images()->currentRow(), 0);
     QVERIFY(w_->form->Model().Marks().Has(builder::Changed::Images));

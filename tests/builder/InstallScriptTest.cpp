@@ -42,6 +42,8 @@ class InstallScriptTest : public QObject {
     dir_->Write("pics/A/sun.jpg", "a");
     dir_->Write("pics/B/sun.jpg", "b");
     dir_->Write("pics/sea.gif", "c");
+    dir_->Write("pics/phone.HEIC", "e");
+    dir_->Write("pics/web.webp", "f");
     dir_->Write("music/rain.wav", "d");
     dir_->Write("work.002",
                 "[Set]\nImageInterval=5\nAuthor=Old Author\nRandomImage=0\n[Caption]\nPosition=3\n"
@@ -152,6 +154,12 @@ class InstallScriptTest : public QObject {
         << "Beach" << QStringList{"pics/A/sun.jpg", "pics/B/sun.jpg"} << QStringList() << ""
         << QStringList{"*/pics/A/sun.jpg\"; DestDir: \"{app}\\sample\"",
                        "*/pics/B/sun.jpg\"; DestDir: \"{app}\\sample\"; DestName: \"sun-2.jpg\""}
+        << QStringList{"MPEGDLL"};
+    QTest::newRow("today's picture kinds are copied as they are")
+        << "/Out/setup.exe"
+        << "Beach" << QStringList{"pics/phone.HEIC", "pics/web.webp"} << QStringList() << ""
+        << QStringList{"*/pics/phone.HEIC\"; DestDir: \"{app}\\sample\"",
+                       "*/pics/web.webp\"; DestDir: \"{app}\\sample\""}
         << QStringList{"MPEGDLL"};
     QTest::newRow("empty readme") << "/Out/setup.exe"
                                   << "Beach" << QStringList() << QStringList() << "" << QStringList()

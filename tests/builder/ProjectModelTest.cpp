@@ -67,7 +67,7 @@ class ProjectModelTest : public QObject {
     BuilderFixture f;
     ProjectModel& m = f.Model();
     m.DropPictures(
-        {"/p/one.jpg", "/p/ONE.JPG", "/p/icon.ico", "/p/two.jpeg", "/p/three.png", "/p/notes.txt"});
+        {"/p/one.jpg", "/p/ONE.JPG", "/p/icon.ico", "/p/two.jpeg", "/p/three.tif", "/p/notes.txt"});
     QCOMPARE(Paths(m.Images()), (Strings{"/p/one.jpg", "/p/icon.ico"}));
     QCOMPARE(m.CountLabel(), std::string("Images Count: 2"));
 

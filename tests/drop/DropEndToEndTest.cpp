@@ -53,7 +53,7 @@ class DropEndToEndTest : public QObject {
     QProcess target;
     QProcess source;
     QVERIFY(StartPeer(target, {"target"}));
-    QVERIFY(StartPeer(source, {"source", "/home/u/My Pictures/été 1.jpg", "/home/u/b.png", "/home/u/C.ICO"}));
+    QVERIFY(StartPeer(source, {"source", "/home/u/My Pictures/été 1.jpg", "/home/u/b.tif", "/home/u/C.ICO"}));
     QVERIFY(Pointer({"mousemove", "100", "100"}));
     QVERIFY(Pointer({"mousedown", "1"}));
     // The drag follows the pointer in steps, as a hand would move it.

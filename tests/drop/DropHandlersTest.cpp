@@ -47,9 +47,14 @@ class DropHandlersTest : public QObject {
                                                   "/p/e.emf", "/p/f.ico", "/p/G.JPG", "/p/h.Gif"}
                                    << QStringList{"/p/a.gif", "/p/b.jpg", "/p/c.bmp", "/p/d.wmf",
                                                   "/p/e.emf", "/p/f.ico", "/p/G.JPG", "/p/h.Gif"};
+    QTest::newRow("today's picture types")
+        << false << QStringList{} << QStringList{"/p/a.png",  "/p/b.webp", "/p/c.heic", "/p/d.heif",
+                                                 "/p/e.avif", "/p/F.PNG",  "/p/g.HEIC"}
+        << QStringList{"/p/a.png",  "/p/b.webp", "/p/c.heic", "/p/d.heif",
+                       "/p/e.avif", "/p/F.PNG",  "/p/g.HEIC"};
     QTest::newRow("other pictures refused") << false << QStringList{"/p/old.jpg"}
-                                            << QStringList{"/p/a.jpeg", "/p/b.png", "/p/c.txt",    "/p/d.mp3",
-                                                           "/p/noext",  "/p.jpg/x", "/p/e.jpg.png"}
+                                            << QStringList{"/p/a.jpeg", "/p/b.tif", "/p/c.txt",    "/p/d.mp3",
+                                                           "/p/noext",  "/p.png/x", "/p/e.png.tif"}
                                             << QStringList{"/p/old.jpg"};
     QTest::newRow("same path in other case")
         << false << QStringList{"/p/Old.JPG"} << QStringList{"/p/old.jpg", "/p/new.jpg", "/P/NEW.JPG"}
@@ -75,7 +80,7 @@ class DropHandlersTest : public QObject {
   // only the picture list updates its count, once at the end.
   void orderOfSteps() {
     LogList pictures;
-    DropPictureFiles(pictures, {"/p/a.png", "/p/b.jpg", "/p/c.txt"});
+    DropPictureFiles(pictures, {"/p/a.tif", "/p/b.jpg", "/p/c.txt"});
     QCOMPARE(pictures.Log, (QStringList{"select -1", "mark", "add /p/b.jpg", "select 0", "mark", "select 0",
                                         "mark", "count 1"}));
     LogList music;

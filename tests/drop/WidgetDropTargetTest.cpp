@@ -69,10 +69,10 @@ class WidgetDropTargetTest : public QObject {
     QTest::addColumn<QStringList>("after");
     QTest::newRow("pictures") << false << QStringList{}
                               << QList<QStringList>{{"/p/a.jpg", "/p/b.JPG", "/p/c.ico", "/p/d.jpeg",
-                                                     "/p/e.png", "/p/f.txt"}}
+                                                     "/p/e.tif", "/p/f.txt"}}
                               << QStringList{"/p/a.jpg", "/p/b.JPG", "/p/c.ico"};
     QTest::newRow("refused pictures") << false << QStringList{"/p/old.gif", "/p/last.bmp"}
-                                      << QList<QStringList>{{"/p/d.jpeg", "/p/e.png", "/p/f.txt"}}
+                                      << QList<QStringList>{{"/p/d.jpeg", "/p/e.tif", "/p/f.txt"}}
                                       << QStringList{"/p/old.gif", "/p/last.bmp"};
     QTest::newRow("the same file twice")
         << false << QStringList{} << QList<QStringList>{{"/p/a.jpg"}, {"/p/a.jpg", "/P/A.JPG"}}

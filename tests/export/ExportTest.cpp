@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "PhotoFixtures.h"
 #include "VideoProbe.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowPlan.h"
@@ -270,6 +271,32 @@ class ExportTest : public QObject {
     QCOMPARE(info.audioCodec, QString("aac"));
     const QImage last = DecodeVideoFrame(QString::fromStdString(out), info.videoFrames - 1);
     QVERIFY(MeanAbsoluteError(last, Gradient(1)) < 4.0);
+  }
+
+  // Today's kinds go into the video as into the show: a PNG's clear half in the show's
+  // background colour, a HEIC cut short left out and named.
+  void todaysPictureKinds() {
+    QImage half(kW, kH, QImage::Format_RGBA8888);
+    half.fill(QColor(255, 0, 0));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW / 2; ++x) half.setPixelColor(x, y, QColor(0, 0, 0, 0));
+    dir_.Write("half.png", test::MakePng(half, {.alpha = true}));
+    const QByteArray heic = test::MakeHeif(Gradient(0));
+    dir_.Write("cut.heic", heic.left(heic.size() / 2));
+    Project project;
+    project.set += "BackgroundColor=16711680";  // 0x00BBGGRR: blue
+    project.pictures = {"cut.heic", "half.png"};
+    const std::string out = dir_.Path("kinds.mp4");
+    const ExportResult r = Export(project.WriteTo(dir_, "kinds.dor"), out);
+    QCOMPARE(r.status, ExportResult::Done);
+    QCOMPARE(r.slides, 1);
+    QVERIFY(!r.warnings.empty() && QString::fromStdString(r.warnings[0]).contains("cut.heic"));
+    const QImage last = DecodeVideoFrame(QString::fromStdString(out),
+                                         ProbeVideo(QString::fromStdString(out)).videoFrames - 1);
+    QVERIFY(!last.isNull());
+    const QColor left = last.pixelColor(kW / 4, kH / 2), right = last.pixelColor(kW * 3 / 4, kH / 2);
+    QVERIFY2(left.blue() > 200 && left.red() < 50, qPrintable(left.name()));
+    QVERIFY2(right.red() > 200 && right.blue() < 50, qPrintable(right.name()));
   }
 
   void commandLineErrors_data() {

@@ -11,6 +11,7 @@
 
 using namespace dorix;
 using namespace dorix::test;
+using platform::TMediaDevice;
 using platform::TMediaPlayer;
 using platform::TMPModes;
 
@@ -52,8 +53,9 @@ class MediaPlayerTest : public QObject {
   int notices_ = 0;
   std::unique_ptr<TMediaPlayer> player_;
 
-  bool PlayToTheEnd(const std::string& file, int timeoutMs = 3000) {
+  bool PlayToTheEnd(const std::string& file, TMediaDevice device, int timeoutMs = 3000) {
     player_->FileName = file;
+    player_->Device = device;
     player_->Open();
     player_->Play();
     const bool ended = WaitUntil([&] { return notices_ > 0; }, timeoutMs, Pump);
@@ -81,7 +83,8 @@ class MediaPlayerTest : public QObject {
     QFETCH(int, claimedBytes);
     QFETCH(int, frames);
     const std::vector<int16_t> tone = Sine(8820, 44100, 2);
-    QVERIFY(PlayToTheEnd(dir_.Write("tone.wav", WaveFile(tone, 44100, 2, claimedBytes))));
+    QVERIFY(PlayToTheEnd(dir_.Write("tone.wav", WaveFile(tone, 44100, 2, claimedBytes)),
+                         TMediaDevice::WaveAudio));
     QCOMPARE(notices_, 1);
     const std::vector<int16_t> heard = DeviceOutput();
     const long at = FindSamples(heard, std::vector<int16_t>(tone.begin(), tone.begin() + 200));
@@ -93,7 +96,7 @@ class MediaPlayerTest : public QObject {
   void midiSongPlaysAndEnds() {
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong())));
+    QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong()), TMediaDevice::Sequencer));
     QCOMPARE(notices_, 1);
     // A quarter-second note, then its release fades (about a second on this piano).
     const long sounding = SoundingFrames(DeviceOutput());
@@ -105,7 +108,7 @@ class MediaPlayerTest : public QObject {
     player_->MidiTimeCapMs = 300;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(PlayToTheEnd(dir_.Write("endless.mid", EndlessSong()), 3000));
+    QVERIFY(PlayToTheEnd(dir_.Write("endless.mid", EndlessSong()), TMediaDevice::Sequencer, 3000));
     QCOMPARE(notices_, 1);
     QVERIFY(clock.elapsed() >= 300);
   }
@@ -113,6 +116,7 @@ class MediaPlayerTest : public QObject {
   // Like MCI's notify, a play cut short is reported too, once.
   void stopAndCloseReportTheEndOnce() {
     player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
+    player_->Device = TMediaDevice::WaveAudio;
     player_->Open();
     QCOMPARE(player_->Mode(), TMPModes::mpStopped);
     player_->Play();
@@ -133,6 +137,7 @@ class MediaPlayerTest : public QObject {
 
   void goneWhilePlaying() {
     player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
+    player_->Device = TMediaDevice::WaveAudio;
     player_->Open();
     player_->Play();
     player_.reset();
@@ -143,26 +148,35 @@ class MediaPlayerTest : public QObject {
   void openFailures_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("device");
     QTest::addColumn<QString>("soundFont");
     QTest::addColumn<QString>("reason");
     const QString gm = platform::kDefaultSoundFont;
-    QTest::newRow("missing file") << "" << QByteArray() << gm << "none.wav";
-    QTest::newRow("mp2") << "song.mp2" << QByteArray(100, 'x') << gm
-                         << "no media device plays files of type \".MP2\"";
-    QTest::newRow("no extension") << "song" << QByteArray(100, 'x') << gm << "no media device plays files";
-    QTest::newRow("text as wave") << "text.wav" << QByteArray(5000, 'x') << gm << "Cannot play";
-    QTest::newRow("rate too low") << "low.wav" << WaveFile(Sine(100, 500, 1), 500, 1) << gm
+    const int none = int(TMediaDevice::None), wave = int(TMediaDevice::WaveAudio),
+              midi = int(TMediaDevice::Sequencer);
+    QTest::newRow("missing file") << "" << QByteArray() << wave << gm << "none.wav";
+    QTest::newRow("no device") << "song.mp2" << QByteArray(100, 'x') << none << gm
+                               << "no media device was chosen";
+    QTest::newRow("no device, no extension")
+        << "song" << QByteArray(100, 'x') << none << gm << "no media device was chosen";
+    QTest::newRow("text as wave") << "text.wav" << QByteArray(5000, 'x') << wave << gm << "Cannot play";
+    QTest::newRow("rate too low") << "low.wav" << WaveFile(Sine(100, 500, 1), 500, 1) << wave << gm
                                   << "unsupported sample rate";
-    QTest::newRow("text as midi") << "text.mid" << QByteArray(5000, 'x') << gm << "not a standard MIDI file";
-    QTest::newRow("no soundfont") << "song.mid" << ShortSong() << dir_.Path("none.sf2").c_str()
+    QTest::newRow("text as midi") << "text.mid" << QByteArray(5000, 'x') << midi << gm
+                                  << "not a standard MIDI file";
+    QTest::newRow("wave on the sequencer")
+        << "tone.wav" << WaveFile(Sine(100, 22050, 1), 22050, 1) << midi << gm << "not a standard MIDI file";
+    QTest::newRow("no soundfont") << "song.mid" << ShortSong() << midi << dir_.Path("none.sf2").c_str()
                                   << "the MIDI SoundFont";
   }
   void openFailures() {
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
+    QFETCH(int, device);
     QFETCH(QString, soundFont);
     QFETCH(QString, reason);
     player_->FileName = name.isEmpty() ? dir_.Path("none.wav") : dir_.Write(name.toStdString(), content);
+    player_->Device = TMediaDevice(device);
     player_->SoundFont = soundFont.toStdString();
     const QString raised = Raised([&] { player_->Open(); });
     QVERIFY2(raised.contains(reason), qPrintable(raised));
@@ -173,6 +187,7 @@ class MediaPlayerTest : public QObject {
   void noAudioDevice() {
     platform::UseAudioOutput(&platform::DummyAudioOutput());
     player_->FileName = dir_.Write("tone.wav", WaveFile(Sine(2205, 22050, 1), 22050, 1));
+    player_->Device = TMediaDevice::WaveAudio;
     player_->Open();
     const QString raised = Raised([&] { player_->Play(); });
     platform::UseAudioOutput(nullptr);

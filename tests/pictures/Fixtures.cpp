@@ -37,9 +37,30 @@ Bitmap PhotoLike(int width, int height, uint32_t seed) {
   return b;
 }
 
-namespace {
+// How a picture must be stored so that showing it by the EXIF orientation gives upright.
+QImage StoredFor(const QImage& upright, int orientation) {
+  const QTransform cw = QTransform().rotate(90), ccw = QTransform().rotate(-90);
+  switch (orientation) {
+    case 2:
+      return upright.mirrored(true, false);
+    case 3:
+      return upright.mirrored(true, true);
+    case 4:
+      return upright.mirrored(false, true);
+    case 5:
+      return upright.mirrored(true, false).transformed(ccw);
+    case 6:
+      return upright.transformed(ccw);
+    case 7:
+      return upright.mirrored(true, false).transformed(cw);
+    case 8:
+      return upright.transformed(cw);
+    default:
+      return upright;
+  }
+}
 
-QByteArray Exif(int orientation, bool bigEndian) {
+QByteArray MakeExif(int orientation, bool bigEndian, bool jpegHeader) {
   QByteArray t;
   const auto put = [&](uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) t.append(char((v >> (bigEndian ? 8 * (bytes - 1 - i) : 8 * i)) & 0xff));
@@ -54,10 +75,8 @@ QByteArray Exif(int orientation, bool bigEndian) {
   put(orientation, 2);
   put(0, 2);
   put(0, 4);  // no next directory
-  return QByteArray("Exif\0\0", 6) + t;
+  return jpegHeader ? QByteArray("Exif\0\0", 6) + t : t;
 }
-
-}  // namespace
 
 QByteArray MakeJpeg(const Bitmap& picture, const JpegOptions& o) {
   jpeg_compress_struct c{};
@@ -89,9 +108,12 @@ QByteArray MakeJpeg(const Bitmap& picture, const JpegOptions& o) {
   }
   jpeg_start_compress(&c, TRUE);
   if (o.orientation > 0) {
-    const QByteArray exif = Exif(o.orientation, o.bigEndianExif);
+    const QByteArray exif = MakeExif(o.orientation, o.bigEndianExif);
     jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()), exif.size());
   }
+  if (!o.icc.isEmpty())
+    jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(o.icc.constData()),
+                           static_cast<unsigned int>(o.icc.size()));
   std::vector<uint8_t> row(static_cast<size_t>(picture.Width()) * 4);
   while (c.next_scanline < c.image_height) {
     const uint8_t* src = picture.Row(static_cast<int>(c.next_scanline));

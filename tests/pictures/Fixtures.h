@@ -30,8 +30,17 @@ struct JpegOptions {
   // >0 (grayscale): DC in one scan, then every AC coefficient in a band of its own,
   // scanned this many times (a first pass and its refinements): 1 + 63 * n scans.
   int scansPerBand = 0;
+  QByteArray icc;  // an ICC profile to carry in APP2 markers
 };
 QByteArray MakeJpeg(const Bitmap& picture, const JpegOptions& options = {});
+
+// How a picture must be stored so that showing it by the EXIF orientation (1..8) gives
+// upright.
+QImage StoredFor(const QImage& upright, int orientation);
+
+// An EXIF block recording only an orientation: the TIFF structure, behind JPEG's
+// "Exif\0\0" when jpegHeader.
+QByteArray MakeExif(int orientation, bool bigEndian = false, bool jpegHeader = true);
 
 struct GifFrame {
   int left = 0, top = 0, width = 0, height = 0;

@@ -45,29 +45,6 @@ qsizetype FrameMarker(const QByteArray& jpeg) {
   return -1;
 }
 
-// How a picture must be stored so that showing it by the EXIF orientation gives upright.
-QImage Stored(const QImage& upright, int orientation) {
-  const QTransform cw = QTransform().rotate(90), ccw = QTransform().rotate(-90);
-  switch (orientation) {
-    case 2:
-      return upright.mirrored(true, false);
-    case 3:
-      return upright.mirrored(true, true);
-    case 4:
-      return upright.mirrored(false, true);
-    case 5:
-      return upright.mirrored(true, false).transformed(ccw);
-    case 6:
-      return upright.transformed(ccw);
-    case 7:
-      return upright.mirrored(true, false).transformed(cw);
-    case 8:
-      return upright.transformed(cw);
-    default:
-      return upright;
-  }
-}
-
 }  // namespace
 
 class JpegTest : public QObject {
@@ -115,7 +92,7 @@ class JpegTest : public QObject {
     QFETCH(int, orientation);
     QFETCH(bool, bigEndian);
     const Bitmap upright = test::Blocks(64, 32, 16);
-    const Bitmap stored = ImageToBitmap(Stored(BitmapToImage(upright), orientation));
+    const Bitmap stored = ImageToBitmap(test::StoredFor(BitmapToImage(upright), orientation));
     test::JpegOptions options;
     options.quality = 100;
     options.orientation = orientation;

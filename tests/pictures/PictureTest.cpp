@@ -2,6 +2,8 @@
 #include <QtTest>
 
 #include "Fixtures.h"
+#include "PhotoFixtures.h"
+#include "media/MediaKinds.h"
 #include "media/Picture.h"
 #include "support/TestSupport.h"
 
@@ -88,6 +90,51 @@ class PictureTest : public QObject {
     QCOMPARE(holder.Image.hasAlphaChannel(), flatten);
   }
 
+  // The table says which kinds come back already fitted when a box is given; every
+  // picture row is held to it with a picture of its kind twice the box's size.
+  void kindsTableSaysWhichComeBackFitted() {
+    QImage big(200, 100, QImage::Format_RGBA8888);
+    big.fill(QColor(30, 120, 200));
+    const QByteArray wmf = test::WmfWriter()
+                               .Add(kMetaCreateBrush, {0, 0x0000, 0x00ff, 0})
+                               .Add(kMetaSelectObject, {0})
+                               .Add(kMetaRectangle, {480, 480, 0, 0})
+                               .Finish(true, 0, 0, 3000, 1500, 1440);  // 200 x 100 pixels
+    const QByteArray emf = test::EmfWriter()
+                               .Add(39, {1, 0, 0x0000ff, 0})
+                               .Add(37, {1})
+                               .Add(43, {0, 0, 50, 50})
+                               .Finish(0, 0, 5292, 2646);  // 200 x 100 pixels
+    test::GifFrame frame;
+    frame.width = 200;
+    frame.height = 100;
+    frame.pixels.assign(200 * 100, 1);
+    const std::map<std::string, QByteArray> files = {
+        {".gif", test::MakeGif({200, 100, {Qt::red, Qt::blue}, 0, {frame}})},
+        {".jpg", test::MakeJpeg(ImageToBitmap(big))},
+        {".jpeg", test::MakeJpeg(ImageToBitmap(big))},
+        {".bmp", test::MakeBmp(big.convertToFormat(QImage::Format_RGB32))},
+        {".wmf", wmf},
+        {".emf", emf},
+        {".ico", test::MakeIcon({big.scaled(128, 64)})},
+        {".png", test::MakePng(big)},
+        {".webp", test::MakeWebp(big)},
+        {".heic", test::MakeHeif(big)},
+        {".heif", test::MakeHeif(big)},
+        {".avif", test::MakeHeif(big, {.avif = true})},
+    };
+    for (const MediaKind& kind : MediaKinds()) {
+      if (kind.mediaClass != MediaClass::Picture) continue;
+      const auto file = files.find(kind.extension);
+      QVERIFY2(file != files.end(), kind.extension);  // a new kind needs its picture here
+      TPicture holder;
+      LoadPictureByExtension(holder, scratch_.Write(std::string("fit") + kind.extension, file->second),
+                             {50, 50});
+      const QSize full = kind.handler == MediaHandler::Icon ? QSize(128, 64) : QSize(200, 100);
+      QCOMPARE(holder.Image.size(), kind.intoBox ? QSize(50, 25) : full);
+    }
+  }
+
   void upperExtension_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ext");
@@ -116,7 +163,11 @@ class PictureTest : public QObject {
     QTest::newRow("JPEG named .wmf") << "p.wmf" << jpeg << "Metafile is not valid";
     QTest::newRow("JPEG named .emf") << "p.emf" << jpeg << "Metafile is not valid";
     QTest::newRow("BMP named .gif") << "p.gif" << test::MakeBmp(Icon(4, Qt::red)) << "Invalid GIF signature";
-    QTest::newRow("unknown extension") << "p.png" << jpeg << "Unknown picture file extension (.png)";
+    QTest::newRow("JPEG named .png") << "p.png" << jpeg << "PNG error: not a PNG file";
+    QTest::newRow("JPEG named .webp") << "p.WebP" << jpeg << "WebP error: not a WebP file";
+    QTest::newRow("JPEG named .heic") << "p.heic" << jpeg << "HEIF error: not a HEIF file";
+    QTest::newRow("JPEG named .avif") << "p.avif" << jpeg << "HEIF error: not a HEIF file";
+    QTest::newRow("unknown extension") << "p.tif" << jpeg << "Unknown picture file extension (.tif)";
     QTest::newRow("no extension") << "README" << jpeg << "Unknown picture file extension (.)";
     QByteArray huge = test::MakeBmp(Icon(4, Qt::red));
     huge.replace(18, 8, QByteArray("\0\x40\0\0\0\x40\0\0", 8));

@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "PhotoFixtures.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;
@@ -88,10 +89,54 @@ class ShowEndToEndTest : public QObject {
     QVERIFY(WaitForColor(Qt::red, 320, 240, 8000));
     QProcess key;
     key.setProcessEnvironment(env_);
-    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync", "key", "space"});
+    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync"});
+    key.waitForFinished(5000);
+    // Typed apart from the window: typed at it, xdotool presses the key, the show closes
+    // the window and the release fails, leaving the key held down in the server and
+    // repeating into the next show.
+    key.start("xdotool", {"key", "space"});
     key.waitForFinished(5000);
     QVERIFY(show.waitForFinished(5000));
     QCOMPARE(show.exitCode(), 0);
+  }
+
+  // One picture of each of today's kinds, in turn; the PNG's left half is clear and
+  // shows the show's background colour.
+  void everyKindOfPictureReachesTheScreen() {
+    const QString exe = QString::fromStdString(dir_->Path("Kinds"));
+    QFile::remove(exe);
+    QFile::copy(QString::fromStdString(BuildDir() + "/dorixsaver"), exe);
+    const auto picture = [](QColor color, bool halfClear) {
+      QImage image(400, 300, QImage::Format_RGBA8888);
+      image.fill(color);
+      if (halfClear)
+        for (int y = 0; y < 300; ++y)
+          for (int x = 0; x < 200; ++x) image.setPixelColor(x, y, QColor(0, 0, 0, 0));
+      return image;
+    };
+    using namespace dorix::test;
+    const QList<std::pair<const char*, QByteArray>> files = {
+        {"red.png", MakePng(picture(Qt::red, true), {.alpha = true})},
+        {"green.webp", MakeWebp(picture(Qt::green, false))},
+        {"blue.heic", MakeHeif(picture(Qt::blue, false))},
+        {"yellow.avif", MakeHeif(picture(Qt::yellow, false), {.avif = true})},
+    };
+    // The background 0x00BBGGRR: magenta.
+    QByteArray settings = "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nBackgroundColor=16711935\n[Pictures]\n";
+    for (const auto& [name, bytes] : files) settings += QByteArray::fromStdString(dir_->Write(name, bytes)) + "=1\n";
+    dir_->Write("Kinds.002", settings);
+
+    QProcess show;
+    show.setProcessEnvironment(env_);
+    show.start(exe, {"/s"});
+    // Generous waits: a loaded machine starts the program and decodes slowly.
+    QVERIFY(WaitForColor(Qt::red, 440, 240, 20000));
+    QVERIFY(WaitForColor(Qt::magenta, 200, 240, 2000));
+    QVERIFY(WaitForColor(Qt::green, 320, 240, 20000));
+    QVERIFY(WaitForColor(Qt::blue, 320, 240, 20000));
+    QVERIFY(WaitForColor(Qt::yellow, 320, 240, 20000));
+    show.terminate();
+    QVERIFY(show.waitForFinished(5000));
   }
 
   void previewFillsItsHostAndEndsWithIt() {

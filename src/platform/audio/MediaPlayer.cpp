@@ -1,6 +1,5 @@
 #include "platform/audio/MediaPlayer.h"
 
-#include "base/FileName.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MainThread.h"
 #include "platform/audio/WavSource.h"
@@ -12,16 +11,20 @@ TMediaPlayer::TMediaPlayer() : self_(std::make_shared<TMediaPlayer*>(this)) {}
 TMediaPlayer::~TMediaPlayer() = default;
 
 std::unique_ptr<PcmSource> TMediaPlayer::OpenSource() const {
-  const std::string ext = UpperExtension(FileName);
+  if (FileName.empty()) throw TMediaPlayerError("Cannot play: no file name was given");
   try {
-    if (ext == ".WAV") return OpenWaveFile(FileName);
-    if (ext == ".MID" || ext == ".MIDI") return OpenMidiFile(FileName, SoundFont, MidiTimeCapMs);
+    switch (Device) {
+      case TMediaDevice::WaveAudio:
+        return OpenWaveFile(FileName);
+      case TMediaDevice::Sequencer:
+        return OpenMidiFile(FileName, SoundFont, MidiTimeCapMs);
+      case TMediaDevice::None:
+        break;
+    }
   } catch (const std::runtime_error& e) {
     throw TMediaPlayerError(e.what());
   }
-  if (FileName.empty()) throw TMediaPlayerError("Cannot play: no file name was given");
-  throw TMediaPlayerError("Cannot play " + FileName + ": no media device plays files of type \"" + ext +
-                          "\"");
+  throw TMediaPlayerError("Cannot play " + FileName + ": no media device was chosen for it");
 }
 
 void TMediaPlayer::Open() {

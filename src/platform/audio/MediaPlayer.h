@@ -20,11 +20,16 @@ class TMediaPlayerError : public std::runtime_error {
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying };
 
+// The device that plays a file, as MCI's device types name them. The caller knows the
+// kind of its file (the media-kinds table says which device plays it); the player
+// never guesses from the name.
+enum class TMediaDevice { None, WaveAudio, Sequencer };
+
 // Longest a MIDI file plays: a song whose last event lies days away ends here.
 inline constexpr uint32_t kMidiTimeCapMs = 15 * 60 * 1000;
 
-// Plays one wave or MIDI file at a time, the device chosen by the file's extension
-// (.wav: libsndfile; .mid, .midi: FluidSynth), through the desktop's audio output.
+// Plays one wave or MIDI file at a time on the device its caller chose (WaveAudio:
+// libsndfile; Sequencer: FluidSynth), through the desktop's audio output.
 // Main thread only. Every play reports its end exactly once through OnNotify, posted to
 // the main thread: when the sound has played out, when it failed, and when Stop or
 // Close cut it short.
@@ -36,11 +41,13 @@ class TMediaPlayer {
   TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
   std::string FileName;
+  TMediaDevice Device = TMediaDevice::None;
   std::function<void()> OnNotify;
   std::string SoundFont = kDefaultSoundFont;
   uint32_t MidiTimeCapMs = kMidiTimeCapMs;
 
-  // Opens FileName, closing what was open; throws TMediaPlayerError with the reason.
+  // Opens FileName on Device, closing what was open; throws TMediaPlayerError with the
+  // reason (also when no device was chosen).
   // Reads headers only; the audio device opens with Play.
   void Open();
   // Plays from where the last play stopped, or from the start after the end. Nothing

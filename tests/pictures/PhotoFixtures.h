@@ -1,0 +1,67 @@
+#pragma once
+
+// Pictures of today's kinds made on the spot: PNG through libpng, WebP through libwebp
+// and its muxer, HEIC and AVIF through libheif's encoders, and ICC profiles through
+// Little CMS, so that each test shows what its file holds.
+
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+namespace dorix::test {
+
+// ICC profiles Little CMS writes: matrix-and-curve RGB profiles of wide-gamut spaces,
+// and a grey one.
+enum class TestProfile { AdobeRgb, DisplayP3, Grey18 };
+QByteArray MakeProfile(TestProfile profile);
+
+// The sRGB values Little CMS itself gives the colour (r, g, b) of a picture tagged with
+// the profile; perceptual intent, as photo viewers use.
+QRgb LittleCmsToSrgb(const QByteArray& profile, QRgb color);
+// The same for pixels in a space of these primaries (CIE xy of red, green, blue, white)
+// and the sRGB tone curve.
+QRgb LittleCmsToSrgb(const double primaries[8], QRgb color);
+
+// Pictures are given as Format_RGBA8888 (straight alpha); the encoders take what they
+// can hold of them.
+
+struct PngOptions {
+  bool sixteenBit = false;  // every sample v written as v * 257
+  bool interlaced = false;
+  bool palette = false;  // colour type 3, alpha through tRNS
+  bool grey = false;     // the red channel as grey
+  bool alpha = false;    // write the alpha channel (colour types 4 and 6)
+  int orientation = 0;   // eXIf block with this orientation; 0 for none
+  QByteArray icc;        // iCCP
+};
+QByteArray MakePng(const QImage& picture, const PngOptions& options = {});
+
+struct WebpOptions {
+  bool lossless = true;
+  int quality = 95;
+  int orientation = 0;      // EXIF chunk with this orientation; 0 for none
+  bool exifHeader = false;  // the chunk begins with "Exif\0\0", as some writers have it
+  QByteArray icc;           // ICCP chunk
+};
+QByteArray MakeWebp(const QImage& picture, const WebpOptions& options = {});
+
+// An animation on a canvas, every frame lossless at its offset (even numbers).
+struct WebpFrame {
+  QImage picture;
+  int x = 0, y = 0;
+};
+QByteArray MakeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpFrame>& frames);
+
+struct HeifOptions {
+  bool avif = false;  // AV1 (AVIF) instead of HEVC (HEIC)
+  int quality = 90;
+  int bitDepth = 8;  // 10 for a deep picture
+  bool alpha = false;
+  int orientation = 1;    // written as rotation and mirror boxes
+  QByteArray icc;         // colr as an ICC profile
+  int nclxPrimaries = 0;  // colr as nclx with these primaries and the sRGB transfer; 0 for none
+};
+QByteArray MakeHeif(const QImage& picture, const HeifOptions& options = {});
+
+}  // namespace dorix::test
