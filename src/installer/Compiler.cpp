@@ -20,10 +20,10 @@
 #include "base/FileName.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
-#include "platform/Process.h"
 #include "installer/SetupScript.h"
 #include "installer/Starter.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 
 namespace dorix::installer {
 

@@ -36,7 +36,8 @@ bool IsSaverFile(const fs::directory_entry& entry) {
 
 // The installation that made the program the active saver kept XScreenSaver's choice
 // from before; with no record, nothing is given back.
-std::optional<platform::XScreenSaverChoice> KeptChoice(const installer::Places& places, const std::string& program) {
+std::optional<platform::XScreenSaverChoice> KeptChoice(const installer::Places& places,
+                                                       const std::string& program) {
   const std::string record = installer::RecordOfSaver(places, program);
   if (record.empty()) return std::nullopt;
   return installer::Manifest::Read(record).xscreensaverBefore;
@@ -94,7 +95,8 @@ PanelValues ReadPanelValues(const std::string& systemFolder) {
   return values;
 }
 
-Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown, const std::string& fallbackWatcher) {
+Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
+                         const std::string& fallbackWatcher) {
   const installer::Places places = installer::Places::FromEnvironment();
   Applied applied;
   if (values.waitMinutes != shown.waitMinutes || !registry::ReadString(kDesktopKey, kTimeOut))

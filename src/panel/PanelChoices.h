@@ -33,9 +33,9 @@ size_t ChoiceIndex(const std::vector<SaverChoice>& choices, const std::string& p
 
 // What the panel shows and Apply writes.
 struct PanelValues {
-  std::string program;       // the chosen saver; empty for "(None)"
-  uint32_t waitMinutes = 10; // "Wait: N minutes"
-  bool secure = false;       // "Password protected"
+  std::string program;        // the chosen saver; empty for "(None)"
+  uint32_t waitMinutes = 10;  // "Wait: N minutes"
+  bool secure = false;        // "Password protected"
   bool operator==(const PanelValues&) const = default;
 };
 
@@ -61,6 +61,7 @@ struct Applied {
 // watcher for the session: the one beside the chosen saver, else fallbackWatcher.
 // shown are the values read when the panel opened (or last applied). Throws IniWriteError
 // when system.INI or registry.ini cannot be written.
-Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown, const std::string& fallbackWatcher);
+Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
+                         const std::string& fallbackWatcher);
 
 }  // namespace dorix::panel

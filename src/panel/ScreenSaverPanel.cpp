@@ -67,8 +67,9 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   SaverCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   SettingsButton = Named(new QPushButton(QStringLiteral("Se&ttings..."), group), "SettingsButton");
   PreviewButton = Named(new QPushButton(QStringLiteral("Pre&view"), group), "PreviewButton");
-  WaitEdit = Named(new widgets::TSpinEdit(int(panel::kShortestWaitMinutes), int(panel::kLongestWaitMinutes), group),
-                   "WaitEdit");
+  WaitEdit =
+      Named(new widgets::TSpinEdit(int(panel::kShortestWaitMinutes), int(panel::kLongestWaitMinutes), group),
+            "WaitEdit");
   PasswordCheck = Named(new QCheckBox(QStringLiteral("&Password protected"), group), "PasswordCheck");
   auto* wait = new QLabel(QStringLiteral("&Wait:"), group);
   wait->setBuddy(WaitEdit);
@@ -240,7 +241,8 @@ bool TScreenSaverPanel::Apply() {
   QString warning = QString::fromStdString(applied.changes.warning);
   if (applied.watcher && (applied.watcher->status == platform::WatcherStatus::NoIdleSource ||
                           applied.watcher->status == platform::WatcherStatus::NotStarted))
-    warning += (warning.isEmpty() ? "" : "\n") + QString::fromStdString(platform::WatcherStartText(*applied.watcher));
+    warning += (warning.isEmpty() ? "" : "\n") +
+               QString::fromStdString(platform::WatcherStartText(*applied.watcher));
   if (!warning.isEmpty()) QMessageBox::warning(this, windowTitle(), warning);
   return true;
 }

@@ -370,7 +370,6 @@ std::string WithoutXScreenSaverProgram(const std::string& text, const std::strin
   return text;
 }
 
-
 XScreenSaverChoice XScreenSaverChoiceOf(const std::string& text) {
   const ResourceFile file(text);
   XScreenSaverChoice choice;
@@ -409,7 +408,8 @@ std::string WithXScreenSaverChoiceGivenBack(const std::string& text, const XScre
     const auto entries = XScreenSaverPrograms(text);
     const auto now = std::find(entries.begin(), entries.end(), before.selectedEntry);
     const long index = now - entries.begin();
-    if (now != entries.end() && (!selected || WholeNumber(*selected) != index)) selected = std::to_string(index);
+    if (now != entries.end() && (!selected || WholeNumber(*selected) != index))
+      selected = std::to_string(index);
   }
   return WithValue(WithValue(text, kMode, before.mode), kSelected, selected);
 }

@@ -239,7 +239,8 @@ class BuilderWindowTest : public QObject {
     const std::string program = platform::ExecutablePath();
     const IniFile system(box_->dir.Path("config/dorixsaver/system.INI"));
     QCOMPARE(system.Value("boot", "SCRNSAVE.EXE"), std::optional<std::string>(program));
-    QCOMPARE(IniFile(box_->dir.Path("config/dorixsaver/registry.ini")).Value("Control Panel\\desktop", "ScreenSaveActive"),
+    QCOMPARE(IniFile(box_->dir.Path("config/dorixsaver/registry.ini"))
+                 .Value("Control Panel\\desktop", "ScreenSaveActive"),
              std::optional<std::string>("1"));
     const QString listed = QString::fromUtf8(box_->dir.Read("home/.xscreensaver"));
     if (!xscreensaver) {

@@ -133,8 +133,8 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
   const std::string active =
       IniFile(m.Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", "");
   if (active != m.Sys(shortName)) wrong << QString::fromStdString("system.INI gives " + active);
-  if (IniFile(m.Home(".config/dorixsaver/registry.ini")).ReadString("Control Panel\\desktop", "ScreenSaveActive", "") !=
-      "1")
+  if (IniFile(m.Home(".config/dorixsaver/registry.ini"))
+          .ReadString("Control Panel\\desktop", "ScreenSaveActive", "") != "1")
     wrong << "ScreenSaveActive is not 1";
   if (m.WatcherPid() == 0) wrong << "no idle watcher runs for the session";
   const QByteArray readme = m.Dir().Read("home/.local/share/applications/" + saver + "/Readme.desktop");
@@ -180,7 +180,10 @@ QString SettingsDialogProblems(SaverMachine& m, const std::string& saver) {
     dialog->waitForFinished();
     return "the settings dialog did not appear";
   }
-  RunTool(m.Env(), "xdotool", {"windowfocus", "--sync", window, "key", "Escape"});
+  // Focus and key apart: the window closes on the press, and a chained call would lose
+  // the release, leaving the key held in the X server.
+  RunTool(m.Env(), "xdotool", {"windowfocus", "--sync", window});
+  RunTool(m.Env(), "xdotool", {"key", "Escape"});
   if (!dialog->waitForFinished(10000)) {
     dialog->kill();
     dialog->waitForFinished();

@@ -217,7 +217,8 @@ class SetupTest : public QObject {
   // Another saver still active keeps the watcher's start; the last one takes it.
   void theWatchersStartStaysWhileASaverIsActive() {
     const QByteArray watcher = "Source: \"files/9/dorixidle\"; DestDir: \"{sys}\\\"\r\n";
-    for (const char* p : {"a", "b"}) dir_->Write(std::string(p) + "/files/9/dorixidle", "#!/bin/sh\nexit 0\n");
+    for (const char* p : {"a", "b"})
+      dir_->Write(std::string(p) + "/files/9/dorixidle", "#!/bin/sh\nexit 0\n");
     QCOMPARE(RunInstall(Payload("a", {}, watcher)), int(kSetupDone));
     QCOMPARE(RunInstall(Payload("b", {}, watcher, "Other")), int(kSetupDone));
     // The user makes the first one active again.
@@ -240,7 +241,8 @@ class SetupTest : public QObject {
 
   void xscreensaverChoiceComesBack() {
     QFETCH(bool, laterFirst);
-    const QByteArray before = "mode:\t\trandom\nselected:\t1\nprograms:\t\\\n  maze -root \\n\\\n  xflame -root \\n\n";
+    const QByteArray before =
+        "mode:\t\trandom\nselected:\t1\nprograms:\t\\\n  maze -root \\n\\\n  xflame -root \\n\n";
     dir_->Write("home/.xscreensaver", before);
     QCOMPARE(RunInstall(Payload("a", {})), int(kSetupDone));
     const Manifest first = Manifest::Read(App(kManifestName));
@@ -253,7 +255,8 @@ class SetupTest : public QObject {
 
     QCOMPARE(RunInstall(Payload("b", {}, {}, "Other")), int(kSetupDone));
     const std::string other = Home(".local/share/dorixsaver/apps/Other");
-    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), Sys("Other.scr")));
+    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                 Sys("Other.scr")));
     // Installing again keeps what was there before the first installing.
     QCOMPARE(RunInstall(Payload("b2", {}, {}, "Other")), int(kSetupDone));
     QVERIFY(dorix::platform::XScreenSaverEntryRuns(

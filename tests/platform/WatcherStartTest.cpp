@@ -60,7 +60,8 @@ class WatcherStartTest : public QObject {
     QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError() + dorix::test::ReadFile(WatcherAutostartPath()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(ran)), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(dorix::test::ReadFile(ran), QByteArray::fromStdString(watcher + "\n0\n"), 5000);
-    for (const char* pwned : {"PWN1", "PWN2"}) QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path(pwned))));
+    for (const char* pwned : {"PWN1", "PWN2"})
+      QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path(pwned))));
   }
 
   void theWatcherBesideAProgram() {
@@ -82,8 +83,10 @@ class WatcherStartTest : public QObject {
         << QByteArray("echo 'dorixidle: already watching x11-0 (pid 12)' >&2\nexit 3\n")
         << int(WatcherStatus::AlreadyWatching) << "dorixidle: already watching x11-0 (pid 12)";
     QTest::newRow("nothing to watch")
-        << QByteArray("printf 'dorixidle: no idle source in this session:\\n  x11: no display\\n' >&2\nexit 1\n")
-        << int(WatcherStatus::NoIdleSource) << "dorixidle: no idle source in this session:;   x11: no display";
+        << QByteArray(
+               "printf 'dorixidle: no idle source in this session:\\n  x11: no display\\n' >&2\nexit 1\n")
+        << int(WatcherStatus::NoIdleSource)
+        << "dorixidle: no idle source in this session:;   x11: no display";
     QTest::newRow("usage") << QByteArray("exit 2\n") << int(WatcherStatus::NotStarted) << "";
     QTest::newRow("killed") << QByteArray("kill -9 $$\n") << int(WatcherStatus::NotStarted) << "";
   }
@@ -102,8 +105,8 @@ class WatcherStartTest : public QObject {
   void theStartDoesNotWaitForTheWatcher() {
     QElapsedTimer clock;
     clock.start();
-    const WatcherStart start =
-        StartWatcher(Script("lib", "( exec sleep 20 ) </dev/null >/dev/null 2>&1 &\necho $! > \"$0.pid\"\nexit 0\n"));
+    const WatcherStart start = StartWatcher(
+        Script("lib", "( exec sleep 20 ) </dev/null >/dev/null 2>&1 &\necho $! > \"$0.pid\"\nexit 0\n"));
     QCOMPARE(int(start.status), int(WatcherStatus::Watching));
     QVERIFY(clock.elapsed() < 10000);
     const QByteArray pid = dorix::test::ReadFile(dir_->Path("lib/dorixidle.pid")).trimmed();
