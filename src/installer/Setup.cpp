@@ -631,7 +631,13 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
     laid(platform::SystemIniPath());
     folder(FolderOf(registry::FilePath()));
     laid(registry::FilePath());
-    laid(platform::WatcherAutostartPath());
+    // Their folders made here, so that a failed installation takes them away again.
+    const std::string watcher = platform::WatcherBeside(s.program);
+    if (!watcher.empty()) {
+      folder(FolderOf(platform::WatcherAutostartPath()));
+      laid(platform::WatcherAutostartPath());
+    }
+    folder(FolderOf(platform::PanelLauncherPath()));
     laid(platform::PanelLauncherPath());
     const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
     const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
@@ -643,7 +649,7 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
       if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
       if (!autostartBefore.empty()) WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
     });
-    const platform::ActiveSaver active{s.program, s.systemIniValue, platform::WatcherBeside(s.program)};
+    const platform::ActiveSaver active{s.program, s.systemIniValue, watcher};
     const auto changes = platform::MakeActiveSaver(active);
     // Kept at once: an uninstaller of a killed installation still gives it back.
     if (changes.choiceBefore) {

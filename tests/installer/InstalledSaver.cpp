@@ -75,7 +75,8 @@ bool SaverMachine::Start() {
 }
 
 void SaverMachine::UseForThisProcess() const {
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
+  for (const char* name :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR", "DISPLAY"})
     qputenv(name, env_.value(name).toUtf8());
 }
 

@@ -27,8 +27,9 @@ class SaverMachine {
   qint64 WatcherPid() const;
   QString Error() const { return x_.Error(); }
   const QProcessEnvironment& Env() const { return env_; }
-  // Points this process's own HOME and XDG folders at the scratch ones, so that what it
-  // starts (an installer tested from the builder) installs there too.
+  // Points this process's own HOME and XDG folders at the scratch ones, and its display at
+  // the virtual one, so that what it starts (an installer tested from the builder)
+  // installs there too and starts its idle watcher for that session.
   void UseForThisProcess() const;
 
   const Scratch& Dir() const { return *dir_; }
