@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "builder/ConfigForm.h"
+#include "panel/ScreenSaverPanel.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
@@ -38,6 +39,8 @@ QObject* CreateFace(Face face) {
     }
     case Face::Builder:
       return OpenDorixConfigForm();
+    case Face::ScreenSaverPanel:
+      return OpenScreenSaverPanel();
     case Face::ChangePassword:
     case Face::None:
     case Face::Usage:
