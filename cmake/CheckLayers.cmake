@@ -2,15 +2,16 @@
 #
 # Fails when a file under src/ includes a header of a folder its own folder may not use,
 # so the layers stay as docs/ARCHITECTURE.md draws them: the program on top; the builder,
-# the settings dialog, the runtime and the export beside each other; media, effects and
-# widgets below them; the platform and the base at the bottom. A folder may always use
-# itself; sub-folders (platform/audio) belong to their top folder.
+# the settings dialog, the Screen Saver panel, the runtime and the export beside each
+# other; media, effects and widgets below them; the platform and the base at the bottom.
+# A folder may always use itself; sub-folders (platform/audio) belong to their top folder.
 
 # Which folders each folder may include from. A folder missing here is an error, so
 # a new folder has to take its place in the order before it builds.
-set(uses_app builder settingsdialog runtime export installer media effects widgets platform base)
+set(uses_app builder settingsdialog panel runtime export installer media effects widgets platform base)
 set(uses_builder settingsdialog runtime export installer media effects widgets platform base)
 set(uses_settingsdialog runtime media effects widgets platform base)
+set(uses_panel installer widgets platform base)
 set(uses_export runtime media effects platform base)
 set(uses_runtime media effects widgets platform base)
 set(uses_installer platform base)

@@ -30,10 +30,11 @@
 #include "builder/UserMessages.h"
 #include "builder/WizardRow.h"
 #include "platform/ExePath.h"
+#include "platform/IdleWatcher.h"
 #include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
-#include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
+#include "runtime/ShowSession.h"
 #include "settingsdialog/AboutForm.h"
 #include "settingsdialog/Maker.h"
 #include "widgets/Centre.h"
@@ -275,25 +276,26 @@ void TDorixConfigForm::BuildandSend1Click() {
 
 void TDorixConfigForm::Preview1Click() {
   if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
-  if (!FullscreenForm_) {
-    // Kept for the next preview: closing the show only hides it.
-    FullscreenForm_ = new TFullscreenForm(context_, 0, this);
-    FullscreenForm_->SetHideOnClose(true);
-  }
-  FullscreenForm_->OpenShow();
+  // Kept for the next preview: a closed show only hides its windows.
+  if (!FullscreenShow_) FullscreenShow_ = new ShowSession(context_, ShowPlace::FullScreen(), this);
+  FullscreenShow_->OpenShow();
 }
 
 void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
-  // A refused write leaves each file as it was and is shown as such.
+  // A refused write leaves each file as it was and is shown as such. The watcher beside
+  // the program starts it after the idle time.
   Reporting([this] {
     builder::DefaultSaverOutcome outcome;
     outcome.program = platform::ExecutablePath();
     outcome.systemIni = platform::SystemIniPath();
     outcome.xscreensaverFile = platform::XScreenSaverPath();
     outcome.xscreensaverExists = QFileInfo::exists(QString::fromStdString(outcome.xscreensaverFile));
-    outcome.xscreensaverChanged = platform::MakeActiveSaver(outcome.program).xscreensaver;
-    QMessageBox::information(this, windowTitle(),
-                             QString::fromStdString(builder::DefaultSaverMessage(outcome)));
+    const platform::ActiveSaver saver{outcome.program, {}, platform::WatcherBeside(outcome.program)};
+    outcome.xscreensaverChanged = platform::MakeActiveSaver(saver).xscreensaver;
+    std::string text = builder::DefaultSaverMessage(outcome);
+    if (const auto start = platform::StartWatcherFor(saver.watcher))
+      text += "\n" + platform::WatcherStartText(*start);
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
   });
 }
 

@@ -26,7 +26,7 @@ class TBuildPage;
 class TCompilerRun;
 class TEffectsPage;
 class TExportVideoDialog;
-class TFullscreenForm;
+class ShowSession;
 class TImagesPage;
 class TMusicPage;
 class TOptionsPage;
@@ -131,7 +131,7 @@ class TDorixConfigForm : public QMainWindow {
   void LoadProject(const QString& path);
 
   builder::ProjectModel& Model() { return Model_; }
-  TFullscreenForm* FullscreenForm() const { return FullscreenForm_; }
+  ShowSession* FullscreenShow() const { return FullscreenShow_; }
   TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
   TRunDorixscreen* EffectPreview() const { return EffectPreview_.get(); }
   // The video export, made on first use (ConfigFormExport.cpp).
@@ -200,7 +200,7 @@ class TDorixConfigForm : public QMainWindow {
   builder::ProjectModel Model_;
   CloseAction closeAction_ = CloseAction::Save;
   bool shown_ = false;
-  TFullscreenForm* FullscreenForm_ = nullptr;
+  ShowSession* FullscreenShow_ = nullptr;
   TAboutForm* AboutForm_ = nullptr;
   // The live previews; they go before the panels that hold their surfaces.
   std::unique_ptr<TRunDorixscreen> ThumbPreview_;

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include <cstdlib>
+
 #include "platform/IniFile.h"
 #include "platform/ProgramFolders.h"
 
@@ -26,6 +28,19 @@ IniFile Open() {
 }
 
 }  // namespace
+
+std::string ConfigHome() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && *xdg) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home ? home : "") + "/.config";
+  }
+  if (base.empty() || base.back() != '/') base += '/';
+  return base;
+}
 
 std::string ConfigFolder() {
   return platform::ConfigFolder();
