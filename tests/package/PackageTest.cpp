@@ -14,6 +14,7 @@
 #include <map>
 
 #include "media/MediaKinds.h"
+#include "platform/IdleWatcher.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;
@@ -95,7 +96,7 @@ const Listing& Expected() {
       {"usr/share/dorixsaver/demo/Dusk.bmp", "f 0644"},
       {"usr/share/dorixsaver/demo/Tune.mid", "f 0644"},
       {"usr/share/applications/example.mavro_saver.DorixSaver.desktop", "f 0644"},
-      {"usr/share/applications/example.mavro_saver.DorixSaver.ScreenSaver.desktop", "f 0644"},
+      {"usr/share/applications/dorixsaver-screen-saver.desktop", "f 0644"},
       {"usr/share/metainfo/example.mavro_saver.DorixSaver.metainfo.xml", "f 0644"},
       {"usr/share/icons/hicolor/48x48/apps/dorixsaver.png", "f 0644"},
       {"usr/share/icons/hicolor/256x256/apps/dorixsaver.png", "f 0644"},
@@ -258,6 +259,11 @@ class PackageTest : public QObject {
       QVERIFY2(QFileInfo(Unpacked("usr/bin/" + exec.section(' ', 0, 0))).exists(), qPrintable(exec));
       QCOMPARE(desktop.value("Desktop Entry/Icon").toString(), QString("dorixsaver"));
     }
+    // The panel's entry has the id of the launcher a user gets on making a saver active,
+    // which then stands in for it rather than showing beside it.
+    QVERIFY2(
+        entries.contains(QFileInfo(QString::fromStdString(dorix::platform::PanelLauncherPath())).fileName()),
+        qPrintable(entries.join(' ')));
     const QString metainfo = Unpacked("usr/share/metainfo/example.mavro_saver.DorixSaver.metainfo.xml");
     const Run v = Sh("appstreamcli validate --no-net " + Quoted(metainfo));
     QVERIFY2(v.code == 0, qPrintable(v.All()));
