@@ -5,7 +5,8 @@
 #   command of its menu entry (gio launch), loads the demo project, saves it, builds a
 #   saver, installs it into their home from the builder's question, and runs it;
 #   nothing is written under /usr meanwhile;
-#   the installed idle watcher dorixidle starts that saver after the idle time;
+#   the package's idle watcher dorixidle, laid beside the saver and started by its
+#   installation, starts that saver after the idle time;
 #   apt removes the package, and nothing of it is left under /usr.
 # The package must not be installed before; a failed run removes what it installed.
 # Exit status 0 when all holds, 1 when something does not, 77 when it cannot run here
@@ -199,7 +200,19 @@ say "closing the builder"
 keys "^$builder\$" alt+x
 waits 30 test ! -e "/proc/$pid" || fail "the builder did not end on Save and Exit"
 
-say "the installed idle watcher starting the saver after the idle time"
+say "the idle watcher the installation started, starting the saver after the idle time"
+# The installer laid the watcher the package carries beside the saver, started it for
+# this session and for every login.
+[ "$(command -v dorixidle)" = /usr/bin/dorixidle ] || fail "dorixidle is not on the PATH"
+cmp -s "$home/.local/lib/dorixsaver/dorixidle" /usr/lib/dorixsaver/dorixidle ||
+  fail "the saver's folder has not the package's dorixidle"
+grep -q "^Exec=.*/.local/lib/dorixsaver/dorixidle" "$home/.config/autostart/dorixidle.desktop" ||
+  fail "no autostart entry for the saver's watcher"
+watcher=$( (as_user dorixidle --status) || true)
+[ -n "$watcher" ] || fail "no watcher runs after the installation"
+pids+=("$watcher")
+[ "$(readlink "/proc/$watcher/exe")" = "$home/.local/lib/dorixsaver/dorixidle" ] ||
+  fail "the watcher is $(readlink "/proc/$watcher/exe")"
 # Five seconds of idle time, kept with whatever else the installation wrote there.
 registry="$home/.config/dorixsaver/registry.ini"
 [ -f "$registry" ] || fail "no $registry"
@@ -211,16 +224,10 @@ registry="$home/.config/dorixsaver/registry.ini"
   line == "[Control Panel\\desktop]" { print key "=" value eol; done = 1 }
   END { if (!done) printf "[Control Panel\\desktop]\n%s=%s\n", key, value }
 ' "$registry") >"$work/registry.ini"
-(as_user cp "$work/registry.ini" "$registry")
-[ "$(command -v dorixidle)" = /usr/bin/dorixidle ] || fail "dorixidle is not on the PATH"
-# The idle time counts from this move.
+# The idle time counts from this move; the watcher reads the record's change at once.
 (as_user xdotool mousemove --sync 600 400)
 started=$(date +%s)
-(as_user dorixidle --detach) 2>"$work/idle.log" || fail "dorixidle --detach: $(cat "$work/idle.log")"
-watcher=$( (as_user dorixidle --status) || true)
-[ -n "$watcher" ] || fail "no watcher runs after dorixidle --detach"
-pids+=("$watcher")
-[ "$(readlink "/proc/$watcher/exe")" = /usr/lib/dorixsaver/dorixidle ] || fail "the watcher is $(readlink "/proc/$watcher/exe")"
+(as_user cp "$work/registry.ini" "$registry")
 # The active saver as the installation recorded it (a short name, as Windows keeps), run
 # by the watcher itself with /s.
 saver_by_watcher() {
@@ -234,7 +241,7 @@ saver_by_watcher() {
 has_saver_by_watcher() { [ -n "$(saver_by_watcher)" ]; }
 waits 40 has_saver_by_watcher || true
 saver_pid=$(saver_by_watcher)
-[ -n "$saver_pid" ] || { shot idle; fail "the watcher started no saver: $(cat "$work/idle.log")"; }
+[ -n "$saver_pid" ] || { shot idle; fail "the watcher started no saver"; }
 [ $(($(date +%s) - started)) -ge 4 ] || fail "the saver came before the idle time"
 waits 30 as_user_sees_pid "$saver_pid" || { shot idle; fail "the show of the saver the watcher started did not appear"; }
 sleep 3
@@ -247,7 +254,7 @@ w=$( (as_user xdotool search --onlyvisible --pid "$saver_pid") | head -1)
 (as_user xdotool windowfocus --sync "$w") || true
 (as_user xdotool key space)
 waits 20 test ! -e "/proc/$saver_pid" || fail "a key did not end the show the watcher started"
-(as_user dorixidle --status) >/dev/null || fail "the watcher ended with the show: $(cat "$work/idle.log")"
+(as_user dorixidle --status) >/dev/null || fail "the watcher ended with the show"
 kill "$watcher"
 waits 20 test ! -e "/proc/$watcher" || fail "the watcher did not end on SIGTERM"
 
