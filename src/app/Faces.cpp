@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "builder/ConfigForm.h"
+#include "builder/window/ConfigForm.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"

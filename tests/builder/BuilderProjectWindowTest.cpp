@@ -17,10 +17,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "builder/EffectCatalogue.h"
-#include "builder/ExportVideoDialog.h"
-#include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
+#include "builder/project/EffectCatalogue.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/window/ExportVideoDialog.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
