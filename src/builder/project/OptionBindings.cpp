@@ -94,6 +94,25 @@ std::vector<const OptionBinding*> RadioGroup(std::string_view key) {
   return group;
 }
 
+OptionPage PageOf(const OptionBinding& row) {
+  return row.Sheet == kEffectsPage ? OptionPage::Effects : OptionPage::Options;
+}
+
+CaptionFont CaptionFont::From(const TSaverSetting& setting) {
+  return {setting.FontName,   setting.FontSize,      setting.FontColor,    setting.FontBold,
+          setting.FontItalic, setting.FontUnderline, setting.FontStrikeout};
+}
+
+void CaptionFont::StoreTo(TSaverSetting& setting) const {
+  setting.FontName = Name;
+  setting.FontSize = Size;
+  setting.FontColor = Color;
+  setting.FontBold = Bold;
+  setting.FontItalic = Italic;
+  setting.FontUnderline = Underline;
+  setting.FontStrikeout = Strikeout;
+}
+
 OptionValues::OptionValues() : numbers_(kBindings.size(), 0), texts_(kBindings.size()) {
   LoadFrom(TSaverSetting{});
 }
@@ -124,8 +143,7 @@ void OptionValues::LoadFrom(const TSaverSetting& setting) {
         texts_[i] = GetText(setting, Field(b.Key));
         break;
       case K::Font:
-        font_ = {setting.FontName,   setting.FontSize,      setting.FontColor,    setting.FontBold,
-                 setting.FontItalic, setting.FontUnderline, setting.FontStrikeout};
+        font_ = CaptionFont::From(setting);
         break;
     }
   }
@@ -148,13 +166,7 @@ void OptionValues::StoreTo(TSaverSetting& setting) const {
         dorix::SetText(setting, Field(b.Key), texts_[i]);
         break;
       case K::Font:
-        setting.FontName = font_.Name;
-        setting.FontSize = font_.Size;
-        setting.FontColor = font_.Color;
-        setting.FontBold = font_.Bold;
-        setting.FontItalic = font_.Italic;
-        setting.FontUnderline = font_.Underline;
-        setting.FontStrikeout = font_.Strikeout;
+        font_.StoreTo(setting);
         break;
     }
   }

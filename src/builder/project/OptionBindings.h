@@ -33,6 +33,7 @@ enum class BindingKind {
 
 struct OptionBinding {
   std::string_view Sheet;    // where the control sits: an Options sheet, or "Effects"
+                             // for the Effects page (see PageOf)
   std::string_view Control;  // component name (the window's objectName)
   std::string_view Caption;  // text in the window; empty where the control has none
   std::string_view Section;  // "Set" or "Caption"
@@ -50,6 +51,11 @@ const OptionBinding* FindBinding(std::string_view control);
 // The radio rows sharing key, in table order.
 std::vector<const OptionBinding*> RadioGroup(std::string_view key);
 
+// The builder's page that holds a row's control, as its sheet says: the Effects page for
+// the speed bar, the Options page for every row on one of its sheets.
+enum class OptionPage { Options, Effects };
+OptionPage PageOf(const OptionBinding& row);
+
 struct CaptionFont {
   std::string Name;
   int32_t Size = 9;
@@ -59,6 +65,10 @@ struct CaptionFont {
   bool Underline = false;
   bool Strikeout = false;
   bool operator==(const CaptionFont&) const = default;
+
+  // The seven caption font keys of the record, read and written together.
+  static CaptionFont From(const TSaverSetting& setting);
+  void StoreTo(TSaverSetting& setting) const;
 };
 
 // What the option controls hold. Control names are those of OptionBindings(); a name of

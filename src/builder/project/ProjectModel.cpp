@@ -99,24 +99,35 @@ void ProjectModel::ForgetChanges() {
   tree_.ResetTag();
 }
 
-Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
+bool ProjectModel::Marking(Changed part, bool changed) {
+  if (changed) marks_.Mark(part);
+  return changed;
+}
+
+bool ProjectModel::AddTo(MediaList& list, Changed part, Duplicates duplicates,
+                         const std::vector<std::string>& chosen, std::string& folder) {
   refused_.clear();
-  if (chosen.empty()) return Thumbnail::Keep;
+  if (chosen.empty()) return false;
   for (const std::string& path : chosen) {
     if (!CanStoreMediaPath(path))
       refused_.push_back(path);
-    else if (!images_.Contains(path))
-      images_.Append(path);
+    else if (duplicates == Duplicates::Keep || !list.Contains(path))
+      list.Append(path);
   }
-  ctx_.Setting.PicturePath = FolderPart(chosen.front());
-  images_.SelectLast();
-  marks_.Mark(Changed::Images);
+  folder = FolderPart(chosen.front());
+  list.SelectLast();
+  marks_.Mark(part);
+  return true;
+}
+
+Thumbnail ProjectModel::AddPictures(const std::vector<std::string>& chosen) {
+  if (!AddTo(images_, Changed::Images, Duplicates::Skip, chosen, ctx_.Setting.PicturePath))
+    return Thumbnail::Keep;
   return images_.HasSelection() ? Thumbnail::Show : Thumbnail::Keep;
 }
 
 Thumbnail ProjectModel::RemovePicture() {
-  if (!images_.RemoveSelected()) return Thumbnail::Keep;
-  marks_.Mark(Changed::Images);
+  if (!Marking(Changed::Images, images_.RemoveSelected())) return Thumbnail::Keep;
   return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
 }
 
@@ -127,19 +138,15 @@ Thumbnail ProjectModel::ClearPictures() {
 }
 
 bool ProjectModel::MovePictureUp() {
-  if (!images_.MoveSelectedUp()) return false;
-  marks_.Mark(Changed::Images);
-  return true;
+  return Marking(Changed::Images, images_.MoveSelectedUp());
 }
 
 bool ProjectModel::MovePictureDown() {
-  if (!images_.MoveSelectedDown()) return false;
-  marks_.Mark(Changed::Images);
-  return true;
+  return Marking(Changed::Images, images_.MoveSelectedDown());
 }
 
 void ProjectModel::SetPictureChecked(int index, bool checked) {
-  if (images_.SetChecked(index, checked)) marks_.Mark(Changed::Images);
+  Marking(Changed::Images, images_.SetChecked(index, checked));
 }
 
 Thumbnail ProjectModel::SelectPicture(int index) {
@@ -154,24 +161,11 @@ Thumbnail ProjectModel::DropPictures(const std::vector<std::string>& names) {
 }
 
 bool ProjectModel::AddMusic(const std::vector<std::string>& chosen) {
-  refused_.clear();
-  if (chosen.empty()) return false;
-  for (const std::string& path : chosen) {
-    if (CanStoreMediaPath(path))
-      music_.Append(path);
-    else
-      refused_.push_back(path);
-  }
-  ctx_.Setting.MusicPath = FolderPart(chosen.front());
-  music_.SelectLast();
-  marks_.Mark(Changed::Music);
-  return true;
+  return AddTo(music_, Changed::Music, Duplicates::Keep, chosen, ctx_.Setting.MusicPath);
 }
 
 bool ProjectModel::RemoveMusic() {
-  if (!music_.RemoveSelected()) return false;
-  marks_.Mark(Changed::Music);
-  return true;
+  return Marking(Changed::Music, music_.RemoveSelected());
 }
 
 void ProjectModel::ClearMusic() {
@@ -180,19 +174,15 @@ void ProjectModel::ClearMusic() {
 }
 
 bool ProjectModel::MoveMusicUp() {
-  if (!music_.MoveSelectedUp()) return false;
-  marks_.Mark(Changed::Music);
-  return true;
+  return Marking(Changed::Music, music_.MoveSelectedUp());
 }
 
 bool ProjectModel::MoveMusicDown() {
-  if (!music_.MoveSelectedDown()) return false;
-  marks_.Mark(Changed::Music);
-  return true;
+  return Marking(Changed::Music, music_.MoveSelectedDown());
 }
 
 void ProjectModel::SetMusicChecked(int index, bool checked) {
-  if (music_.SetChecked(index, checked)) marks_.Mark(Changed::Music);
+  Marking(Changed::Music, music_.SetChecked(index, checked));
 }
 
 void ProjectModel::SelectMusic(int index) {
@@ -205,9 +195,7 @@ void ProjectModel::DropMusic(const std::vector<std::string>& names) {
 }
 
 bool ProjectModel::SetEffectChecked(EffectNode node, bool checked) {
-  if (!tree_.SetChecked(node, checked)) return false;
-  marks_.Mark(Changed::Tree);
-  return true;
+  return Marking(Changed::Tree, tree_.SetChecked(node, checked));
 }
 
 void ProjectModel::SetAllEffects(bool checked) {

@@ -117,6 +117,16 @@ class ProjectModel {
   void SetSpeedPosition(int position);
 
  private:
+  // Whether a list keeps a path it holds already when it is chosen again.
+  enum class Duplicates { Skip, Keep };
+  // Marks part when an edit changed it; the edit's answer passed on.
+  bool Marking(Changed part, bool changed);
+  // The chosen files appended to list (refused when a settings file cannot hold them),
+  // folder := the first one's folder, the last entry selected, part marked. False when
+  // nothing was chosen.
+  bool AddTo(MediaList& list, Changed part, Duplicates duplicates, const std::vector<std::string>& chosen,
+             std::string& folder);
+
   SaverContext& ctx_;
   MediaList images_;
   MediaList music_;

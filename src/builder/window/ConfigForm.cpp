@@ -19,11 +19,13 @@
 #include <exception>
 #include <map>
 
+#include "base/QtColor.h"
 #include "builder/project/ProjectFile.h"
 #include "builder/project/UserMessages.h"
 #include "builder/window/BuildPage.h"
 #include "builder/window/ConfigMenu.h"
 #include "builder/window/EffectsPage.h"
+#include "builder/window/ExportVideoDialog.h"
 #include "builder/window/ImagesPage.h"
 #include "builder/window/MusicPage.h"
 #include "builder/window/OptionsPage.h"
@@ -85,24 +87,17 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
           [this](int, int item) { OutlookBarChange(item); });
 
   Pages1 = Named(new QStackedWidget(this), "Pages1");
-  ImagesPage = Named(new TImagesPage(Pages1), "ImagesPage");
-  MusicPage = Named(new TMusicPage(Pages1), "MusicPage");
-  EffectsPage = Named(new TEffectsPage(Pages1), "EffectsPage");
-  OptionsPage = Named(new TOptionsPage(Pages1), "OptionsPage");
-  BuildPage = Named(new TBuildPage(Pages1), "BuildPage");
+  ImagesPage = Named(new TImagesPage(Pages1, *this), "ImagesPage");
+  MusicPage = Named(new TMusicPage(Pages1, *this), "MusicPage");
+  EffectsPage = Named(new TEffectsPage(Pages1, *this), "EffectsPage");
+  OptionsPage = Named(new TOptionsPage(Pages1, *this), "OptionsPage");
+  BuildPage = Named(new TBuildPage(Pages1, *this), "BuildPage");
   for (QWidget* page :
        std::initializer_list<QWidget*>{ImagesPage, MusicPage, EffectsPage, OptionsPage, BuildPage})
     Pages1->addWidget(page);
   for (TWizardRow* row : {ImagesPage->Row, MusicPage->Row, EffectsPage->Row, OptionsPage->Row})
     ConnectRow(row);
   connect(BuildPage->SpeedButton5, &QToolButton::clicked, this, &TDorixConfigForm::SpeedButton5Click);
-  connect(BuildPage->Button6, &QPushButton::clicked, this, &TDorixConfigForm::Button6Click);
-  connect(OptionsPage->FlatButton11, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton11Click);
-  ConnectLists();
-  ConnectDrops();
-  ConnectBuild();
-  BuildTree();
-  ConnectEffects();
 
   OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
   OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -130,10 +125,7 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   widgets::CentreOnDesktop(this);
 }
 
-TDorixConfigForm::~TDorixConfigForm() {
-  // A build still waiting for its first report must not leave the busy cursor behind.
-  RestoreCursor();
-}
+TDorixConfigForm::~TDorixConfigForm() = default;
 
 void TDorixConfigForm::BuildMenu() {
   std::map<QString, QMenu*> menus;
@@ -156,47 +148,9 @@ void TDorixConfigForm::ConnectRow(TWizardRow* row) {
   connect(row->CancelButton, &QPushButton::clicked, this, &TDorixConfigForm::FlatSpeedButton10Click);
 }
 
-void TDorixConfigForm::ConnectLists() {
-  TImagesPage* images = ImagesPage;
-  connect(images->FlatButton1, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton1Click);
-  connect(images->FlatButton2, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton2Click);
-  connect(images->FlatButton3, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton3Click);
-  connect(images->FlatSpeedButton1, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton2Click);
-  connect(images->FlatSpeedButton2, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton1Click);
-  connect(images->FlatSpeedButton4, &QToolButton::clicked, this, &TDorixConfigForm::PreviewB2Click);
-  connect(images->ImageList, &QListWidget::currentRowChanged, this, &TDorixConfigForm::ImageListClick);
-  connect(images->ImageList, &widgets::TCheckListBox::CheckChanged, this,
-          &TDorixConfigForm::ImageListClickCheck);
-
-  TMusicPage* music = MusicPage;
-  connect(music->FlatButton4, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton4Click);
-  connect(music->FlatButton5, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton5Click);
-  connect(music->FlatButton6, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton6Click);
-  connect(music->FlatSpeedButton6, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton6Click);
-  connect(music->FlatSpeedButton5, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton5Click);
-  connect(music->FlatSpeedButton7, &QPushButton::clicked, this, &TDorixConfigForm::FlatSpeedButton7Click);
-  connect(music->FlatSpeedButton8, &QPushButton::clicked, this, &TDorixConfigForm::FlatSpeedButton8Click);
-  connect(music->MusicList, &QListWidget::currentRowChanged, this,
-          [this](int row) { Model_.SelectMusic(row); });
-  connect(music->MusicList, &QListWidget::itemDoubleClicked, this, &TDorixConfigForm::FlatSpeedButton7Click);
-  connect(music->MusicList, &widgets::TCheckListBox::CheckChanged, this,
-          &TDorixConfigForm::MusicListClickCheck);
-}
-
-void TDorixConfigForm::ConnectEffects() {
-  TEffectsPage* effects = EffectsPage;
-  connect(effects->FlatButton9, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton8Click);
-  connect(effects->FlatButton10, &QPushButton::clicked, this, &TDorixConfigForm::FlatButton7Click);
-  connect(effects->FlatSpeedButton11, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton11Click);
-  connect(effects->FlatSpeedButton12, &QToolButton::clicked, this, &TDorixConfigForm::FlatSpeedButton12Click);
-  connect(effects->SpeedScrollBar, &QScrollBar::valueChanged, this, &TDorixConfigForm::SpeedScrollBarScroll);
-}
-
 void TDorixConfigForm::FormCreate() {
-  // The model starts with its marks clear, the build's script list empty.
+  // The model starts with its marks clear.
   closeAction_ = CloseAction::Save;
-  ScriptLines_.clear();
-  random_.SeedFromClock();
 }
 
 void TDorixConfigForm::showEvent(QShowEvent* event) {
@@ -219,7 +173,7 @@ void TDorixConfigForm::FormShow() {
 }
 
 void TDorixConfigForm::closeEvent(QCloseEvent* event) {
-  if (StopBuildToClose() && (closeAction_ == CloseAction::Discard || FormClose())) {
+  if (BuildPage->StopBuildToClose() && (closeAction_ == CloseAction::Discard || FormClose())) {
     event->accept();
   } else {
     event->ignore();
@@ -227,14 +181,22 @@ void TDorixConfigForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TDorixConfigForm::FormClose() {
-  return Reporting([this] {
-    CollectOptions();
-    builder::SaveProject(Model_);
-  });
+  return Reporting([this] { SaveProject(); });
+}
+
+void TDorixConfigForm::SaveProject() {
+  CollectOptions();
+  builder::SaveProject(Model_);
 }
 
 void TDorixConfigForm::ShowError(const QString& message) {
   QMessageBox::critical(this, windowTitle(), message);
+}
+
+void TDorixConfigForm::ReportRefused() {
+  const std::vector<std::string>& refused = Model_.Refused();
+  if (refused.empty()) return;
+  ShowError(QString::fromStdString(builder::RefusedFilesMessage(refused)));
 }
 
 bool TDorixConfigForm::Reporting(const std::function<void()>& command) {
@@ -253,7 +215,7 @@ int TDorixConfigForm::CurrentStep() const {
 
 void TDorixConfigForm::OutlookBarChange(int item) {
   Pages1->setCurrentIndex(item);
-  if (item == static_cast<int>(WizardStep::Effects)) PrepareEffectsPage();
+  if (item == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
 }
 
 void TDorixConfigForm::SpeedButton1Click() {
@@ -317,19 +279,13 @@ void TDorixConfigForm::LoadProject1Click() {
 void TDorixConfigForm::LoadProject(const QString& path) {
   builder::Thumbnail thumbnail = builder::Thumbnail::Keep;
   if (!Reporting([&] { thumbnail = builder::LoadProject(Model_, path.toStdString()); })) return;
-  ShowOptions();
-  ShowImages();
-  ShowMusic();
-  ShowThumbnail(thumbnail);
+  ShowProject(thumbnail);
   // The tree loads afresh on the next visit of its page; it is on screen now.
-  if (Pages1->currentIndex() == static_cast<int>(WizardStep::Effects)) PrepareEffectsPage();
+  if (Pages1->currentIndex() == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
 }
 
 void TDorixConfigForm::Save1Click() {
-  Reporting([this] {
-    CollectOptions();
-    builder::SaveProject(Model_);
-  });
+  Reporting([this] { SaveProject(); });
 }
 
 void TDorixConfigForm::SaveProject1Click() {
@@ -396,20 +352,85 @@ void TDorixConfigForm::About1Click() {
   AboutForm_->exec();
 }
 
-void TDorixConfigForm::Button6Click() {
-  OpenDialog1->setNameFilter(QStringLiteral("*.txt"));
-  OpenDialog1->setWindowTitle(QStringLiteral("Open"));
-  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Texts);
-  if (!chosen.isEmpty()) ImportReadme(chosen.first());
+void TDorixConfigForm::ShowProject(builder::Thumbnail thumbnail) {
+  ShowOptions();
+  ImagesPage->ShowImages();
+  MusicPage->ShowMusic();
+  ImagesPage->ShowThumbnail(thumbnail);
+}
+
+void TDorixConfigForm::ShowOptions() {
+  EffectsPage->ShowOptions();
+  OptionsPage->ShowOptions();
+  ImagesPage->ShowBackground(ColorFromBGR(context_.Setting.BackgroundColor).name());
+}
+
+void TDorixConfigForm::CollectOptions() {
+  EffectsPage->CollectOptions();
+  OptionsPage->CollectOptions();
+}
+
+void TDorixConfigForm::LoadFromSettings() {
+  ShowProject(Model_.LoadFromSettings());
+}
+
+void TDorixConfigForm::StoreToSettings(builder::WriteLists mode) {
+  CollectOptions();
+  Model_.StoreToSettings(mode);
+}
+
+TExportVideoDialog* TDorixConfigForm::VideoExport() {
+  if (!VideoExport_) VideoExport_ = new TExportVideoDialog(this);
+  return VideoExport_;
+}
+
+void TDorixConfigForm::ExportVideo1Click() {
+  // Into the record only, as the preview does: the working file changes when the user
+  // saves, not because a video was made.
+  if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
+  VideoExport()->Execute(context_.Setting);
+}
+
+// The pages' commands under the window's names for them.
+
+void TDorixConfigForm::AddPictureFiles(const QStringList& files) {
+  ImagesPage->AddPictureFiles(files);
+}
+
+void TDorixConfigForm::AddMusicFiles(const QStringList& files) {
+  MusicPage->AddMusicFiles(files);
+}
+
+void TDorixConfigForm::PreviewB2Click() {
+  ImagesPage->PreviewB2Click();
 }
 
 void TDorixConfigForm::ImportReadme(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    ShowError(QStringLiteral("Cannot open file %1").arg(path));
-    return;
-  }
-  BuildPage->ReadmeMemo->setPlainText(QString::fromUtf8(file.readAll()));
+  BuildPage->ImportReadme(path);
+}
+
+bool TDorixConfigForm::Build(const QString& chosen) {
+  return BuildPage->Build(chosen);
+}
+
+void TDorixConfigForm::RunCompiler() {
+  BuildPage->RunCompiler();
+}
+
+const std::optional<builder::BuildNames>& TDorixConfigForm::BuildNames() const {
+  return BuildPage->BuildNames();
+}
+
+const std::vector<std::string>& TDorixConfigForm::ScriptLines() const {
+  return BuildPage->ScriptLines();
+}
+
+TRunDorixscreen* TDorixConfigForm::ThumbPreview() const {
+  return ImagesPage->ThumbPreview();
+}
+
+TRunDorixscreen* TDorixConfigForm::EffectPreview() const {
+  return EffectsPage->EffectPreview();
 }
 
 QWidget* OpenDorixConfigForm() {

@@ -2,28 +2,23 @@
 
 #include <QMainWindow>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "base/Random.h"
 #include "builder/project/InstallScript.h"
 #include "builder/project/ProjectModel.h"
 #include "builder/window/DialogFolders.h"
-#include "drop/DropTarget.h"
+#include "builder/window/PageHost.h"
 #include "runtime/Settings.h"
 
 class QFileDialog;
 class QStackedWidget;
-class QTreeWidgetItem;
 
 namespace dorix {
 
 class TAboutForm;
 class TBuildPage;
-class TCompilerRun;
 class TEffectsPage;
 class TExportVideoDialog;
 class TFullscreenForm;
@@ -39,7 +34,27 @@ class TOutlookBar;
 // The builder's main window: the outlook bar and the five steps of the wizard, the
 // menu, and the commands that belong to no single page. It edits the saver settings
 // of the context it is given; closing saves them, "Undo and Exit" does not.
-class TDorixConfigForm : public QMainWindow {
+//
+// Each page owns its controls and their handlers (named after the controls); the window
+// holds the pages, builds the menu (ConfigMenu) and connects the rows under the pages:
+//   Images (TImagesPage): "Add" FlatButton1Click, "Remove" FlatButton2Click, "Clear"
+//     FlatButton3Click, "Move Up" FlatSpeedButton2Click and "Move Down"
+//     FlatSpeedButton1Click (the arrows cross: the upper is FlatSpeedButton1), "Preview"
+//     beside the thumbnail PreviewB2Click, a drop VyrOLEDrop1DropFiles;
+//   Music (TMusicPage): "Add" FlatButton4Click, "Remove" FlatButton5Click, "Clear"
+//     FlatButton6Click, "Move Up" FlatSpeedButton6Click, "Move Down"
+//     FlatSpeedButton5Click, "Play" FlatSpeedButton7Click, "Stop" FlatSpeedButton8Click,
+//     a drop VyrOLEDrop2DropFiles;
+//   Effects (TEffectsPage): "Select All" FlatButton8Click (on FlatButton9), "Disable All"
+//     FlatButton7Click (on FlatButton10), "+" FlatSpeedButton11Click, "-"
+//     FlatSpeedButton12Click, the speed bar SpeedScrollBarScroll;
+//   Options (TOptionsPage): "Caption Font..." FlatButton11Click;
+//   Build (TBuildPage): "Build" BuildBClick, "Load From File..." Button6Click, "<< Back"
+//     BackBClick, "Next >>" NextBClick;
+//   every row: the arrow SpeedButton1Click (next step), "Preview" Preview1Click, "OK"
+//     Exit1Click, "Cancel" FlatSpeedButton10Click; the Build page's arrow
+//     SpeedButton5Click (back to the first step).
+class TDorixConfigForm : public QMainWindow, public TPageHost {
   Q_OBJECT
 
  public:
@@ -69,85 +84,34 @@ class TDorixConfigForm : public QMainWindow {
 
   // The project in the window and the settings record.
   void LoadFromSettings();
-  void StoreToSettings(builder::WriteLists mode);
-  void UpdateCountLabel();
-
-  // Images page.
-  void FlatButton1Click();
-  void AddPictureFiles(const QStringList& files);
-  void FlatButton2Click();
-  void FlatButton3Click();
-  void FlatSpeedButton2Click();
-  void FlatSpeedButton1Click();
-  void ImageListClick(int row);
-  void ImageListClickCheck(int row, bool checked);
-  void PreviewB2Click();
-
-  // Music page.
-  void FlatButton4Click();
-  void AddMusicFiles(const QStringList& files);
-  void FlatButton5Click();
-  void FlatButton6Click();
-  void FlatSpeedButton6Click();
-  void FlatSpeedButton5Click();
-  void MusicListClickCheck(int row, bool checked);
-  void FlatSpeedButton7Click();
-  void FlatSpeedButton8Click();
-
-  // Effects page.
-  void PrepareEffectsPage();
-  void StyleListChecked(QTreeWidgetItem* item);
-  void StyleListClick(QTreeWidgetItem* item);
-  void FlatButton8Click();
-  void FlatButton7Click();
-  void FlatSpeedButton11Click();
-  void FlatSpeedButton12Click();
-  void SpeedScrollBarScroll(int position);
-
-  // Build page: the readme from a text file, replacing the memo's text.
-  void Button6Click();
-  void ImportReadme(const QString& path);
-  // Options page: the sample's font through the font dialog.
-  void FlatButton11Click();
-
-  // Files dropped from the file manager on the two lists, full paths in drop order.
-  void VyrOLEDrop1DropFiles(const std::vector<std::string>& names);
-  void VyrOLEDrop2DropFiles(const std::vector<std::string>& names);
-
-  // The build: the output dialog, then Build with its answer; the compiler's reports,
-  // one line each, come to WMCopyData. Build is false when it refused the name or the
-  // output, was cancelled or could not write its files: no compiler runs then.
-  void BuildBClick();
-  bool Build(const QString& chosen);
-  void RunCompiler();
-  void WMCopyData(int code, const std::string& text);
-  void CleanUpBuildFiles();
-  // The names of the last build (CompileDir, NewSaverName, OutputFile...), once one started.
-  const std::optional<builder::BuildNames>& BuildNames() const { return BuildNames_; }
-  const std::vector<std::string>& ScriptLines() const { return ScriptLines_; }
+  void StoreToSettings(builder::WriteLists mode) override;
 
   // Project files: the dialogs' answers taken.
   void SaveProjectAs(const QString& chosen);
   void LoadProject(const QString& path);
 
-  builder::ProjectModel& Model() { return Model_; }
+  // The pages' commands that others call by the window's name for them.
+  void AddPictureFiles(const QStringList& files);
+  void AddMusicFiles(const QStringList& files);
+  void PreviewB2Click();
+  void ImportReadme(const QString& path);
+  bool Build(const QString& chosen);
+  void RunCompiler();
+  const std::optional<builder::BuildNames>& BuildNames() const;
+  const std::vector<std::string>& ScriptLines() const;
+  TRunDorixscreen* ThumbPreview() const;
+  TRunDorixscreen* EffectPreview() const;
+
+  builder::ProjectModel& Model() override { return Model_; }
   TFullscreenForm* FullscreenForm() const { return FullscreenForm_; }
-  TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
-  TRunDorixscreen* EffectPreview() const { return EffectPreview_.get(); }
-  // The video export, made on first use (ConfigFormExport.cpp).
+  // The video export, made on first use.
   TExportVideoDialog* VideoExport();
 
-  widgets::TOutlookBar* OutlookBar;
-  QStackedWidget* Pages1;
   TImagesPage* ImagesPage;
   TMusicPage* MusicPage;
   TEffectsPage* EffectsPage;
   TOptionsPage* OptionsPage;
   TBuildPage* BuildPage;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
-  TVyrOLEDrop VyrOLEDrop1;  // on ImageList
-  TVyrOLEDrop VyrOLEDrop2;  // on MusicList
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -159,63 +123,42 @@ class TDorixConfigForm : public QMainWindow {
   // What the desktop is asked to open, in the order of the messages when it cannot.
   enum class DesktopTarget { WebAddress, File, MailAddress };
 
+  // What the pages ask of the window.
+  TDialogFolders& Folders() override { return folders_; }
+  QFileDialog& OpenDialog() override { return *OpenDialog1; }
+  QFileDialog& SaveDialog() override { return *SaveDialog1; }
+  void ShowError(const QString& message) override;
+  bool Reporting(const std::function<void()>& command) override;
+  void ReportRefused() override;
+  void SaveProject() override;
+
   void BuildMenu();
   void ConnectRow(TWizardRow* row);
-  void ConnectLists();
-  void ConnectEffects();
-  void ConnectDrops();
-  void ConnectBuild();
-  void ReportRefused();
-  void RestoreCursor();
-  void TestInstallation();
-  bool AskForOutput(QString& chosen);
-  // False, having said why, when a saver cannot carry the name.
-  bool SaverNameAccepted(const std::string& name);
-  // Closing while the compiler runs: true when there is none, or the user chose to
-  // stop it (and it is stopped, its files cleared).
-  bool StopBuildToClose();
   void FormCreate();
   void FormShow();
   bool FormClose();
-  void ShowError(const QString& message);
   // Through the desktop's "open"; tells the user when no program could be started.
   void OpenOnDesktop(DesktopTarget kind, const std::string& target);
-  // Runs a command that may throw, showing its message as the standard error box does.
-  // False when it threw.
-  bool Reporting(const std::function<void()>& command);
 
-  // The model shown in the controls, and the controls read back into it.
-  void ShowImages();
-  void ShowMusic();
-  void ShowThumbnail(builder::Thumbnail what);
+  // The model shown in every page, the thumbnail as the load left it; and every page's
+  // option controls read back into it.
+  void ShowProject(builder::Thumbnail thumbnail);
   void ShowOptions();
   void CollectOptions();
-  void ShowPanels();
-  void BuildTree();
-  void ShowTree();
-  enum class MediaKind { Pictures, Music };
-  QStringList AskForFiles(MediaKind kind, const std::string& folder);
 
   SaverContext& context_;
   builder::ProjectModel Model_;
   CloseAction closeAction_ = CloseAction::Save;
   bool shown_ = false;
+  widgets::TOutlookBar* OutlookBar;
+  QStackedWidget* Pages1;
+  QFileDialog* OpenDialog1;
+  QFileDialog* SaveDialog1;
   TFullscreenForm* FullscreenForm_ = nullptr;
   TAboutForm* AboutForm_ = nullptr;
-  // The live previews; they go before the panels that hold their surfaces.
-  std::unique_ptr<TRunDorixscreen> ThumbPreview_;
-  std::unique_ptr<TRunDorixscreen> EffectPreview_;
-  // The build.
-  std::optional<builder::BuildNames> BuildNames_;
-  std::vector<std::string> ScriptLines_;
-  TCompilerRun* Compiler_ = nullptr;
-  bool busyCursor_ = false;
-  Random random_;
   TExportVideoDialog* VideoExport_ = nullptr;
   // Where each kind of file dialog opens.
   TDialogFolders folders_;
-  // Pictures whose thumbnail failed and that the user has been told about.
-  std::set<std::string> unreadablePictures_;
 };
 
 // The builder as the program's window: the look applied, created and shown; it deletes

@@ -6,8 +6,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "builder/window/MediaPageParts.h"
+#include "builder/window/PageHost.h"
 #include "builder/window/WizardRow.h"
+#include "drop/WidgetDropTarget.h"
 #include "media/MediaKinds.h"
+#include "media/MusicPlayback.h"
+#include "platform/audio/AudioOutput.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
@@ -16,7 +21,8 @@ namespace dorix {
 
 using widgets::Named;
 
-TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
+TMusicPage::TMusicPage(QWidget* parent, TPageHost& host)
+    : QWidget(parent), host_(host), model_(host.Model()) {
   auto* heading = new QLabel(
       QStringLiteral("Add background music here (%1):").arg(MediaCaptionNames(MediaClass::Music).c_str()),
       this);
@@ -63,6 +69,95 @@ TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
   grid->addWidget(Row, 3, 0, 1, 3);
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(1, 1);
+  ConnectControls();
+}
+
+void TMusicPage::ConnectControls() {
+  connect(FlatButton4, &QPushButton::clicked, this, &TMusicPage::FlatButton4Click);
+  connect(FlatButton5, &QPushButton::clicked, this, &TMusicPage::FlatButton5Click);
+  connect(FlatButton6, &QPushButton::clicked, this, &TMusicPage::FlatButton6Click);
+  connect(FlatSpeedButton6, &QToolButton::clicked, this, &TMusicPage::FlatSpeedButton6Click);
+  connect(FlatSpeedButton5, &QToolButton::clicked, this, &TMusicPage::FlatSpeedButton5Click);
+  connect(FlatSpeedButton7, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton7Click);
+  connect(FlatSpeedButton8, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton8Click);
+  connect(MusicList, &QListWidget::currentRowChanged, this, [this](int row) { model_.SelectMusic(row); });
+  connect(MusicList, &QListWidget::itemDoubleClicked, this, &TMusicPage::FlatSpeedButton7Click);
+  connect(MusicList, &widgets::TCheckListBox::CheckChanged, this, &TMusicPage::MusicListClickCheck);
+
+  // The list owns its adapter; the component lets go of it first.
+  VyrOLEDrop2.SetTargetControl(new TWidgetDropTarget(MusicList));
+  VyrOLEDrop2.OnDropFiles = [this](TMyDragDrop*, const std::vector<std::string>& names) {
+    VyrOLEDrop2DropFiles(names);
+  };
+  VyrOLEDrop2.Loaded();
+}
+
+void TMusicPage::ShowMusic() {
+  ShowMediaList(MusicList, model_.Music());
+}
+
+void TMusicPage::FlatButton4Click() {
+  AddMusicFiles(
+      AskForMediaFiles(this, MediaClass::Music, host_.Folders(), model_.Context().Setting.MusicPath));
+}
+
+void TMusicPage::AddMusicFiles(const QStringList& files) {
+  if (!model_.AddMusic(PathsOf(files))) return;
+  ShowMusic();
+  host_.ReportRefused();
+}
+
+void TMusicPage::FlatButton5Click() {
+  if (!model_.Music().HasSelection()) return;
+  StopMusic();
+  model_.RemoveMusic();
+  ShowMusic();
+}
+
+void TMusicPage::FlatButton6Click() {
+  StopMusic();
+  model_.ClearMusic();
+  ShowMusic();
+}
+
+void TMusicPage::FlatSpeedButton6Click() {
+  if (model_.MoveMusicUp()) ShowMusic();
+}
+
+void TMusicPage::FlatSpeedButton5Click() {
+  if (model_.MoveMusicDown()) ShowMusic();
+}
+
+void TMusicPage::MusicListClickCheck(int row, bool checked) {
+  model_.SetMusicChecked(row, checked);
+}
+
+void TMusicPage::FlatSpeedButton7Click() {
+  const builder::MediaList& music = model_.Music();
+  if (!music.HasSelection()) return;
+  StopMusic();
+  const std::string& path = music.At(music.Selected()).Path;
+  if (!FileExists(path)) return;
+  // The players stay silent about a missing sound device; the page says it instead.
+  std::string why;
+  if (!platform::AudioOutputOpens(&why)) {
+    ShowPlayNote(QStringLiteral("No sound device can be opened here, so the music cannot be heard (%1).")
+                     .arg(QString::fromStdString(why)));
+    return;
+  }
+  ShowPlayNote({});
+  PlayMusicFile(path);
+}
+
+void TMusicPage::FlatSpeedButton8Click() {
+  ClearMusicList();
+  StopMusic();
+}
+
+void TMusicPage::VyrOLEDrop2DropFiles(const std::vector<std::string>& names) {
+  model_.DropMusic(names);
+  ShowMusic();
+  host_.ReportRefused();
 }
 
 void TMusicPage::ShowPlayNote(const QString& note) {

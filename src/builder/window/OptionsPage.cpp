@@ -1,6 +1,8 @@
 #include "builder/window/OptionsPage.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +14,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "base/QtColor.h"
 #include "builder/project/OptionBindings.h"
+#include "builder/window/OptionControls.h"
+#include "builder/window/PageHost.h"
 #include "builder/window/WizardRow.h"
+#include "runtime/CaptionFont.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -24,6 +30,32 @@ namespace dorix {
 using widgets::Named;
 
 namespace {
+
+using builder::CaptionFont;
+
+// The caption font as the show draws it: the record's fields through the show's own
+// conversion.
+QFont ToQFont(const CaptionFont& f) {
+  TSaverSetting setting;
+  f.StoreTo(setting);
+  return CaptionFontOf(setting);
+}
+
+CaptionFont FromQFont(const QFont& font, uint32_t color) {
+  CaptionFont f;
+  f.Name = font.family().toStdString();
+  f.Size = font.pointSize() > 0 ? font.pointSize() : 9;
+  f.Color = color;
+  f.Bold = font.bold();
+  f.Italic = font.italic();
+  f.Underline = font.underline();
+  f.Strikeout = font.strikeOut();
+  return f;
+}
+
+QString Css(uint32_t color) {
+  return ColorFromBGR(color).name();
+}
 
 // Captions come from the option table, the one list of the option controls.
 QString CaptionOf(const char* name) {
@@ -71,7 +103,7 @@ QWidget* GroupSheet(QWidget* sheet, QGroupBox* group) {
 
 }  // namespace
 
-TOptionsPage::TOptionsPage(QWidget* parent) : QWidget(parent) {
+TOptionsPage::TOptionsPage(QWidget* parent, TPageHost& host) : QWidget(parent), model_(host.Model()) {
   PageControl2 = Named(new QTabWidget(this), "PageControl2");
   // Every sheet's tab in view: the window grows for them instead.
   PageControl2->setUsesScrollButtons(false);
@@ -97,6 +129,76 @@ TOptionsPage::TOptionsPage(QWidget* parent) : QWidget(parent) {
   column->addWidget(PageControl2, 1);
   column->addWidget(RangeNote);
   column->addWidget(Row);
+  connect(FlatButton11, &QPushButton::clicked, this, &TOptionsPage::FlatButton11Click);
+}
+
+void TOptionsPage::ShowOptions() {
+  ShowOptionControls(*this, builder::OptionPage::Options, model_.Options());
+  ShowSample();
+}
+
+void TOptionsPage::CollectOptions() {
+  CollectOptionControls(*this, builder::OptionPage::Options, model_.Options());
+}
+
+void TOptionsPage::ShowSample() {
+  // The sample shows the caption font on the show's background. The font goes into the
+  // panel's own sheet too: under the look's style sheet a font set on the widget alone
+  // does not survive the next polish.
+  const QString back = Css(model_.Context().Setting.BackgroundColor);
+  const CaptionFont& f = model_.Options().Font();
+  const QFont font = ToQFont(f);
+  QString decoration = QStringLiteral("none");
+  if (f.Underline) {
+    decoration = QStringLiteral("underline");
+  } else if (f.Strikeout) {
+    decoration = QStringLiteral("line-through");
+  }
+  FontLabel->setStyleSheet(
+      QStringLiteral("#FontLabel { background-color: %1; color: %2; font-family: \"%3\"; "
+                     "font-size: %4pt; font-weight: %5; font-style: %6; text-decoration: %7; }")
+          .arg(back, Css(f.Color), font.family(), QString::number(font.pointSize()),
+               f.Bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+               f.Italic ? QStringLiteral("italic") : QStringLiteral("normal"), decoration));
+  FontLabel->setFont(font);
+}
+
+void TOptionsPage::FlatButton11Click() {
+  QFontDialog dialog(FontLabel->font(), this);
+  dialog.setObjectName(QStringLiteral("FontDialog1"));
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  // The toolkit's font dialog has no colour of its own; the caption's colour gets a row
+  // under its other choices, above the buttons, and the sample shows the caption as the
+  // show draws it: in that colour on the show's background.
+  auto* colour = new widgets::TColorComboBox(&dialog);
+  colour->setObjectName(QStringLiteral("FontColorCb"));
+  colour->SetValue(model_.Options().Font().Color);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    int row = grid->rowCount(), column = 0, rowSpan = 1, columnSpan = 1;
+    if (buttons) {
+      grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
+      grid->removeWidget(buttons);
+      grid->addWidget(buttons, row + 2, column, rowSpan, columnSpan);
+    }
+    // Laid out as the dialog's own "Writing System": its caption over its box.
+    auto* caption = new QLabel(QStringLiteral("&Color:"), &dialog);
+    caption->setBuddy(colour);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(colour, row + 1, 0);
+  }
+  if (auto* sample = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
+    // In the field's own sheet: the look's sheet overrides a palette.
+    const auto showColour = [sample,
+                             background = Css(model_.Context().Setting.BackgroundColor)](uint32_t value) {
+      sample->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(Css(value), background));
+    };
+    showColour(colour->Value());
+    connect(colour, &widgets::TColorComboBox::ValueChanged, sample, showColour);
+  }
+  if (dialog.exec() != QDialog::Accepted) return;
+  model_.Options().SetFont(FromQFont(dialog.selectedFont(), colour->Value()));
+  ShowSample();
 }
 
 QWidget* TOptionsPage::BuildImageSheet() {

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <array>
 
+#include "builder/project/ProjectModel.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -12,6 +14,7 @@ class QTabWidget;
 
 namespace dorix {
 
+class TPageHost;
 class TWizardRow;
 namespace widgets {
 class TColorComboBox;
@@ -20,12 +23,21 @@ class TSpinEdit;
 }  // namespace widgets
 
 // Step 4: the show's options on four sheets: pictures and captions, music, effects,
-// and what ends the show.
+// and what ends the show. The page shows the project's option values in its controls
+// and reads them back, and keeps the caption font through the font dialog.
 class TOptionsPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TOptionsPage(QWidget* parent);
+  TOptionsPage(QWidget* parent, TPageHost& host);
+
+  // The option controls of this page from the model, and back; the caption sample too.
+  void ShowOptions();
+  void CollectOptions();
+  // The caption sample in the caption font and colour on the show's background.
+  void ShowSample();
+  // "Caption Font...": the font dialog, with a row for the caption's colour.
+  void FlatButton11Click();
 
   QTabWidget* PageControl2;
   // Image Options
@@ -61,6 +73,8 @@ class TOptionsPage : public QWidget {
   TWizardRow* Row;
 
  private:
+  builder::ProjectModel& model_;
+
   QWidget* BuildImageSheet();
   QWidget* BuildMusicSheet();
   QWidget* BuildEffectSheet();
