@@ -99,8 +99,6 @@ void AppendLines(QPlainTextEdit* memo, QProcess* process, bool atEnd) {
 
 TBuildPage::TBuildPage(QWidget* parent, TPageHost& host)
     : QWidget(parent), host_(host), model_(host.Model()) {
-  // A new window starts with the build's script list empty.
-  ScriptLines_.clear();
   random_.SeedFromClock();
 
   Notebook1 = Named(new QStackedWidget(this), "Notebook1");
