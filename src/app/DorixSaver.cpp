@@ -1,5 +1,5 @@
-// One program, five faces: the builder, a built saver's settings dialog, the show,
-// the preview inside a host window, and the password change.
+// One program, six faces: the builder, a built saver's settings dialog, the show, the
+// preview inside a host window, the password change, and the Screen Saver panel.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

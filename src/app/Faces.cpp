@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "builder/window/ConfigForm.h"
+#include "panel/ScreenSaverPanel.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
@@ -39,6 +40,8 @@ QWidget* CreateFaceWindow(Face face) {
     }
     case Face::Builder:
       return OpenDorixConfigForm();
+    case Face::ScreenSaverPanel:
+      return OpenScreenSaverPanel();
     case Face::ChangePassword:
     case Face::None:
     case Face::Usage:

@@ -32,6 +32,7 @@
 #include "builder/window/PageIcons.h"
 #include "builder/window/WizardRow.h"
 #include "platform/ExePath.h"
+#include "platform/IdleWatcher.h"
 #include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
 #include "runtime/FullscreenForm.h"
@@ -246,16 +247,20 @@ void TDorixConfigForm::Preview1Click() {
 }
 
 void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
-  // A refused write leaves each file as it was and is shown as such.
+  // A refused write leaves each file as it was and is shown as such. The watcher beside
+  // the program starts it after the idle time.
   Reporting([this] {
     builder::DefaultSaverOutcome outcome;
     outcome.program = platform::ExecutablePath();
     outcome.systemIni = platform::SystemIniPath();
     outcome.xscreensaverFile = platform::XScreenSaverPath();
     outcome.xscreensaverExists = QFileInfo::exists(QString::fromStdString(outcome.xscreensaverFile));
-    outcome.xscreensaverChanged = platform::MakeActiveSaver(outcome.program).xscreensaver;
-    QMessageBox::information(this, windowTitle(),
-                             QString::fromStdString(builder::DefaultSaverMessage(outcome)));
+    const platform::ActiveSaver saver{outcome.program, {}, platform::WatcherBeside(outcome.program)};
+    outcome.xscreensaverChanged = platform::MakeActiveSaver(saver).xscreensaver;
+    std::string text = builder::DefaultSaverMessage(outcome);
+    if (const auto start = platform::StartWatcherFor(saver.watcher))
+      text += "\n" + platform::WatcherStartText(*start);
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
   });
 }
 

@@ -1,4 +1,4 @@
-#include "installer/Process.h"
+#include "platform/Process.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace dorix::installer {
+namespace dorix::platform {
 
 namespace {
 
@@ -64,6 +64,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     return result;
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // Made before the fork: the child only calls what is safe after one.
@@ -151,11 +152,13 @@ bool ProgramExists(const std::string& name) {
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    std::string path = end > start ? dirs.substr(start, end - start) : ".";
+    path += '/';
+    path += name;
+    if (access(path.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
   return false;
 }
 
-}  // namespace dorix::installer
+}  // namespace dorix::platform

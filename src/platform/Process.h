@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dorix::installer {
+namespace dorix::platform {
 
 struct ProcessResult {
   bool started = false;
@@ -45,4 +45,4 @@ void StopStoppableProcess();
 // True when a program of that name is found in PATH.
 bool ProgramExists(const std::string& name);
 
-}  // namespace dorix::installer
+}  // namespace dorix::platform
