@@ -20,7 +20,7 @@ constexpr std::string_view kExit = "Saver Exit Options";
 constexpr std::string_view kEffectsPage = "Effects";
 
 // clang-format off
-constexpr std::array<OptionBinding, 29> kBindings = {{
+constexpr std::array<OptionBinding, 30> kBindings = {{
     {kImage,  "OriginalRadio",      "Original Size",                         "Set",     "StetchImage",            K::Radio, 0},
     {kImage,  "StretchRadio",       "Stretch To Screen",                     "Set",     "StetchImage",            K::Radio, 1},
     {kImage,  "NormalizeRadio",     "Normalize",                             "Set",     "RandomImage",            K::Radio, 0},
@@ -29,6 +29,7 @@ constexpr std::array<OptionBinding, 29> kBindings = {{
     {kEffect, "ClearOldCheck",      "Clear old image before drawing",        "Set",     "ClearOldImage",          K::Check},
     {kEffect, "BackcolorCb",        "Background Color: ",                    "Set",     "BackgroundColor",        K::Colour},
     {kEffect, "IntervalEdit",       "Redraw Interval (secs):",               "Set",     "ImageInterval",          K::Spin, 0, 1, 10},
+    {kEffect, "EveryMonitorCheck",  "Show on every monitor",                 "Set",     "EveryMonitor",           K::Check},
     {kEffectsPage, "SpeedScrollBar", "Speed:",                               "Set",     "EffectSpeed",            K::Speed, 0, 0, 4},
     {kMusic,  "PlayMusicCheck",     "Play background music in screen saver", "Set",     "PlayMusic",              K::Check},
     {kMusic,  "RandomMusicCheck",   "Shuffle Play",                          "Set",     "RandomMusic",            K::Check},

@@ -35,8 +35,8 @@
 #include "platform/IdleWatcher.h"
 #include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
-#include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
+#include "runtime/ShowSession.h"
 #include "settingsdialog/AboutForm.h"
 #include "settingsdialog/Maker.h"
 #include "widgets/Centre.h"
@@ -238,12 +238,9 @@ void TDorixConfigForm::BuildandSend1Click() {
 
 void TDorixConfigForm::Preview1Click() {
   if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
-  if (!FullscreenForm_) {
-    // Kept for the next preview: closing the show only hides it.
-    FullscreenForm_ = new TFullscreenForm(context_, 0, this);
-    FullscreenForm_->SetHideOnClose(true);
-  }
-  FullscreenForm_->OpenShow();
+  // Kept for the next preview: a closed show only hides its windows.
+  if (!FullscreenShow_) FullscreenShow_ = new ShowSession(context_, ShowPlace::FullScreen(), this);
+  FullscreenShow_->OpenShow();
 }
 
 void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {

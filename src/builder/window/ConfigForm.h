@@ -21,7 +21,7 @@ class TAboutForm;
 class TBuildPage;
 class TEffectsPage;
 class TExportVideoDialog;
-class TFullscreenForm;
+class ShowSession;
 class TImagesPage;
 class TMusicPage;
 class TOptionsPage;
@@ -103,7 +103,7 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   TRunDorixscreen* EffectPreview() const;
 
   builder::ProjectModel& Model() override { return Model_; }
-  TFullscreenForm* FullscreenForm() const { return FullscreenForm_; }
+  ShowSession* FullscreenShow() const { return FullscreenShow_; }
   // The video export, made on first use.
   TExportVideoDialog* VideoExport();
 
@@ -154,7 +154,7 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   QStackedWidget* Pages1;
   QFileDialog* OpenDialog1;
   QFileDialog* SaveDialog1;
-  TFullscreenForm* FullscreenForm_ = nullptr;
+  ShowSession* FullscreenShow_ = nullptr;
   TAboutForm* AboutForm_ = nullptr;
   TExportVideoDialog* VideoExport_ = nullptr;
   // Where each kind of file dialog opens.

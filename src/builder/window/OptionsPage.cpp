@@ -269,9 +269,11 @@ QWidget* TOptionsPage::BuildEffectSheet() {
   IntervalEdit =
       Named(new widgets::TSpinEdit(RangeOf("IntervalEdit").first, RangeOf("IntervalEdit").second, normal),
             "IntervalEdit");
+  EveryMonitorCheck = Check("EveryMonitorCheck", normal);
   auto* form = new QFormLayout(normal);
   form->addRow(CaptionOf("BackcolorCb"), BackcolorCb);
   form->addRow(CaptionOf("IntervalEdit"), IntervalEdit);
+  form->addRow(EveryMonitorCheck);
 
   auto* effects = new QGroupBox(QStringLiteral("Transition Effects"), sheet);
   ReverseCheck = Check("ReverseCheck", effects);

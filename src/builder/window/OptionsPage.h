@@ -63,6 +63,7 @@ class TOptionsPage : public QWidget {
   // Effect Options
   widgets::TColorComboBox* BackcolorCb;
   widgets::TSpinEdit* IntervalEdit;
+  QCheckBox* EveryMonitorCheck;
   QCheckBox* ReverseCheck;
   QCheckBox* ClearOldCheck;
   // Saver Exit Options
