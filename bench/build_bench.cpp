@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "builder/InstallScript.h"
+#include "builder/project/InstallScript.h"
 #include "platform/Process.h"
 
 // A build from the project to the installer: the script and settings file written,

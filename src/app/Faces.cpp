@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "builder/ConfigForm.h"
+#include "builder/window/ConfigForm.h"
 #include "panel/ScreenSaverPanel.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"

@@ -9,13 +9,6 @@ namespace dorix {
 
 namespace {
 
-Rect Union(const Rect& a, const Rect& b) {
-  if (a.isEmpty()) return b;
-  if (b.isEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 using Caption = ScreenCompositor::Caption;
 
 }  // namespace

@@ -17,10 +17,13 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "builder/EffectCatalogue.h"
-#include "builder/ExportVideoDialog.h"
-#include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
+#include "builder/project/EffectCatalogue.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/window/EffectsPage.h"
+#include "builder/window/ExportVideoDialog.h"
+#include "builder/window/OptionControls.h"
+#include "builder/window/OptionsPage.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
@@ -486,6 +489,26 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "EveryMonitor", -1), 1);
     Reopen("[Set]\nEveryMonitor=1\n");
     QVERIFY(w_->Find<QCheckBox>("EveryMonitorCheck")->isChecked());
+  }
+
+  // Every row of the option table finds its control on the page its sheet names. A row
+  // whose control is not there (a name misspelt, or looked for on the other page) stops
+  // the binding with an error instead of being passed over.
+  void optionRowsFindTheirControlsOrFailLoudly() {
+    for (const builder::OptionBinding& row : builder::OptionBindings()) {
+      const QWidget& page = builder::PageOf(row) == builder::OptionPage::Effects
+                                ? static_cast<const QWidget&>(*Form().EffectsPage)
+                                : static_cast<const QWidget&>(*Form().OptionsPage);
+      QCOMPARE(OptionControl(page, row)->objectName(), Q(std::string(row.Control)));
+    }
+    builder::OptionBinding misspelt = *builder::FindBinding("KeyboardCheck");
+    misspelt.Control = "KeybordCheck";
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, OptionControl(*Form().OptionsPage, misspelt));
+    builder::OptionValues values;
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             ShowOptionControls(*Form().EffectsPage, builder::OptionPage::Options, values));
+    QVERIFY_THROWS_EXCEPTION(
+        std::logic_error, CollectOptionControls(*Form().OptionsPage, builder::OptionPage::Effects, values));
   }
 
   void captionFontSurvivesTheWindowsOwnStyleChange() {

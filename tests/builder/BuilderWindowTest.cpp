@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "builder/BuildPage.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/BuildPage.h"
 #include "platform/ExePath.h"
 #include "platform/IniFile.h"
 #include "platform/XScreenSaverFile.h"

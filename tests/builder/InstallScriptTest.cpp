@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "builder/InstallScript.h"
+#include "builder/project/InstallScript.h"
 #include "platform/ProgramFolders.h"
 #include "support/TestSupport.h"
 
