@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Setup's folders are written without the trailing '/'.
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path);
-  if (folder == "/") return folder;
-  return folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1);
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;
