@@ -22,7 +22,8 @@ struct CompilerTools {
 // the modules in the folder above (the program's own folder).
 CompilerTools ToolsBeside(const std::string& compilerPath);
 
-// Reads the script, gathers every Source (file names found ignoring case), and writes
+// Reads the script, plans the build (CompilePlan.h: every Source found, file names
+// ignoring case, before anything is written), and runs the plan's steps, which write
 // OutputDir/OutputBaseFilename.exe, a self-extracting installer. Reports progress and
 // the final code through report, and returns that code. A failed build leaves an
 // earlier installer of the same name untouched, and never the user's own files
