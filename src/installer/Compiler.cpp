@@ -435,6 +435,7 @@ class CompileRun {
         for (const auto& lib : LinkedLibraries(Root(f.storage) + f.rel))
           if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
     std::vector<std::string> paths;
+    paths.reserve(libraries.size());
     for (const auto& [soname, path] : libraries) paths.push_back(path);
     const std::vector<std::string> packages = PackagesOwning(paths);
     const std::string root = Root(Storage::Stored);

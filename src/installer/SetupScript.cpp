@@ -214,7 +214,8 @@ void ParseEntry(const SectionLayout<Entry>& layout, const std::string& text, int
       if (!Same(name, layout.fixed[f].name)) continue;
       known = true;
       if (!Same(value, layout.fixed[f].value))
-        throw ScriptError(line, name + " must be " + layout.fixed[f].value + ", not \"" + value + "\"");
+        throw ScriptError(
+            line, (name + " must be ").append(layout.fixed[f].value).append(", not \"").append(value) + "\"");
       seen[layout.params.size() + f] = true;
     }
     if (!known && Same(name, "Flags")) {

@@ -127,7 +127,7 @@ std::vector<IncludedFile> Include(const std::vector<std::string>& paths, std::se
     const std::string base = FileBaseName(f.destName);
     const std::string ext = f.destName.substr(base.size());
     for (int n = 2; used.count(LowerAscii(f.destName)); ++n)
-      f.destName = base + "-" + std::to_string(n) + ext;
+      f.destName = (base + "-").append(std::to_string(n)).append(ext);
     f.renamed = f.destName != FileNamePart(path);
     used.insert(LowerAscii(f.destName));
     out.push_back(f);
@@ -343,7 +343,7 @@ std::vector<std::string> ScriptLines(const BuildNames& names, const SaverFiles& 
 }
 
 std::vector<std::string> WriteInstallScript(const BuildNames& names, const BuildProject& project) {
-  const std::vector<std::string> lines = ScriptLines(names, WriteSaverFiles(names, project));
+  std::vector<std::string> lines = ScriptLines(names, WriteSaverFiles(names, project));
   WriteText(names.ScriptFile(), lines);
   return lines;
 }
