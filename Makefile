@@ -1,4 +1,4 @@
-# make run   installs what is missing, builds, and starts the builder on the demo project
+# make run   installs what is missing, builds the programs, and starts the builder on the demo project
 # make show  the same, and starts the program as a finished saver on the demo show
 # make test  installs what is missing, builds, and runs every test through ctest
 BUILD    ?= build
@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 # ccache, where the machine has it, so that rebuilds in several checkouts share objects.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build run show test test-asan bench fuzz format tidy clean
+.PHONY: all deps build programs run show test test-asan bench fuzz format tidy clean
 
 all: build
 
@@ -22,10 +22,15 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what run and show start: the program, the tool, the compiler, the setup program
+# and the modules, not the tests and benchmarks.
+programs: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target programs
+
+run: programs
 	bash scripts/run-demo.sh $(BUILD)
 
-show: build
+show: programs
 	bash scripts/run-show.sh $(BUILD)
 
 test: build

@@ -23,7 +23,7 @@ done
   echo "[Caption]"
   echo "Position=3"
   echo "IncludeAdditionalText=1"
-  echo "AddtionalText=\"Dorix Saver demo: \""
+  echo "AddtionalText=\"Demo show: \""
   echo "FontName=DejaVu Sans"
   echo "FontSize=18"
   echo "FontBold=1"

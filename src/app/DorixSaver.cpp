@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
   if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
+  // The builder's windows belong to its desktop entry (dorixsaver.desktop), which gives
+  // the desktop its name.
+  if (face == Face::Builder) QGuiApplication::setDesktopFileName(QStringLiteral("dorixsaver"));
   QWidget* window = CreateFaceWindow(face);
   if (!window) {
     std::fprintf(stderr, "%s: this face of the program is not part of this build\n", argv[0]);

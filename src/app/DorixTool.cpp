@@ -21,6 +21,7 @@ int Usage(FILE* to) {
   std::fputs(
       "usage: dorixtool check FILE\n"
       "       dorixtool frame --style N --progress P [options] OLD NEW OUT\n"
+      "       dorixtool export PROJECT OUT [options]\n"
       "       dorixtool picture FILE OUT [--size WxH] [--color RRGGBB]\n"
       "       dorixtool --help\n"
       "  check FILE   load FILE (settings or .dor project) as a saver named after it and\n"

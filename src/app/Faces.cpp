@@ -28,9 +28,9 @@ QWidget* CreateFaceWindow(Face face) {
       form->setAttribute(Qt::WA_DeleteOnClose);
       if (form->HostMissing()) {
         // Never a top-level window that nobody asked for and nothing would end.
-        std::fprintf(stderr, "%s: the preview's host window %llu does not exist\n",
-                     Saver().Location.SaverName.c_str(),
-                     static_cast<unsigned long long>(Startup().HostWindow));
+        // The id as the user typed it, so it can be found in what was typed.
+        std::fprintf(stderr, "%s: the preview's host window %s does not exist\n",
+                     Saver().Location.SaverName.c_str(), Startup().HostWindowText.c_str());
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
         return form;
       }

@@ -34,4 +34,10 @@ std::string FileBaseName(const std::string& path) {
   return name.substr(0, name.find(ext));
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace dorix

@@ -16,5 +16,8 @@ std::string UpperExtension(const std::string& path);
 // The file name without its extension, cut before the first place the extension occurs
 // in it: "a.jpg.jpg" -> "a"; a name without extension is returned whole.
 std::string FileBaseName(const std::string& path);
+// ASCII letters lower-cased, the rest as it is: names of files and settings keys match
+// this way wherever the program compares them ignoring case.
+std::string LowerAscii(std::string text);
 
 }  // namespace dorix

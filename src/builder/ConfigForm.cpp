@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 #include "builder/OptionsPage.h"
 #include "builder/PageIcons.h"
 #include "builder/ProjectFile.h"
+#include "builder/UserMessages.h"
 #include "builder/WizardRow.h"
 #include "platform/ExePath.h"
 #include "platform/ScreenSaverInstall.h"
@@ -72,7 +75,7 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
       context_(context),
       Model_(context) {
   setObjectName(QStringLiteral("DorixConfigForm"));
-  setWindowTitle(QStringLiteral("Mavro Screen Saver Builder"));
+  setWindowTitle(QString::fromLatin1(kProductTitle));
 
   OutlookBar = Named(new widgets::TOutlookBar(this), "OutlookBar");
   const int group = OutlookBar->AddGroup(QStringLiteral("Steps"));
@@ -281,12 +284,17 @@ void TDorixConfigForm::Preview1Click() {
 }
 
 void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
-  // As the desktop's own "install" does, nothing is reported; a refused write leaves
-  // each file as it was.
-  try {
-    platform::MakeActiveSaver(platform::ExecutablePath());
-  } catch (const std::exception&) {
-  }
+  // A refused write leaves each file as it was and is shown as such.
+  Reporting([this] {
+    builder::DefaultSaverOutcome outcome;
+    outcome.program = platform::ExecutablePath();
+    outcome.systemIni = platform::SystemIniPath();
+    outcome.xscreensaverFile = platform::XScreenSaverPath();
+    outcome.xscreensaverExists = QFileInfo::exists(QString::fromStdString(outcome.xscreensaverFile));
+    outcome.xscreensaverChanged = platform::MakeActiveSaver(outcome.program).xscreensaver;
+    QMessageBox::information(this, windowTitle(),
+                             QString::fromStdString(builder::DefaultSaverMessage(outcome)));
+  });
 }
 
 void TDorixConfigForm::Exit1Click() {
@@ -302,8 +310,8 @@ void TDorixConfigForm::LoadProject1Click() {
   OpenDialog1->setNameFilter(QStringLiteral("*.dor"));
   OpenDialog1->setWindowTitle(QStringLiteral("Open"));
   OpenDialog1->selectFile(QString());
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  LoadProject(OpenDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) LoadProject(chosen.first());
 }
 
 void TDorixConfigForm::LoadProject(const QString& path) {
@@ -328,8 +336,8 @@ void TDorixConfigForm::SaveProject1Click() {
   SaveDialog1->selectFile(QString());
   SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
   SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
-  if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-  SaveProjectAs(SaveDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) SaveProjectAs(chosen.first());
 }
 
 void TDorixConfigForm::SaveProjectAs(const QString& chosen) {
@@ -342,18 +350,45 @@ void TDorixConfigForm::SaveProjectAs(const QString& chosen) {
 void TDorixConfigForm::Help2Click() {
   const std::string help = context_.Location.InstallDir + "help.chm";
   if (FileExists(help)) {
-    platform::ShellOpen(help);
+    OpenOnDesktop(DesktopTarget::File, help);
   } else {
     Register1Click();
   }
 }
 
 void TDorixConfigForm::Register1Click() {
-  platform::ShellOpenWebAddress(kMakerWebsite);
+  OpenOnDesktop(DesktopTarget::WebAddress, kMakerWebsite);
 }
 
 void TDorixConfigForm::Email1Click() {
-  platform::ShellOpen(std::string("mailto:") + kMakerEmail);
+  OpenOnDesktop(DesktopTarget::MailAddress, kMakerEmail);
+}
+
+void TDorixConfigForm::OpenOnDesktop(DesktopTarget kind, const std::string& target) {
+  static constexpr const char* kNoProgram[] = {
+      "No web browser could be started to open %1.",
+      "No program could be started to open %1.",
+      "No mail program could be started to write to %1.",
+  };
+  const QString message =
+      QString::fromLatin1(kNoProgram[static_cast<int>(kind)]).arg(QString::fromStdString(target));
+  // The desktop may find out only later that it has no program for it.
+  const auto failed = [window = QPointer<TDorixConfigForm>(this), message](const std::string&) {
+    if (window) window->ShowError(message);
+  };
+  bool started = false;
+  switch (kind) {
+    case DesktopTarget::WebAddress:
+      started = platform::ShellOpenWebAddress(target, failed);
+      break;
+    case DesktopTarget::File:
+      started = platform::ShellOpen(target, failed);
+      break;
+    case DesktopTarget::MailAddress:
+      started = platform::ShellOpen("mailto:" + target, failed);
+      break;
+  }
+  if (!started) failed({});
 }
 
 void TDorixConfigForm::About1Click() {
@@ -364,8 +399,8 @@ void TDorixConfigForm::About1Click() {
 void TDorixConfigForm::Button6Click() {
   OpenDialog1->setNameFilter(QStringLiteral("*.txt"));
   OpenDialog1->setWindowTitle(QStringLiteral("Open"));
-  if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
-  ImportReadme(OpenDialog1->selectedFiles().first());
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Texts);
+  if (!chosen.isEmpty()) ImportReadme(chosen.first());
 }
 
 void TDorixConfigForm::ImportReadme(const QString& path) {

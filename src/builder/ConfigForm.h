@@ -4,10 +4,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/Random.h"
+#include "builder/DialogFolders.h"
 #include "builder/DropTarget.h"
 #include "builder/InstallScript.h"
 #include "builder/ProjectModel.h"
@@ -154,6 +156,8 @@ class TDorixConfigForm : public QMainWindow {
  private:
   // Whether closing the window saves the project.
   enum class CloseAction { Save, Discard };
+  // What the desktop is asked to open, in the order of the messages when it cannot.
+  enum class DesktopTarget { WebAddress, File, MailAddress };
 
   void BuildMenu();
   void ConnectRow(TWizardRow* row);
@@ -174,6 +178,8 @@ class TDorixConfigForm : public QMainWindow {
   void FormShow();
   bool FormClose();
   void ShowError(const QString& message);
+  // Through the desktop's "open"; tells the user when no program could be started.
+  void OpenOnDesktop(DesktopTarget kind, const std::string& target);
   // Runs a command that may throw, showing its message as the standard error box does.
   // False when it threw.
   bool Reporting(const std::function<void()>& command);
@@ -206,6 +212,10 @@ class TDorixConfigForm : public QMainWindow {
   bool busyCursor_ = false;
   Random random_;
   TExportVideoDialog* VideoExport_ = nullptr;
+  // Where each kind of file dialog opens.
+  TDialogFolders folders_;
+  // Pictures whose thumbnail failed and that the user has been told about.
+  std::set<std::string> unreadablePictures_;
 };
 
 // The builder as the program's window: the look applied, created and shown; it deletes

@@ -1,10 +1,9 @@
 // Files dragged from the file manager onto the picture list and the music list. The
 // drop rules are the model's; these handlers show what it made of the names.
-#include <QStringList>
-
 #include "builder/ConfigForm.h"
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
+#include "builder/UserMessages.h"
 #include "builder/WidgetDropTarget.h"
 #include "widgets/CheckListBox.h"
 
@@ -42,10 +41,7 @@ void TDorixConfigForm::VyrOLEDrop2DropFiles(const std::vector<std::string>& name
 void TDorixConfigForm::ReportRefused() {
   const std::vector<std::string>& refused = Model_.Refused();
   if (refused.empty()) return;
-  QStringList paths;
-  for (const std::string& path : refused) paths << QString::fromStdString(path);
-  ShowError(QStringLiteral("A project cannot keep these file names, so they were not added:\n%1")
-                .arg(paths.join(u'\n')));
+  ShowError(QString::fromStdString(builder::RefusedFilesMessage(refused)));
 }
 
 }  // namespace dorix

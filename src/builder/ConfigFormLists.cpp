@@ -1,7 +1,6 @@
 // The builder's two lists: pictures with their thumbnail and live preview, and music
 // with its play and stop buttons. The model decides; these handlers show its answer.
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,10 +10,12 @@
 #include "builder/ConfigForm.h"
 #include "builder/ImagesPage.h"
 #include "builder/MusicPage.h"
+#include "builder/UserMessages.h"
 #include "effects/Dorixscreen.h"
 #include "media/MediaKinds.h"
 #include "media/MusicPlayback.h"
 #include "media/Picture.h"
+#include "platform/audio/AudioOutput.h"
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
@@ -84,10 +85,9 @@ QStringList TDorixConfigForm::AskForFiles(MediaKind kind, const std::string& fol
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(DialogFilters(kind == MediaKind::Pictures ? MediaClass::Picture : MediaClass::Music));
   if (kind == MediaKind::Pictures) AddPicturePreview(&dialog);
-  // A folder that is gone is simply not used.
-  const QString start = QString::fromStdString(folder);
-  if (!start.isEmpty() && QFileInfo(start).isDir()) dialog.setDirectory(start);
-  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  // The project's last folder of the kind; one that is gone is simply not used.
+  return folders_.Run(dialog, kind == MediaKind::Pictures ? FolderKind::Pictures : FolderKind::Music,
+                      QString::fromStdString(folder));
 }
 
 void TDorixConfigForm::UpdateCountLabel() {
@@ -113,13 +113,18 @@ void TDorixConfigForm::ShowThumbnail(Thumbnail what) {
   const std::string& path = Model_.Images().At(Model_.Images().Selected()).Path;
   const qreal ratio = image->devicePixelRatioF();
   QImage picture;
-  Reporting([&] {
+  try {
     LoadPictureToBitmap(picture, path, qRound(image->width() * ratio), qRound(image->height() * ratio),
                         context_.Setting.BackgroundColor);
     QPixmap pixmap = QPixmap::fromImage(picture);
     pixmap.setDevicePixelRatio(ratio);
     image->setPixmap(pixmap);
-  });
+    unreadablePictures_.erase(path);
+  } catch (const std::exception&) {
+    // Said once for each file: clicking through the list must not bring it back each time.
+    if (unreadablePictures_.insert(path).second)
+      ShowError(QString::fromStdString(builder::UnreadablePictureMessage(path)));
+  }
   image->show();
   if (ThumbPreview_) {
     ThumbPreview_->StopSurfaceTransition();
@@ -221,7 +226,17 @@ void TDorixConfigForm::FlatSpeedButton7Click() {
   if (!music.HasSelection()) return;
   StopMusic();
   const std::string& path = music.At(music.Selected()).Path;
-  if (FileExists(path)) PlayMusicFile(path);
+  if (!FileExists(path)) return;
+  // The players stay silent about a missing sound device; the page says it instead.
+  std::string why;
+  if (!platform::AudioOutputOpens(&why)) {
+    MusicPage->ShowPlayNote(
+        QStringLiteral("No sound device can be opened here, so the music cannot be heard (%1).")
+            .arg(QString::fromStdString(why)));
+    return;
+  }
+  MusicPage->ShowPlayNote({});
+  PlayMusicFile(path);
 }
 
 void TDorixConfigForm::FlatSpeedButton8Click() {

@@ -2,6 +2,7 @@
 // them, and read back before every store.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -171,15 +172,33 @@ void TDorixConfigForm::FlatButton11Click() {
   QFontDialog dialog(sample->font(), this);
   dialog.setObjectName(QStringLiteral("FontDialog1"));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
-  // The toolkit's font dialog has no colour of its own; the caption's colour sits below
-  // its other choices.
+  // The toolkit's font dialog has no colour of its own; the caption's colour gets a row
+  // under its other choices, above the buttons, and the sample shows the caption as the
+  // show draws it: in that colour on the show's background.
   auto* colour = new widgets::TColorComboBox(&dialog);
   colour->setObjectName(QStringLiteral("FontColorCb"));
   colour->SetValue(Model_.Options().Font().Color);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
-    const int row = grid->rowCount();
-    grid->addWidget(new QLabel(QStringLiteral("Color:"), &dialog), row, 0);
-    grid->addWidget(colour, row, 1, 1, grid->columnCount() - 1);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    int row = grid->rowCount(), column = 0, rowSpan = 1, columnSpan = 1;
+    if (buttons) {
+      grid->getItemPosition(grid->indexOf(buttons), &row, &column, &rowSpan, &columnSpan);
+      grid->removeWidget(buttons);
+      grid->addWidget(buttons, row + 2, column, rowSpan, columnSpan);
+    }
+    // Laid out as the dialog's own "Writing System": its caption over its box.
+    auto* caption = new QLabel(QStringLiteral("&Color:"), &dialog);
+    caption->setBuddy(colour);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(colour, row + 1, 0);
+  }
+  if (auto* sample = dialog.findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
+    // In the field's own sheet: the look's sheet overrides a palette.
+    const auto showColour = [sample, background = Css(context_.Setting.BackgroundColor)](uint32_t value) {
+      sample->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(Css(value), background));
+    };
+    showColour(colour->Value());
+    connect(colour, &widgets::TColorComboBox::ValueChanged, sample, showColour);
   }
   if (dialog.exec() != QDialog::Accepted) return;
   Model_.Options().SetFont(FromQFont(dialog.selectedFont(), colour->Value()));

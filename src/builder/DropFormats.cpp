@@ -63,11 +63,6 @@ bool IsLocalHost(std::string_view host) {
 
 }  // namespace
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = LowerChar(c);
-  return text;
-}
-
 std::span<const TDropFormatRule> DropFormatRules() {
   return kRules;
 }

@@ -74,9 +74,6 @@ class TDropDataObject {
   virtual std::optional<std::string> GetData(TClipFormat format) const = 0;
 };
 
-// ASCII letters lower-cased; every other byte (UTF-8 included) kept.
-std::string LowerAscii(std::string text);
-
 // A delivered text: the bytes up to the first zero byte.
 std::string DeliveredText(std::string_view block);
 

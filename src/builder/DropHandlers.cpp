@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/FileName.h"
 #include "builder/DropFormats.h"
 #include "media/MediaKinds.h"
 #include "runtime/Settings.h"

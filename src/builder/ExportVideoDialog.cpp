@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builder/DialogFolders.h"
 #include "export/QtShowMedia.h"
 #include "export/VideoEncoder.h"
 #include "widgets/FormHelpers.h"
@@ -42,6 +43,8 @@ TExportVideoDialog::TExportVideoDialog(QWidget* window)
   for (const VideoFileType& type : VideoFileTypes()) filters << Filter(type);
   saveDialog_->setNameFilters(filters);
   saveDialog_->setDefaultSuffix(Suffix(VideoFileTypes().front()));
+  // The dialog stays for the next export, in the folder of the last one.
+  saveDialog_->setDirectory(UserFolder(FolderKind::Videos));
   // A name typed without an extension gets the chosen type's, before the dialog asks
   // whether to replace an existing file.
   connect(saveDialog_, &QFileDialog::filterSelected, this, [this](const QString& filter) {

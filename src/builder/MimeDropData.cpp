@@ -1,5 +1,7 @@
 #include "builder/MimeDropData.h"
 
+#include "base/FileName.h"
+
 namespace dorix {
 
 namespace {

@@ -34,9 +34,9 @@ TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
   FlatButton6 = Named(new QPushButton(QStringLiteral("Clear"), this), "FlatButton6");
   FlatSpeedButton7 = Named(new QPushButton(QStringLiteral("Play"), this), "FlatSpeedButton7");
   FlatSpeedButton8 = Named(new QPushButton(QStringLiteral("Stop"), this), "FlatSpeedButton8");
-  auto* hint =
-      new QLabel(QStringLiteral("(Hint: the list box accepts music files dragged from explorer)"), this);
-  hint->setWordWrap(true);
+  MusicHint = Named(new QLabel(this), "MusicHint");
+  MusicHint->setWordWrap(true);
+  ShowPlayNote({});
   Row = new TWizardRow(2, this);
 
   auto* arrows = new QVBoxLayout;
@@ -59,10 +59,21 @@ TMusicPage::TMusicPage(QWidget* parent) : QWidget(parent) {
   grid->addWidget(MusicList, 1, 0);
   grid->addLayout(arrows, 1, 1);
   grid->addLayout(buttons, 1, 2);
-  grid->addWidget(hint, 2, 0, 1, 3);
+  grid->addWidget(MusicHint, 2, 0, 1, 3);
   grid->addWidget(Row, 3, 0, 1, 3);
   grid->setColumnStretch(0, 1);
   grid->setRowStretch(1, 1);
+}
+
+void TMusicPage::ShowPlayNote(const QString& note) {
+  MusicHint->setText(
+      note.isEmpty()
+          ? QStringLiteral("(Hint: the list box accepts music files dragged from the file manager)")
+          : note);
+  // A note is a warning, the hint only a hint.
+  MusicHint->setProperty("role", note.isEmpty() ? QVariant() : QVariant(QStringLiteral("warning")));
+  MusicHint->style()->unpolish(MusicHint);
+  MusicHint->style()->polish(MusicHint);
 }
 
 }  // namespace dorix

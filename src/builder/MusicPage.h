@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 
 namespace dorix {
@@ -27,7 +28,11 @@ class TMusicPage : public QWidget {
   QPushButton* FlatButton6;                 // "Clear"
   QPushButton* FlatSpeedButton7;            // "Play"
   QPushButton* FlatSpeedButton8;            // "Stop"
+  QLabel* MusicHint;                        // the hint, or why nothing can be heard
   TWizardRow* Row;
+
+  // Puts note in place of the hint (empty: the hint again).
+  void ShowPlayNote(const QString& note);
 };
 
 }  // namespace dorix

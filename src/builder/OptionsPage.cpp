@@ -80,10 +80,22 @@ TOptionsPage::TOptionsPage(QWidget* parent) : QWidget(parent) {
   PageControl2->addTab(BuildEffectSheet(), QStringLiteral("Effect Options"));
   PageControl2->addTab(BuildExitSheet(), QStringLiteral("Saver Exit Options"));
   Row = new TWizardRow(4, this);
+  // A number typed out of a field's range is said here, until the next edit that fits.
+  RangeNote = Named(new QLabel(this), "RangeNote");
+  RangeNote->setProperty("role", "warning");
+  RangeNote->setWordWrap(true);
+  RangeNote->hide();
+  for (widgets::TSpinEdit* spin : {XSpin, YSpin, IntervalEdit}) {
+    connect(spin, &widgets::TSpinEdit::TypingSettled, RangeNote, [this](const QString& note) {
+      RangeNote->setText(note);
+      RangeNote->setVisible(!note.isEmpty());
+    });
+  }
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->addWidget(PageControl2, 1);
+  column->addWidget(RangeNote);
   column->addWidget(Row);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +57,7 @@ class TOptionsPage : public QWidget {
   QCheckBox* MouseMoveCheck;
   QCheckBox* MousePressCheck;
   QCheckBox* KeyboardCheck;
+  QLabel* RangeNote;  // what a number typed out of range was taken as
   TWizardRow* Row;
 
  private:

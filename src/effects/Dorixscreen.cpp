@@ -245,6 +245,12 @@ void TDorixscreen::ClearScreen() {
   Repaint();
 }
 
+PictureFrame TDorixscreen::Frame() const {
+  // Stretched over the whole control, every picture is made the control's size.
+  if (stretch_ && !stretchFine_) return PictureFrame::FillClient;
+  return PadToClient ? PictureFrame::PadToClient : PictureFrame::CoverPrevious;
+}
+
 FitBox TDorixscreen::DecodeBox() const {
   // Decoders may shrink while decoding when they know the box; only when the
   // control will not first resize itself to the full picture.
@@ -277,7 +283,7 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
 
     // In device pixels: on a scaled screen the picture keeps its full resolution.
     const QSize client = DeviceSize();
-    const PictureFitting fit{client.width(), client.height(), color_, ShrinkToFit, PadToClient};
+    const PictureFitting fit{client.width(), client.height(), color_, ShrinkToFit, Frame()};
     QImage image = preparer_.Prepare(picture_.Image, fileName, fit, imageRect_);
     picture_.Image = std::move(image);
     PictureChanged();
@@ -353,7 +359,7 @@ void TDorixscreen::ComposeBuffer(const QRect& requested) {
 void TDorixscreen::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
-  const QRegion region = event->region();
+  const QRegion& region = event->region();
   if (paintBuffer_.size() != DeviceSize()) ComposeBuffer(DeviceRect());
   for (const QRect& r : region) ComposeBuffer(ToDevice(r));
   {

@@ -174,6 +174,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   QRect ToDevice(const QRect& logical) const;  // rounded outwards, within the control
   // Where Screen is drawn in the control (device pixels); empty when there is no Screen.
   Rect ScreenPlace() const;
+  // How a loaded picture is framed for the way the control shows it.
+  PictureFrame Frame() const;
   // Brings PaintBuffer up to date inside area (device pixels of the control).
   void ComposeBuffer(const QRect& area);
   void DrawBackground(const QRect& area);

@@ -107,7 +107,7 @@ int RunPictureTool(const std::vector<std::string>& args) {
     // The show's window: the picture shrunk into it, not padded.
     PicturePreparer preparer;
     Rect imageRect;
-    const PictureFitting fit{r->width, r->height, r->color, true, false};
+    const PictureFitting fit{r->width, r->height, r->color, true, PictureFrame::CoverPrevious};
     fitted = ImageToBitmap(preparer.Prepare(std::move(picture.Image), r->file, fit, imageRect));
   } catch (const std::exception& e) {
     return Fail(r->file + ": " + e.what(), 1);

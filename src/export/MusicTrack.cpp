@@ -63,8 +63,7 @@ MusicTrack::~MusicTrack() {
 void MusicTrack::CloseSource() {
   if (source_) {
     if (sourceFrames_ == 0) {
-      failures_.push_back(sourceName_ + ": no sound could be decoded");
-      ++failuresInARow_;
+      Fail(sourceName_, "no sound could be decoded");
     } else {
       failuresInARow_ = 0;
     }
@@ -73,6 +72,11 @@ void MusicTrack::CloseSource() {
   swr_free(&swr_);
   sourceEnded_ = false;
   sourceFrames_ = 0;
+}
+
+void MusicTrack::Fail(const std::string& name, const std::string& why) {
+  ++failuresInARow_;
+  if (failed_.insert(name).second) failures_.push_back(name + ": " + why);
 }
 
 bool MusicTrack::OpenNext() {
@@ -87,8 +91,7 @@ bool MusicTrack::OpenNext() {
     playlist_.PlayMusicFile("");
     const std::string name = routes_.file.empty() ? playlist_.MusicSet().CurrentFile : routes_.file;
     if (routes_.file.empty()) {
-      failures_.push_back(name + ": missing, or not a kind of music the show plays");
-      ++failuresInARow_;
+      Fail(name, "missing, or not a kind of music the show plays");
       continue;
     }
     try {
@@ -97,15 +100,13 @@ bool MusicTrack::OpenNext() {
           static_cast<uint32_t>(std::clamp<int64_t>(leftMs, 1, std::numeric_limits<uint32_t>::max()));
       source_ = OpenMusicFile(name, capMs);
     } catch (const std::exception& e) {
-      failures_.push_back(name + ": " + e.what());
-      ++failuresInARow_;
+      Fail(name, e.what());
       continue;
     }
     const platform::PcmFormat format = source_->Format();
     if (format.Rate <= 0 || format.Channels <= 0 || format.Channels > 8) {
-      failures_.push_back(name + ": unusable sound format");
+      Fail(name, "unusable sound format");
       source_.reset();
-      ++failuresInARow_;
       continue;
     }
     AVChannelLayout inLayout, outLayout;
@@ -116,10 +117,9 @@ bool MusicTrack::OpenNext() {
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     if (err < 0 || swr_init(swr_) < 0) {
-      failures_.push_back(name + ": cannot convert its sound");
+      Fail(name, "cannot convert its sound");
       source_.reset();
       swr_free(&swr_);
-      ++failuresInARow_;
       continue;
     }
     sourceName_ = name;

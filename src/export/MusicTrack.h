@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class MusicTrack {
   // end of the track. Silence where no file could be played.
   size_t Read(float* out, size_t frames);
 
-  // Files left out, with the reason.
+  // Files left out, with the reason: each once, however often the loop came back to it.
   const std::vector<std::string>& Failures() const { return failures_; }
   // The files played so far, in order.
   const std::vector<std::string>& Played() const { return played_; }
@@ -47,6 +48,8 @@ class MusicTrack {
   bool OpenNext();
   size_t Decode(float* out, size_t frames);
   void CloseSource();
+  // A file that could not be played: counted, and reported the first time.
+  void Fail(const std::string& name, const std::string& why);
 
   // The playlist's own rules pick the files; a route records where each would play.
   struct Routes final : TMusicPlayers {
@@ -74,6 +77,7 @@ class MusicTrack {
   std::string sourceName_;
   std::vector<int16_t> in_;
   std::vector<std::string> failures_;
+  std::set<std::string> failed_;
   std::vector<std::string> played_;
 };
 

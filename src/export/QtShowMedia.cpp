@@ -12,8 +12,10 @@
 namespace dorix {
 
 QtShowMedia::QtShowMedia(const TSaverSetting& s, int width, int height)
-    // The show's window: the whole frame, pictures shrunk into it, never padded.
-    : fit_{width, height, s.BackgroundColor, true, false},
+    // The show's window: the whole frame, pictures shrunk into it, never padded; or,
+    // stretched, every picture made the frame's size.
+    : fit_{width, height, s.BackgroundColor, true,
+           s.Stretch ? PictureFrame::FillClient : PictureFrame::CoverPrevious},
       font_(CaptionFontOf(s)),
       color_(CaptionColorOf(s)) {}
 

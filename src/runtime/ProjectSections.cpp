@@ -1,5 +1,9 @@
 #include "runtime/ProjectSections.h"
 
+#include <unordered_set>
+
+#include "base/FileName.h"
+
 namespace dorix {
 
 namespace {
@@ -25,11 +29,18 @@ const char* SectionName(MediaSection section) {
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section) {
   std::vector<StoredMediaEntry> entries;
   if (!ctx.Ini) return entries;
+  // The writer keeps one key per file (names matching ignoring case), so a list read
+  // with a file twice could never come back from a save as it was shown.
+  std::unordered_set<std::string> keys, files;
   for (auto& [key, value] : ctx.Ini->ReadSectionValues(SectionName(section))) {
+    if (!keys.insert(LowerAscii(key)).second) continue;
     StoredMediaEntry e;
     e.key = std::move(key);
     e.checked = ParseIniInteger(value).value_or(1) != 0;
-    if (std::string path = e.key; FindMediaFile(ctx, path)) e.path = std::move(path);
+    if (std::string path = e.key; FindMediaFile(ctx, path)) {
+      if (!files.insert(LowerAscii(path)).second) continue;
+      e.path = std::move(path);
+    }
     entries.push_back(std::move(e));
   }
   return entries;
@@ -38,10 +49,34 @@ std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSec
 UnstorableMediaPath::UnstorableMediaPath(const std::string& path)
     : std::runtime_error("\"" + path + "\" cannot be kept in a settings file") {}
 
+std::string MediaPathProblem(const std::string& path) {
+  // The store's reading rules, each with what it would do to the name.
+  struct Rule {
+    bool (*applies)(const std::string&);
+    const char* why;
+  };
+  static constexpr Rule kRules[] = {
+      {[](const std::string& p) { return p.empty(); }, "the name is empty"},
+      {[](const std::string& p) { return p.find('=') != std::string::npos; },
+       "its name holds an \"=\", where a project file ends the name"},
+      {[](const std::string& p) { return p.find_first_of("\r\n") != std::string::npos; },
+       "its name holds a line break"},
+      {[](const std::string& p) { return p.front() == ';'; },
+       "it starts with \";\", which makes the line a comment"},
+      {[](const std::string& p) { return p.front() == '['; },
+       "it starts with \"[\", which makes the line a section heading"},
+      {[](const std::string& p) { return IsBlank(p.front()); },
+       "it starts with a blank, which a project file drops"},
+      {[](const std::string& p) { return IsBlank(p.back()); },
+       "it ends with a blank, which a project file drops"},
+  };
+  for (const Rule& rule : kRules)
+    if (rule.applies(path)) return rule.why;
+  return {};
+}
+
 bool CanStoreMediaPath(const std::string& path) {
-  if (path.empty() || IsBlank(path.front()) || IsBlank(path.back())) return false;
-  if (path.front() == ';' || path.front() == '[') return false;
-  return path.find_first_of("=\r\n") == std::string::npos;
+  return MediaPathProblem(path).empty();
 }
 
 void WriteMediaSection(IniFile& ini, MediaSection section, std::span<const MediaEntry> entries) {

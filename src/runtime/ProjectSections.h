@@ -32,9 +32,12 @@ struct StoredMediaEntry {
   bool Found() const { return !path.empty(); }
 };
 
-// Every key of the section in file order, found or not, duplicates included (a later
-// duplicate carries the first one's value, as a read of that key gives). Reads the
-// file LoadSettings opened (ctx.Ini); nothing when none is open.
+// Every key of the section in file order, found or not, each file once: a key is one
+// key whatever its case, so a later line of the same name (ignoring case) is left out,
+// as is a later key that finds the same file as an earlier one (a bare name and the
+// full path of the file beside the program). The builder's list and the show read
+// their lists here, so both hold what a save of that list writes back. Reads the file
+// LoadSettings opened (ctx.Ini); nothing when none is open.
 std::vector<StoredMediaEntry> ReadMediaSection(const SaverContext& ctx, MediaSection section);
 
 // One entry of the builder's list.
@@ -50,8 +53,10 @@ class UnstorableMediaPath : public std::runtime_error {
   explicit UnstorableMediaPath(const std::string& path);
 };
 
-// False for a path that would not read back as the same key: empty, with '=' or a line
-// break, blanks at either end, or starting with ';' or '['.
+// Why a path would not read back as the same key, in words for the user ("its name
+// holds an \"=\"", ...); empty when it would. Refused: empty, with '=' or a line break,
+// blanks at either end, or starting with ';' (a comment) or '[' (a section).
+std::string MediaPathProblem(const std::string& path);
 bool CanStoreMediaPath(const std::string& path);
 
 // Erases the section (every section of that name) and writes one key per entry in order. Entries that name

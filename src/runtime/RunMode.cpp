@@ -64,17 +64,21 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
   // XScreenSaver hands its preview window over as --window-id / -window-id, with the
   // id as the next argument or after an equals sign.
   const std::string first = Lower(args[0]);
+  const auto host = [&v](const std::string& text) {
+    v.HostWindow = ParseHostWindow(text);
+    v.HostWindowText = text;
+  };
   if (first == "--window-id" || first == "-window-id") {
     if (args.size() >= 2) {
       v.RunMode = rmPreview;
-      v.HostWindow = ParseHostWindow(args[1]);
+      host(args[1]);
     }
     return v;
   }
   for (const char* prefix : {"--window-id=", "-window-id="}) {
     if (first.rfind(prefix, 0) == 0) {
       v.RunMode = rmPreview;
-      v.HostWindow = ParseHostWindow(args[0].substr(std::string(prefix).size()));
+      host(args[0].substr(std::string(prefix).size()));
       return v;
     }
   }
@@ -90,7 +94,7 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
     case 'A':
       if (args.size() >= 2) {
         v.RunMode = rmChangePassword;
-        v.HostWindow = ParseHostWindow(args[1]);
+        host(args[1]);
       }
       break;
     case 'C':
@@ -100,7 +104,7 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
     case 'P':
       if (args.size() >= 2) {
         v.RunMode = rmPreview;
-        v.HostWindow = ParseHostWindow(args[1]);
+        host(args[1]);
       }
       break;
     default:

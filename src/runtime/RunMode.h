@@ -23,6 +23,7 @@ struct StartupValues {
   int32_t RunMode = rmNone;
   InfoRequest Info = InfoRequest::None;
   WindowId HostWindow = 0;
+  std::string HostWindowText;  // the handle as it was given, for messages
   // Configure and show remember who had the foreground, to give it back at the end.
   bool RememberForeground = false;
   WindowId PreviousForegroundWindow = 0;

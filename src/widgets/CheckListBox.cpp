@@ -1,8 +1,29 @@
 #include "widgets/CheckListBox.h"
 
+#include <QStyledItemDelegate>
+
 namespace dorix::widgets {
 
+namespace {
+
+// Entries ask for no width of their own: the list then lays each one out as wide as
+// itself and elides what does not fit, instead of scrolling sideways.
+class ElidingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(1);
+    return size;
+  }
+};
+
+}  // namespace
+
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+  setItemDelegate(new ElidingDelegate(this));
+  setTextElideMode(Qt::ElideMiddle);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setDragDropMode(QAbstractItemView::InternalMove);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(this, &QListWidget::itemChanged, this,
@@ -11,6 +32,7 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
 
 QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
   auto* item = new QListWidgetItem(text);
+  item->setToolTip(text);
   item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
   item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   addItem(item);

@@ -5,6 +5,8 @@
 namespace dorix::widgets {
 
 // A list whose entries each carry a check box; entries can be dragged into a new order.
+// An entry too long for the list is shortened in the middle, so both ends of a path
+// (its first folders and its file name) stay in sight; its tooltip holds all of it.
 class TCheckListBox : public QListWidget {
   Q_OBJECT
 

@@ -1,6 +1,8 @@
 #include "widgets/SpinEdit.h"
 
 #include <QLineEdit>
+#include <QToolTip>
+#include <utility>
 
 #include "widgets/SpinValue.h"
 
@@ -9,6 +11,16 @@ namespace dorix::widgets {
 TSpinEdit::TSpinEdit(int min, int max, QWidget* parent) : QSpinBox(parent) {
   setRange(min, max);
   setAccelerated(true);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+  connect(this, &QAbstractSpinBox::editingFinished, this, &TSpinEdit::TellCorrection);
+}
+
+void TSpinEdit::TellCorrection() {
+  const QString typed = std::exchange(typed_, QString());
+  if (typed.isNull()) return;
+  const QString note = QString::fromStdString(SpinCorrection(typed.toStdString(), minimum(), maximum()));
+  if (!note.isEmpty()) QToolTip::showText(mapToGlobal(QPoint(0, height())), note, this);
+  emit TypingSettled(note);
 }
 
 int TSpinEdit::Value() const {
@@ -22,6 +34,12 @@ void TSpinEdit::SetValue(int value) {
 QValidator::State TSpinEdit::validate(QString&, int&) const {
   // Every text stands for a number (SpinValue), so the field takes whatever is typed.
   return QValidator::Acceptable;
+}
+
+void TSpinEdit::stepBy(int steps) {
+  // A step settles the text on a value of the range; nothing typed is left to correct.
+  typed_ = QString();
+  QSpinBox::stepBy(steps);
 }
 
 int TSpinEdit::valueFromText(const QString& text) const {

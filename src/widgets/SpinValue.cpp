@@ -2,18 +2,49 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace dorix::widgets {
 
-int32_t SpinValue(std::string_view text, int32_t min, int32_t max) {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The whole number text holds, if it holds one that fits.
+std::optional<int32_t> WholeNumber(std::string_view text) {
+  text = Trimmed(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return min;
-  return std::clamp(value, min, std::max(min, max));
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+int32_t SpinValue(std::string_view text, int32_t min, int32_t max) {
+  const std::optional<int32_t> value = WholeNumber(text);
+  return value ? std::clamp(*value, min, std::max(min, max)) : min;
+}
+
+std::string SpinCorrection(std::string_view text, int32_t min, int32_t max) {
+  const std::string counts = ": it counts as " + std::to_string(SpinValue(text, min, max)) + ".";
+  const std::string shown(Trimmed(text));
+  const std::optional<int32_t> value = WholeNumber(text);
+  if (shown.empty()) return "The field is empty" + counts;
+  if (!value)
+    return "\"" + shown + "\" is not a whole number from " + std::to_string(min) + " to " +
+           std::to_string(max) + counts;
+  if (*value > max)
+    return shown + " is more than " + std::to_string(max) + ", the largest value here" + counts;
+  if (*value < min)
+    return shown + " is less than " + std::to_string(min) + ", the smallest value here" + counts;
+  return {};
 }
 
 }  // namespace dorix::widgets

@@ -121,7 +121,7 @@ class BuilderDropWindowTest : public QObject {
     } else {
       w_->form->AddPictureFiles(Paths(names));
     }
-    QVERIFY2(message->contains(Paths(names).first()), qPrintable(*message));
+    QVERIFY2(message->contains(Paths(names).first() + ": its name holds an \"=\""), qPrintable(*message));
     QCOMPARE(Entries(list), Paths({names.last()}));
   }
 

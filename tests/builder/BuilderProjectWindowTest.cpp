@@ -1,6 +1,7 @@
 // The project as the builder's window shows and edits it: the lists, the thumbnail,
 // the effect tree and its preview, the options, and the project files.
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
@@ -10,16 +11,20 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "builder/EffectCatalogue.h"
+#include "builder/ExportVideoDialog.h"
 #include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
+#include "platform/audio/AudioOutput.h"
 #include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
 #include "widgets/CheckListBox.h"
@@ -119,6 +124,69 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(box_->ctx.Setting.PicturePath, box_->dir.Path());
   }
 
+  // File dialogs open in the user's own folder for their kind (the desktop's user-dirs),
+  // then in the folder of the last file of that kind; each kind keeps its own.
+  void fileDialogsOpenInTheFolderOfTheirKind() {
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(box_->dir.Path("home")));
+    for (const char* folder : {"home/Bilder", "home/Musik", "home/Dokumente", "home/Filme", "elsewhere"})
+      QDir().mkpath(Q(box_->dir.Path(folder)));
+    box_->dir.Write("config/user-dirs.dirs",
+                    "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n"
+                    "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n");
+    const auto openedIn = [&](const std::function<void()>& open, const QString& choose = {}) {
+      auto folder = std::make_shared<QString>();
+      AnswerNextModal([folder, choose](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        *folder = dialog ? dialog->directory().absolutePath() : QString();
+        if (dialog && !choose.isEmpty()) {
+          dialog->findChild<QLineEdit*>("fileNameEdit")->setText(choose);
+          static_cast<QDialog*>(dialog)->accept();
+        } else {
+          w->close();
+        }
+      });
+      open();
+      return *folder;
+    };
+    const auto at = [&](const char* folder) { return Q(box_->dir.Path(folder)); };
+    box_->ctx.Setting.PicturePath.clear();
+    box_->ctx.Setting.MusicPath.clear();
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }, Q(box_->Picture("elsewhere/p.jpg"))), at("home/Bilder"));
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("FlatButton4"); }), at("home/Musik"));
+    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }, Q(box_->File("elsewhere/old.dor", "[Set]\n"))),
+             at("home/Dokumente"));
+    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }), at("elsewhere"));
+    // The readme's text files keep a folder of their own.
+    QCOMPARE(openedIn([&] { Click("Button6"); }), at("home/Dokumente"));
+    QCOMPARE(openedIn([&] { Form().VideoExport()->Execute(box_->ctx.Setting); }), at("home/Filme"));
+    qputenv("HOME", home);
+  }
+
+  // A number typed beyond a field's range is said on the Options page, and the note
+  // goes with the next number that fits.
+  void optionsPageSaysWhenANumberIsOutOfRange() {
+    Form().OutlookBarChange(3);
+    w_->Find<QTabWidget>("PageControl2")->setCurrentIndex(2);
+    auto* interval = w_->Find<widgets::TSpinEdit>("IntervalEdit");
+    auto* note = w_->Find<QLabel>("RangeNote");
+    auto* field = interval->findChild<QLineEdit*>();
+    const auto type = [&](const char* text) {
+      interval->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+      QTest::keyClick(field, Qt::Key_Return);
+    };
+    QVERIFY(!note->isVisible());
+    type("25");
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString("25 is more than 10, the largest value here: it counts as 10."));
+    QCOMPARE(interval->Value(), 10);
+    type("4");
+    QVERIFY(!note->isVisible());
+  }
+
   void damagedPictureIsReportedAndTheAddCarriesOn() {
     const std::string good = box_->Picture("good.jpg");
     Form().AddPictureFiles({Q(good)});
@@ -126,11 +194,33 @@ class BuilderProjectWindowTest : public QObject {
     const std::string bad = box_->File("bad.jpg", QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16));
     const std::shared_ptr<QString> message = CatchMessage();
     Form().AddPictureFiles({Q(bad)});
-    QVERIFY(!message->isEmpty());
+    QVERIFY2(message->startsWith("\"" + Q(bad) + "\" is not a picture the show can read"),
+             qPrintable(*message));
     QCOMPARE(Entries(Images()), (QStringList{Q(good), Q(bad)}));
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
     // The thumbnail keeps its previous picture.
     QCOMPARE(w_->Find<QLabel>("Image1")->pixmap().cacheKey(), before.cacheKey());
+
+    // Going through the list again shows the thumbnails without telling it twice.
+    int boxes = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++boxes;
+        modal->close();
+      }
+    });
+    closer.start(10);
+    for (const int row : {0, 1, 0, 1}) {
+      Images()->setCurrentRow(row);
+      QTest::qWait(30);
+    }
+    QCOMPARE(boxes, 0);
+    // A file that went away since is another matter, and is told.
+    QFile::remove(Q(bad));
+    QFile::remove(Q(good));
+    Images()->setCurrentRow(0);
+    QTRY_COMPARE(boxes, 1);
   }
 
   void removingSelectsTheEntryThatTakesItsPlace() {
@@ -213,6 +303,27 @@ class BuilderProjectWindowTest : public QObject {
     PlayMusicFile("");
     Click("FlatSpeedButton8");
     QVERIFY(MusicSet().Files.empty());
+  }
+
+  // Without a sound device the page says why nothing is heard; with one, the hint is back.
+  void playWithoutASoundDeviceSaysSo() {
+    const QString tune =
+        Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
+    Form().AddMusicFiles({tune});
+    Music()->setCurrentRow(0);
+    auto* hint = w_->Find<QLabel>("MusicHint");
+    const QString plain = hint->text();
+    QVERIFY2(plain.contains("file manager"), qPrintable(plain));
+    platform::UseAudioOutput(&platform::DummyAudioOutput());
+    Click("FlatSpeedButton7");
+    platform::UseAudioOutput(nullptr);
+    QVERIFY2(hint->text().startsWith("No sound device can be opened here"), qPrintable(hint->text()));
+    QVERIFY2(hint->text().contains("no audio output is available"), qPrintable(hint->text()));
+    QVERIFY(MusicSet().CurrentFile.empty());
+    Click("FlatSpeedButton7");  // the test's own output plays
+    QCOMPARE(hint->text(), plain);
+    QCOMPARE(Q(MusicSet().CurrentFile), tune);
+    Click("FlatSpeedButton8");
   }
 
   void checkMarksReachTheFile() {
@@ -382,17 +493,38 @@ class BuilderProjectWindowTest : public QObject {
     qApp->setStyleSheet({});
   }
 
+  // The colour row sits above the dialog's buttons, and the dialog's sample shows the
+  // caption in its colour on the show's background.
   void fontDialogGivesTheSampleItsFontAndColour() {
-    AnswerNextModal([](QWidget* w) {
+    w_->Find<widgets::TColorComboBox>("BackcolorCb")->SetValue(0x000000);
+    Form().StoreToSettings(builder::WriteLists::No);
+    QColor sampleText, sampleBack;
+    int colourBottom = 0, buttonsTop = 0;
+    AnswerNextModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFontDialog*>(w);
       QFont font("DejaVu Serif");
       font.setPointSize(20);
       font.setItalic(true);
       dialog->setCurrentFont(font);
-      dialog->findChild<widgets::TColorComboBox*>("FontColorCb")->SetValue(0x0000FF);
+      auto* colour = dialog->findChild<widgets::TColorComboBox*>("FontColorCb");
+      colour->SetValue(0x0000FF);
+      colourBottom = colour->mapTo(dialog, QPoint(0, colour->height())).y();
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      buttonsTop = buttons->mapTo(dialog, QPoint(0, 0)).y();
+      auto* sample = dialog->findChild<QLineEdit*>("qt_fontDialog_sampleEdit");
+      sample->setText("I");
+      sample->setAlignment(Qt::AlignCenter);
+      const QImage shown = sample->grab().toImage();
+      sampleBack = shown.pixelColor(4, shown.height() / 2);
+      for (int x = 0; x < shown.width(); ++x)
+        for (int y = 0; y < shown.height(); ++y)
+          if (shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 60) sampleText = Qt::red;
       static_cast<QDialog*>(dialog)->accept();
     });
     Click("FlatButton11");
+    QVERIFY2(colourBottom <= buttonsTop, qPrintable(QString("%1 > %2").arg(colourBottom).arg(buttonsTop)));
+    QCOMPARE(sampleBack, QColor(Qt::black));
+    QCOMPARE(sampleText, QColor(Qt::red));
     QCOMPARE(w_->Find<QWidget>("FontLabel")->font().pointSize(), 20);
     Form().StoreToSettings(builder::WriteLists::No);
     QCOMPARE(box_->ctx.Setting.FontSize, 20);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -212,6 +213,41 @@ class BuilderWindowTest : public QObject {
     QCOMPARE(opened[2], QUrl("mailto:saver@mavro-saver.example"));
   }
 
+  // When the desktop has no program for it, at once or once it has looked, the window
+  // says so, naming what was to be opened.
+  void helpAndHomePageSayWhenNoBrowserStarts_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("late");
+    QTest::addColumn<QString>("message");
+    const QString web = "No web browser could be started to open www.mavro-saver.example.";
+    QTest::newRow("help, nothing starts") << "Help2" << false << web;
+    QTest::newRow("home page, nothing starts") << "Register1" << false << web;
+    QTest::newRow("home page, no browser found") << "Register1" << true << web;
+    QTest::newRow("e-mail, no mail program found")
+        << "Email1" << true << "No mail program could be started to write to saver@mavro-saver.example.";
+  }
+  void helpAndHomePageSayWhenNoBrowserStarts() {
+    QFETCH(QString, command);
+    QFETCH(bool, late);
+    QFETCH(QString, message);
+    static const platform::ShellBackend kRefusing{
+        "refusing", [](const QUrl&, const platform::ShellFailure&) { return false; }};
+    static const platform::ShellBackend kFailingLater{
+        "failing later", [](const QUrl&, const platform::ShellFailure& failed) {
+          QTimer::singleShot(20, [failed] { failed("no program"); });
+          return true;
+        }};
+    platform::UseShell(late ? &kFailingLater : &kRefusing);
+    QString shown;
+    AnswerNextModal([&](QWidget* w) {
+      if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
+      w->close();
+    });
+    w_->Find<QAction>(command.toLatin1().constData())->trigger();
+    platform::UseShell(&platform::RecordingShell());
+    QTRY_COMPARE(shown, message);
+  }
+
   void helpOpensTheHelpFileWhenThereIsOne() {
     box_->ctx.Location.InstallDir = box_->dir.Path();
     const std::string file = box_->dir.Write("help.chm", "help");
@@ -230,10 +266,29 @@ class BuilderWindowTest : public QObject {
         "timeout:\t0:10:00\nprograms:\t\\\n  maze -root \\n\\\n  xmatrix -root \\n\nlock:\tFalse\n";
     if (xscreensaver) box_->dir.Write("home/.xscreensaver", before);
 
+    // Each time the window says what it did.
     QAction* item = w_->Find<QAction>("SetAsDefaultScreenSaver1");
-    item->trigger();
-    item->trigger();
+    QStringList told;
+    for (int i = 0; i < 2; ++i) {
+      AnswerNextModal([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) told << box->text();
+        w->close();
+      });
+      item->trigger();
+    }
     qputenv("HOME", oldHome);
+    const QString named =
+        "This program is now the screen saver:\n" + QString::fromStdString(platform::ExecutablePath()) +
+        "\n\n" + QString::fromStdString(box_->dir.Path("config/dorixsaver/system.INI")) + " names it.\n";
+    const QString file = QString::fromStdString(home + "/.xscreensaver");
+    if (xscreensaver) {
+      QCOMPARE(told, (QStringList{named + "It was also added to XScreenSaver's list in " + file + ".",
+                                  named + "XScreenSaver's list in " + file + " already has it."}));
+    } else {
+      const QString none = named + "XScreenSaver is not set up for you (there is no " + file +
+                           "), so no list of its was changed.";
+      QCOMPARE(told, (QStringList{none, none}));
+    }
 
     const std::string program = platform::ExecutablePath();
     const IniFile system(box_->dir.Path("config/dorixsaver/system.INI"));

@@ -203,6 +203,49 @@ class ProjectFileTest : public QObject {
     QCOMPARE(QFile::symLinkTarget(QString::fromStdString(f.WorkingFile())), QString("/proc/version"));
   }
 
+  // Whatever a project holds, the builder's list is the list the show reads: straight
+  // after loading, and after a save that rewrote the list or left it as it was. "%A" and
+  // "%B" stand for the full paths of two pictures beside the program, "%C" for a third
+  // whose name is the first one's but for case.
+  void builderAndShowReadOneList_data() {
+    QTest::addColumn<QByteArray>("pictures");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("one key twice, an unclosed section after it")
+        << QByteArray("%A=1es]\n%A=1\n%B=0\n[Transition\n%B=0\n[Transitions]\n354=0\n") << QStringList{"%A"};
+    QTest::newRow("the same key in another case")
+        << QByteArray("%A=1\n%B=1\n%C=0\n") << QStringList{"%A", "%B"};
+    QTest::newRow("a bare name and the full path of the same file")
+        << QByteArray("b.jpg=1\n%A=1\n%B=1\n") << QStringList{"%B", "%A"};
+    QTest::newRow("a duplicate switched off keeps the first mark")
+        << QByteArray("%B=0\n%A=1\n%B=1\n") << QStringList{"%A"};
+  }
+  void builderAndShowReadOneList() {
+    QFETCH(QByteArray, pictures);
+    QFETCH(QStringList, shown);
+    for (const bool rewrite : {false, true}) {
+      BuilderFixture f;
+      const std::string a = f.Media("a.jpg"), b = f.Media("b.jpg"), c = f.Media("A.jpg");
+      const auto fill = [&](QString text) {
+        return text.replace("%A", QString::fromStdString(a))
+            .replace("%B", QString::fromStdString(b))
+            .replace("%C", QString::fromStdString(c));
+      };
+      Strings expected;
+      for (const QString& name : shown) expected.push_back(fill(name).toStdString());
+      const std::string project =
+          f.dir.Write("dup.dor", "[Pictures]\n" + fill(QString::fromUtf8(pictures)).toUtf8());
+
+      LoadProject(f.Model(), project);
+      QCOMPARE(f.Model().Images().CheckedPaths(), expected);
+      QCOMPARE(f.Reread().Setting.PictureList, expected);
+      if (rewrite && f.Model().Images().Count() > 0)
+        f.Model().SetPictureChecked(0, f.Model().Images().At(0).Checked);
+      SaveProject(f.Model());
+      QCOMPARE(f.Model().Images().CheckedPaths(), expected);
+      QCOMPARE(f.Reread().Setting.PictureList, expected);
+    }
+  }
+
   // The project `make run` opens: bare names found in sample/ of the registry's folder.
   void demoProjectOpensWithItsMediaAndAFewEffects() {
     test::Scratch dir;

@@ -3,6 +3,7 @@
 
 #include "BuilderFixture.h"
 #include "builder/ProjectFile.h"
+#include "builder/UserMessages.h"
 
 using namespace dorix;
 using namespace dorix::builder;
@@ -102,6 +103,15 @@ class ProjectModelTest : public QObject {
     QCOMPARE(m.Music().Count(), 1);
     SaveProject(m);
     QCOMPARE(f.Reread().Setting.PictureList, Strings{good});
+  }
+
+  // The user reads every refused file with its own reason.
+  void refusedFilesAreNamedWithTheirReasons() {
+    QCOMPARE(RefusedFilesMessage({"/p/a=b.jpg", "/p/two\nlines.gif", "/p/edge.jpg "}),
+             std::string("A project cannot keep these files, so they were not added:\n"
+                         "/p/a=b.jpg: its name holds an \"=\", where a project file ends the name\n"
+                         "/p/two\nlines.gif: its name holds a line break\n"
+                         "/p/edge.jpg : it ends with a blank, which a project file drops"));
   }
 
   void removeSelectsTheEntryNowAtItsPlace_data() {
@@ -237,7 +247,11 @@ class ProjectModelTest : public QObject {
     for (const OptionBinding& b : OptionBindings()) QVERIFY(controls.insert(b.Control).second);
     QCOMPARE(RadioGroup("Position").size(), size_t(6));
     QCOMPARE(FindBinding("FixedRadio")->Caption, std::string_view("Fixed:   X                    Y"));
-    QCOMPARE(FindBinding("FilenameCheck")->Caption, std::string_view("Filen ame, incudes:"));
+    // The captions read right; the keys stay as every settings file spells them.
+    QCOMPARE(FindBinding("FilenameCheck")->Caption, std::string_view("Filename, includes:"));
+    QCOMPARE(FindBinding("AdditionalTextCheck")->Caption, std::string_view("Additional Text:"));
+    QCOMPARE(FindBinding("ImageCaptionEdit")->Key, std::string_view("AddtionalText"));
+    QCOMPARE(FindBinding("StretchRadio")->Key, std::string_view("StetchImage"));
     QVERIFY(FindBinding("NoSuchControl") == nullptr);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f_.Checked("XSpin"));
   }

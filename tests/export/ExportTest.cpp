@@ -273,6 +273,32 @@ class ExportTest : public QObject {
     QVERIFY(MeanAbsoluteError(last, Gradient(1)) < 4.0);
   }
 
+  // A picture smaller than the frame sits on bars of the background colour, whatever
+  // the colour: pure blue (0x00BBGGRR) stays blue, the green picture green.
+  void barsAroundASmallPictureHaveTheBackgroundColour() {
+    QImage small(160, 100, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    QVERIFY(small.save(QString::fromStdString(dir_.Path("small.bmp")), "BMP"));
+    Project project;
+    project.set = QStringList{"BackgroundColor=16711680", "StetchImage=0"} + project.set;
+    project.pictures = {"small.bmp"};
+    const std::string out = dir_.Path("bars.mp4");
+    QCOMPARE(Export(project.WriteTo(dir_, "bars.dor"), out).status, ExportResult::Done);
+    const VideoInfo info = ProbeVideo(QString::fromStdString(out));
+    const QImage last = DecodeVideoFrame(QString::fromStdString(out), info.videoFrames - 1);
+    QVERIFY(!last.isNull());
+    const auto near = [](QColor got, QColor want) {
+      return std::abs(got.red() - want.red()) < 12 && std::abs(got.green() - want.green()) < 12 &&
+             std::abs(got.blue() - want.blue()) < 12;
+    };
+    for (const QPoint at : {QPoint(4, 4), QPoint(kW - 5, 4), QPoint(4, kH - 5), QPoint(kW - 5, kH - 5),
+                            QPoint(kW / 2, 20), QPoint(40, kH / 2)})
+      QVERIFY2(near(last.pixelColor(at), Qt::blue),
+               qPrintable(QString("%1,%2: %3").arg(at.x()).arg(at.y()).arg(last.pixelColor(at).name())));
+    QVERIFY2(near(last.pixelColor(kW / 2, kH / 2), Qt::green),
+             qPrintable(last.pixelColor(kW / 2, kH / 2).name()));
+  }
+
   // Today's kinds go into the video as into the show: a PNG's clear half in the show's
   // background colour, a HEIC cut short left out and named.
   void todaysPictureKinds() {

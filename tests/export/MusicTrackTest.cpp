@@ -62,9 +62,13 @@ class MusicTrackTest : public QObject {
     QVERIFY(track.Played().size() >= 4);
     QVERIFY(std::all_of(track.Played().begin(), track.Played().end(),
                         [](const std::string& f) { return f.find("tone.wav") != std::string::npos; }));
-    QString failures;
-    for (const std::string& f : track.Failures()) failures += QString::fromStdString(f) + "\n";
-    QVERIFY2(failures.contains("missing.wav") && failures.contains("bad.wav"), qPrintable(failures));
+    // Each file that does not play is named once, with its reason, however often the
+    // loop came back to it; the one that plays is never named.
+    const std::string bad = dir.Path("bad.wav");
+    QCOMPARE(track.Failures(),
+             (std::vector<std::string>{
+                 dir.Path("missing.wav") + ": missing, or not a kind of music the show plays",
+                 bad + ": Cannot play " + bad + ": Format not recognised."}));
   }
 
   // Each kind through the program's own decoder, one after the other.

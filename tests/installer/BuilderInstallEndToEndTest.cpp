@@ -100,7 +100,7 @@ class BuilderInstallEndToEndTest : public QObject {
     // The project's captions reach the built saver.
     QCOMPARE(
         QString::fromStdString(IniFile(m_.Sys("Demo Show.002")).ReadString("Caption", "AddtionalText", "")),
-        QString("Dorix Saver demo: "));
+        QString("Demo show: "));
 
     QVERIFY(dorix::test::PicturesShown(m_, "Demo Show", pictures) >= 2);
     const QString dialog = dorix::test::SettingsDialogProblems(m_, "Demo Show");

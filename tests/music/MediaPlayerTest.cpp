@@ -94,14 +94,15 @@ class MediaPlayerTest : public QObject {
   }
 
   void midiSongPlaysAndEnds() {
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong()), TMediaDevice::Sequencer));
     QCOMPARE(notices_, 1);
     // A quarter-second note, then its release fades (about a second on this piano).
-    const long sounding = SoundingFrames(DeviceOutput());
+    const std::vector<int16_t> heard = DeviceOutput();
+    const long sounding = SoundingFrames(heard);
     QVERIFY2(sounding > 44100 / 4 && sounding < 44100 * 2, qPrintable(QString::number(sounding)));
-    QVERIFY(clock.elapsed() < 2500);
+    // The play ends with the fade rather than running on in silence to the cap: counted in
+    // the device's frames, which a loaded machine delivers later but never more of.
+    QVERIFY2(long(heard.size() / 2) < 44100 * 5 / 2, qPrintable(QString::number(heard.size() / 2)));
   }
 
   void endlessMidiStopsAtTheCap() {

@@ -186,27 +186,43 @@ class ProjectSectionsTest : public QObject {
     QCOMPARE(dir_->Read("exe/show.002"), QByteArray("[Music]\n/m/Song.mp3=0\n/m/other.mp3=1\n"));
   }
 
+  // Each refusal says why; a storable path has no problem to name.
   void unstorablePathsChangeNothing_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("storable");
-    QTest::newRow("equals sign") << "/p/a=b.jpg" << false;
-    QTest::newRow("comment") << ";a.jpg" << false;
-    QTest::newRow("section") << "[a].jpg" << false;
-    QTest::newRow("leading blank") << " a.jpg" << false;
-    QTest::newRow("trailing blank") << "a.jpg\t" << false;
-    QTest::newRow("line break") << "/p/a\nb.jpg" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("semicolon inside") << "/p/a;b.jpg" << true;
-    QTest::newRow("brackets inside") << "/p/[1] a.jpg" << true;
-    QTest::newRow("quotes and UTF-8") << "/p/\"été\".jpg" << true;
+    QTest::addColumn<QString>("why");
+    QTest::newRow("equals sign") << "/p/a=b.jpg"
+                                 << "its name holds an \"=\"";
+    QTest::newRow("comment") << ";a.jpg"
+                             << "it starts with \";\"";
+    QTest::newRow("section") << "[a].jpg"
+                             << "it starts with \"[\"";
+    QTest::newRow("leading blank") << " a.jpg"
+                                   << "it starts with a blank";
+    QTest::newRow("trailing blank") << "a.jpg\t"
+                                    << "it ends with a blank";
+    QTest::newRow("line break") << "/p/a\nb.jpg"
+                                << "its name holds a line break";
+    QTest::newRow("carriage return") << "/p/a\rb.jpg"
+                                     << "its name holds a line break";
+    QTest::newRow("empty") << ""
+                           << "the name is empty";
+    QTest::newRow("semicolon inside") << "/p/a;b.jpg"
+                                      << "";
+    QTest::newRow("brackets inside") << "/p/[1] a.jpg"
+                                     << "";
+    QTest::newRow("quotes and UTF-8") << "/p/\"été\".jpg"
+                                      << "";
   }
 
   void unstorablePathsChangeNothing() {
     QFETCH(QString, path);
-    QFETCH(bool, storable);
+    QFETCH(QString, why);
+    const bool storable = why.isEmpty();
     const QByteArray original = "[Pictures]\n/keep.jpg=1\n";
     auto ctx = Open(original);
     const std::vector<MediaEntry> entries{{"/first.jpg", true}, {path.toStdString(), true}};
+    const QString problem = QString::fromStdString(MediaPathProblem(path.toStdString()));
+    QVERIFY2(storable ? problem.isEmpty() : problem.startsWith(why), qPrintable(problem));
     QCOMPARE(CanStoreMediaPath(path.toStdString()), storable);
     if (storable) {
       WriteMediaSection(*ctx->Ini, MediaSection::Pictures, entries);

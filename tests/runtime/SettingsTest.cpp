@@ -178,7 +178,8 @@ class SettingsTest : public QObject {
     QCOMPARE(ctx.Location.InstallDir, dir_->Path("install/"));
     QCOMPARE(ctx.Setting.PictureList, (std::vector<std::string>{full, dir_->Path("exe/beside.jpg"),
                                                                 dir_->Path("install/sample/sampled.jpg")}));
-    QCOMPARE(ctx.MissingPictures, (std::vector<std::string>{"missing.jpg", "missing.jpg"}));
+    // A key named twice is one key.
+    QCOMPARE(ctx.MissingPictures, (std::vector<std::string>{"missing.jpg"}));
     // A Windows path is one odd file name here and is not found.
     QCOMPARE(ctx.Setting.MusicList, (std::vector<std::string>{dir_->Path("exe/song.mp3")}));
     QCOMPARE(ctx.MissingMusic, (std::vector<std::string>{"C:\\Music\\song.mp3"}));

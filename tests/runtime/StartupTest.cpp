@@ -84,18 +84,23 @@ class StartupTest : public QObject {
   }
 
   // A preview whose host is not there ends at once and says so.
+  // The message names the window as it was typed.
   void previewWithoutItsHostEnds_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("/p") << QStringList{"/p", "123456"};
-    QTest::newRow("--window-id=") << QStringList{"--window-id=0x1e240"};
+    QTest::addColumn<QByteArray>("echo");
+    QTest::newRow("/p") << QStringList{"/p", "123456"} << QByteArray("123456");
+    QTest::newRow("/p, hexadecimal") << QStringList{"/p", "0x1E240"} << QByteArray("0x1E240");
+    QTest::newRow("--window-id=") << QStringList{"--window-id=0x1e240"} << QByteArray("0x1e240");
+    QTest::newRow("--window-id") << QStringList{"--window-id", "00123456"} << QByteArray("00123456");
   }
   void previewWithoutItsHostEnds() {
     QFETCH(QStringList, args);
+    QFETCH(QByteArray, echo);
     Scratch dir;
     const QString exe = InstallSaver(dir);
     QByteArray err;
     QCOMPARE(Run(exe, args, Offscreen(), nullptr, &err, 10000), 1);
-    QVERIFY2(err.contains("host window 123456 does not exist"), err.constData());
+    QVERIFY2(err.contains("host window " + echo + " does not exist"), err.constData());
   }
 
   // A show that can only stay black says why on standard error.
@@ -189,6 +194,11 @@ class StartupTest : public QObject {
     QByteArray out, err;
     QCOMPARE(Run(tool, {"--help"}, QProcessEnvironment::systemEnvironment(), &out, &err), 0);
     QVERIFY(out.startsWith("usage: dorixtool") && out.contains("--reverse") && err.isEmpty());
+    // The summary at the top names every command the tool has.
+    const QByteArray summary = out.left(out.indexOf("\n  check"));
+    for (const char* command :
+         {"dorixtool check ", "dorixtool frame ", "dorixtool export ", "dorixtool --help"})
+      QVERIFY2(summary.contains(command), summary.constData());
     QCOMPARE(Run(tool, {"--bogus"}, QProcessEnvironment::systemEnvironment(), &out, &err), 2);
     QVERIFY(out.isEmpty() && err.startsWith("usage: dorixtool"));
   }

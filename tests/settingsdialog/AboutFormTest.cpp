@@ -4,9 +4,12 @@
 
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
+#include "settingsdialog/DistributeConfigForm.h"
+#include "support/TestSupport.h"
 #include "widgets/LinkLabel.h"
 
 using namespace dorix;
+namespace test = dorix::test;
 
 class AboutFormTest : public QObject {
   Q_OBJECT
@@ -18,7 +21,7 @@ class AboutFormTest : public QObject {
     TAboutForm about;
     about.show();
     QCOMPARE(about.windowTitle(), QString("About"));
-    QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), QString("Mavro Screensaver Builder"));
+    QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), QString("Mavro Screen Saver Builder"));
     QVERIFY(about.findChild<QLabel*>("TitleLabel")->font().bold());
     QCOMPARE(about.minimumSize(), about.maximumSize());
 
@@ -46,6 +49,29 @@ class AboutFormTest : public QObject {
     link->setToolTip("https://elsewhere.example/about");
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(platform::RecordedShellOpens(), std::vector<QUrl>{QUrl("https://elsewhere.example/about")});
+  }
+
+  // One name for the product wherever its user reads it: the about box, a saver's own
+  // dialog, the builder's desktop entry and the README. dorixsaver stays the command.
+  void oneProductName() {
+    const QString name = "Mavro Screen Saver Builder";
+    TAboutForm about;
+    QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), name);
+    SaverContext ctx;
+    TDistributeConfigForm dialog(ctx);
+    QStringList powered;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+      if (label->text().startsWith("Powered by")) powered << label->text();
+    QCOMPARE(powered, QStringList{"Powered by: " + name});
+    const QString entry = QString::fromUtf8(test::ReadFile(test::BuildDir() + "/dorixsaver.desktop"));
+    QVERIFY2(entry.contains("\nName=" + name + "\n"), qPrintable(entry));
+    QVERIFY2(entry.contains("/dorixsaver\"\n"), qPrintable(entry));
+    const QString readme = QString::fromUtf8(test::ReadFile(test::SourceDir() + "/README.md"));
+    QVERIFY(readme.startsWith("# " + name + "\n"));
+    for (const QString& other : {"Dorix Saver", "Screensaver Builder", "Mavro Screensaver"}) {
+      QVERIFY2(!readme.contains(other), qPrintable(other));
+      QVERIFY2(!entry.contains(other), qPrintable(other));
+    }
   }
 
   void okCloses() {

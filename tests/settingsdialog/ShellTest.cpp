@@ -83,6 +83,45 @@ class ShellTest : public QObject {
     QCOMPARE(RecordedShellOpens(),
              (std::vector<QUrl>{QUrl("http://www.example.org"), QUrl("mailto:me@mail.example")}));
   }
+
+  // The desktop's handler is xdg-open; one that finds no program for the address ends
+  // with an error, which the caller hears of. Here a stand-in xdg-open on the PATH
+  // records what it was given and ends as the row says.
+  void desktopTellsWhenItsOpenerFails_data() {
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("no browser found") << 3 << true;
+    QTest::newRow("the action failed") << 4 << true;
+    QTest::newRow("opened") << 0 << false;
+  }
+  void desktopTellsWhenItsOpenerFails() {
+    QFETCH(int, exitCode);
+    QFETCH(bool, told);
+    Scratch dir;
+    const std::string opener =
+        dir.Write("bin/xdg-open", QByteArray("#!/bin/sh\necho \"$1\" > \"$0.got\"\nexit ") +
+                                      QByteArray::number(exitCode) + "\n");
+    QFile::setPermissions(QString::fromStdString(opener), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir.Path("bin")) + ":" + path);
+    std::string why;
+    bool failed = false;
+    const bool started = DesktopShell().open(QUrl("https://www.example.org/help"), [&](const std::string& w) {
+      failed = true;
+      why = w;
+    });
+    qputenv("PATH", path);
+    QVERIFY(started);
+    QTRY_VERIFY(QFile::exists(QString::fromStdString(opener + ".got")));
+    QCOMPARE(dir.Read("bin/xdg-open.got"), QByteArray("https://www.example.org/help\n"));
+    if (told) {
+      QTRY_VERIFY(failed);
+      QCOMPARE(why, std::string("no program could be started to open https://www.example.org/help"));
+    } else {
+      QTest::qWait(300);
+      QVERIFY(!failed);
+    }
+  }
 };
 
 QTEST_MAIN(ShellTest)

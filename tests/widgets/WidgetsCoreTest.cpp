@@ -35,6 +35,31 @@ class WidgetsCoreTest : public QObject {
     QTEST(SpinValue(text.toStdString(), min, max), "value");
   }
 
+  // Text that does not stand for itself says why and what it counts as.
+  void spinCorrection_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("in range") << " 7 "
+                              << "";
+    QTest::newRow("the largest") << "10"
+                                 << "";
+    QTest::newRow("above") << "15"
+                           << "15 is more than 10, the largest value here: it counts as 10.";
+    QTest::newRow("below") << "0"
+                           << "0 is less than 1, the smallest value here: it counts as 1.";
+    QTest::newRow("words") << "ten"
+                           << "\"ten\" is not a whole number from 1 to 10: it counts as 1.";
+    QTest::newRow("too long for a number")
+        << "99999999999"
+        << "\"99999999999\" is not a whole number from 1 to 10: it counts as 1.";
+    QTest::newRow("empty") << "  "
+                           << "The field is empty: it counts as 1.";
+  }
+  void spinCorrection() {
+    QFETCH(QString, text);
+    QTEST(QString::fromStdString(SpinCorrection(text.toStdString(), 1, 10)), "note");
+  }
+
   void colorNames() {
     QCOMPARE(StandardColors().size(), size_t(16));
     QCOMPARE(*ColorName(0x000000), std::string("Black"));

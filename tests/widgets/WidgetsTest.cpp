@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -51,6 +52,45 @@ class WidgetsTest : public QObject {
     // The arrows step from what the text stands for.
     QTest::keyClick(spin, Qt::Key_Down);
     QCOMPARE(spin->Value(), 4);
+  }
+
+  // Typed text taken as another value is said to the user when the field is left; a
+  // value in range, or one the arrows stepped to, says nothing.
+  void spinEditSaysWhenATypedValueIsOutOfRange() {
+    QWidget window;
+    auto* spin = new TSpinEdit(1, 10, &window);
+    auto* other = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy settled(spin, &TSpinEdit::TypingSettled);
+    const auto told = [&] {
+      QStringList notes;
+      for (const QList<QVariant>& signal : settled)
+        if (!signal.at(0).toString().isEmpty()) notes << signal.at(0).toString();
+      return notes;
+    };
+    QLineEdit* field = spin->findChild<QLineEdit*>();
+    const auto type = [&](const char* text) {
+      spin->setFocus();
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type("15");
+    other->setFocus();
+    QCOMPARE(field->text(), QString("10"));
+    QCOMPARE(told(), QStringList{"15 is more than 10, the largest value here: it counts as 10."});
+    type("7");
+    other->setFocus();
+    QCOMPARE(settled.size(), 2);  // settled, nothing to say
+    type("12");
+    QTest::keyClick(spin, Qt::Key_Down);
+    other->setFocus();
+    QCOMPARE(told().size(), 1);
+    type("0");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(told().size(), 2);
+    QVERIFY(told().last().startsWith("0 is less than 1"));
   }
 
   void colorBoxKeepsAnyValue() {
@@ -145,6 +185,22 @@ class WidgetsTest : public QObject {
     QCOMPARE(list.CheckedCount(), 0);
     QVERIFY(!list.IsChecked(7));
     QVERIFY(list.item(0)->flags() & Qt::ItemIsUserCheckable);
+  }
+
+  // A path longer than the list is cut in its middle, inside the list, never scrolled
+  // off to the side; the tooltip holds the whole of it.
+  void longEntriesAreElidedInTheMiddle() {
+    TCheckListBox list;
+    list.resize(200, 100);
+    const QString path = "/home/someone/Pictures/holidays/2024/summer/a/very/long/folder/beach-sunset.jpg";
+    QListWidgetItem* item = list.AddItem(path, true);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(item->text(), path);
+    QCOMPARE(item->toolTip(), path);
+    QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+    QVERIFY(list.visualItemRect(item).right() <= list.viewport()->width());
+    QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
   }
 
   void checkTreeGroupsFollowTheirLeaves() {

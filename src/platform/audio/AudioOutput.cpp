@@ -36,4 +36,11 @@ void UseAudioOutput(const AudioOutputBackend* backend) {
   chosen.store(backend);
 }
 
+bool AudioOutputOpens(std::string* why) {
+  std::string error;
+  if (AudioOutput().open({44100, 2}, &error)) return true;
+  if (why) *why = error.empty() ? "no audio output is available" : error;
+  return false;
+}
+
 }  // namespace dorix::platform

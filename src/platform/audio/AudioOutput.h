@@ -20,4 +20,9 @@ const AudioOutputBackend& AudioOutput();
 const AudioOutputBackend& DummyAudioOutput();
 void UseAudioOutput(const AudioOutputBackend* backend);  // tests; nullptr chooses again
 
+// Whether the output opens at all (a common format, closed again at once); when not,
+// the reason in *why. The players swallow their failures, so a window that plays
+// something asks here first to tell its user why nothing can be heard.
+bool AudioOutputOpens(std::string* why);
+
 }  // namespace dorix::platform

@@ -3,7 +3,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
@@ -16,14 +19,46 @@ bool IsMailAddress(const QString& text) {
   return mail.match(text).hasMatch();
 }
 
-bool DesktopOpen(const QUrl& url) {
-  return QDesktopServices::openUrl(url);
+// How long xdg-open gets to fail: it gives up at once when it finds no program, and
+// one that has found its program may stay until that program ends.
+constexpr int kFailureWatchMs = 15000;
+
+std::string Described(const QUrl& url) {
+  return (url.isLocalFile() ? url.toLocalFile() : url.toDisplayString()).toStdString();
+}
+
+bool DesktopOpen(const QUrl& url, const ShellFailure& late) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  // Without xdg-open, Qt looks for the desktop's own programs itself.
+  if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+  auto* process = new QProcess(qApp);
+  process->setProgram(opener);
+  process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, url, late](int code, QProcess::ExitStatus status) {
+                     if (late && (status != QProcess::NormalExit || code != 0))
+                       late("no program could be started to open " + Described(url));
+                     process->deleteLater();
+                   });
+  // Past the watch, whatever happens is the opened program's business.
+  QTimer::singleShot(kFailureWatchMs, process, [process] {
+    process->disconnect();
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  });
+  process->start();
+  if (!process->waitForStarted()) {
+    delete process;
+    return false;
+  }
+  return true;
 }
 
 std::mutex recordMutex;
 std::vector<QUrl> recorded;
 
-bool RecordOpen(const QUrl& url) {
+bool RecordOpen(const QUrl& url, const ShellFailure&) {
   std::lock_guard lock(recordMutex);
   recorded.push_back(url);
   return true;
@@ -33,8 +68,8 @@ const ShellBackend kDesktop{"desktop", DesktopOpen};
 const ShellBackend kRecording{"recording", RecordOpen};
 std::atomic<const ShellBackend*> chosen{nullptr};
 
-bool OpenWith(const QUrl& url) {
-  return url.isValid() && Shell().open(url);
+bool OpenWith(const QUrl& url, const ShellFailure& late) {
+  return url.isValid() && Shell().open(url, late);
 }
 
 }  // namespace
@@ -59,11 +94,11 @@ QUrl WebUrl(const std::string& address) {
   return url.host().isEmpty() ? QUrl() : url;
 }
 
-bool ShellOpen(const std::string& target) {
-  return OpenWith(ShellUrl(target));
+bool ShellOpen(const std::string& target, const ShellFailure& late) {
+  return OpenWith(ShellUrl(target), late);
 }
-bool ShellOpenWebAddress(const std::string& address) {
-  return OpenWith(WebUrl(address));
+bool ShellOpenWebAddress(const std::string& address, const ShellFailure& late) {
+  return OpenWith(WebUrl(address), late);
 }
 
 const ShellBackend& DesktopShell() {
