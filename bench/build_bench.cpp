@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "builder/InstallScript.h"
-#include "installer/Process.h"
+#include "builder/project/InstallScript.h"
+#include "platform/Process.h"
 
 // A build from the project to the installer: the script and settings file written,
 // then dorixbuild.exe packing the installer, as the builder runs it.
@@ -45,7 +45,7 @@ struct BuildSetup {
 
   bool Build() {
     dorix::builder::WriteInstallScript(names, project);
-    const auto r = dorix::installer::RunProcess(
+    const auto r = dorix::platform::RunProcess(
         {std::string(DORIX_BUILD_DIR) + "/Compile/dorixbuild.exe", names.ScriptFile()});
     return r.status == 0;
   }

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <fstream>
 
-#include "builder/ProjectFile.h"
-#include "builder/ProjectModel.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/project/ProjectModel.h"
 #include "media/Picture.h"
 
 using namespace dorix;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "builder/ConfigForm.h"
+#include "builder/window/ConfigForm.h"
 #include "platform/Trace.h"
 #include "runtime/Settings.h"
 

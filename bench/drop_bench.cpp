@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/DropHandlers.h"
-#include "builder/DropTarget.h"
-#include "builder/MimeDropData.h"
+#include "drop/DropHandlers.h"
+#include "drop/DropTarget.h"
+#include "drop/MimeDropData.h"
 
 namespace {
 

@@ -1,11 +1,18 @@
 // Frame cost of every transition style against the floor: a memcpy of the same
-// frame, timed in the same iteration. The "ratio" counter is the median frame time
-// over the median memcpy time.
+// frame, timed in the same iteration. The counters are the median frame time
+// ("ratio_median") and the fastest frame over the fastest memcpy ("ratio", the cost with
+// the least interference). Both are the thread's own processor time, so that a machine
+// busy with other work (which preempts a long frame far more often than a short copy)
+// does not inflate them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,7 +23,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 dorix::Bitmap Noise(int w, int h, uint64_t seed) {
   dorix::Bitmap b(w, h);
@@ -43,20 +55,34 @@ template <typename Work>
 void Measure(benchmark::State& state, Pictures& pics, Work work) {
   std::vector<double> frame, floor;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     work();
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     std::memcpy(pics.scratch.Data(), pics.oldImage.Data(), pics.oldImage.SizeInBytes());
     benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    frame.push_back(std::chrono::duration<double>(t1 - t0).count());
-    floor.push_back(std::chrono::duration<double>(t2 - t1).count());
+    const double t2 = ThreadSeconds();
+    frame.push_back(t1 - t0);
+    floor.push_back(t2 - t1);
     state.SetIterationTime(frame.back());
   }
+  const double fastest = *std::min_element(frame.begin(), frame.end());
+  const double floorFastest = *std::min_element(floor.begin(), floor.end());
   const double f = Median(frame), m = Median(floor);
-  state.counters["ratio"] = f / m;
+  state.counters["ratio"] = fastest / floorFastest;
+  state.counters["ratio_median"] = f / m;
   state.counters["frame_ms"] = f * 1e3;
   state.counters["memcpy_ms"] = m * 1e3;
+}
+
+// The worst ratio of each style at each frame width, for the table at the end.
+std::map<std::pair<int, int>, double>& Worst() {
+  static std::map<std::pair<int, int>, double> worst;
+  return worst;
+}
+
+// The rotations may take 3 copies' time, every other style 2.
+double LimitOf(int style) {
+  return style >= 119 && style <= 122 ? 3.0 : 2.0;
 }
 
 void BM_Style(benchmark::State& state) {
@@ -69,6 +95,45 @@ void BM_Style(benchmark::State& state) {
     renderer.Render(style, progress, 4, pics.oldImage, pics.newImage, pics.screen, random);
     benchmark::DoNotOptimize(pics.screen.Data());
   });
+  double& worst = Worst()[{style, w}];
+  worst = std::max(worst, static_cast<double>(state.counters["ratio"]));
+}
+
+// Every style measured, one row each: its worst frame against a memcpy of the frame
+// at each size, and the styles over their limit.
+void PrintStyleTable() {
+  if (Worst().empty()) return;
+  std::set<int> widths, styles;
+  for (const auto& [key, ratio] : Worst()) {
+    styles.insert(key.first);
+    widths.insert(key.second);
+  }
+  std::printf(
+      "\nTransition frame cost: the slowest measured progress of each style, in copies of the frame\n");
+  std::printf("(limit 2, the rotations 119..122 3; * over the limit)\n%6s", "style");
+  for (int w : widths) std::printf("  %9s", (std::to_string(w) + " px").c_str());
+  std::printf("\n");
+  std::vector<std::pair<double, std::string>> over;
+  for (int style : styles) {
+    std::printf("%6d", style);
+    for (int w : widths) {
+      const auto it = Worst().find({style, w});
+      if (it == Worst().end()) {
+        std::printf("  %9s", "-");
+        continue;
+      }
+      const bool bad = it->second > LimitOf(style);
+      std::printf("  %8.2f%c", it->second, bad ? '*' : ' ');
+      if (bad)
+        over.emplace_back(it->second / LimitOf(style), std::to_string(style) + " at " + std::to_string(w));
+    }
+    std::printf("\n");
+  }
+  std::sort(over.rbegin(), over.rend());
+  std::printf("%zu of %zu over the limit", over.size(), Worst().size());
+  for (size_t i = 0; i < over.size() && i < 10; ++i)
+    std::printf("%s %s (%.2f of its limit)", i ? "," : "; worst:", over[i].second.c_str(), over[i].first);
+  std::printf("\n");
 }
 
 void BM_DisplayConversion(benchmark::State& state) {
@@ -96,3 +161,12 @@ BENCHMARK(BM_DisplayConversion)
     ->Args({3840, 2160})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  PrintStyleTable();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,23 +2,45 @@
 #
 # Fails when a file under src/ includes a header of a folder its own folder may not use,
 # so the layers stay as docs/ARCHITECTURE.md draws them: the program on top; the builder,
-# the settings dialog, the runtime and the export beside each other; media, effects and
-# widgets below them; the platform and the base at the bottom. A folder may always use
-# itself; sub-folders (platform/audio) belong to their top folder.
+# the settings dialog, the Screen Saver panel, the runtime and the export beside each
+# other; media, effects, the drop target and widgets below them; the platform and the
+# base at the bottom. A folder may always use itself. A sub-folder with a row of its own
+# (builder/project) is a place of its own; any other (platform/audio) belongs to its top
+# folder.
 
-# Which folders each folder may include from. A folder missing here is an error, so
-# a new folder has to take its place in the order before it builds.
-set(uses_app builder settingsdialog runtime export installer media effects widgets platform base)
-set(uses_builder settingsdialog runtime export installer media effects widgets platform base)
+# Which places each place may include from. Naming a folder lets in its sub-folders
+# too. A top folder missing here is an error, so a new folder has to take its place in
+# the order before it builds.
+set(uses_app builder settingsdialog panel runtime export installer media effects widgets drop platform base)
+set(uses_builder settingsdialog runtime export installer media effects widgets drop platform base)
+# The builder's project stays free of its window: no page or form header comes in.
+set(uses_builder/project runtime installer media effects widgets drop platform base)
+set(uses_builder/window builder/project settingsdialog runtime export installer media effects widgets drop platform
+    base)
 set(uses_settingsdialog runtime media effects widgets platform base)
+set(uses_panel installer widgets platform base)
 set(uses_export runtime media effects platform base)
 set(uses_runtime media effects widgets platform base)
 set(uses_installer platform base)
+set(uses_drop media platform base)
 set(uses_effects media platform base)
 set(uses_media platform base)
 set(uses_widgets platform base)
 set(uses_platform base)
 set(uses_base "")
+
+# The place a path (a file, or the path an include names) belongs to: its first two
+# folders when they have a row, else its top folder.
+function(place_of path out)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  string(REGEX MATCH "^[^/]+/[^/]+/" sub "${path}")
+  string(REGEX REPLACE "/$" "" sub "${sub}")
+  if(sub AND DEFINED uses_${sub})
+    set(${out} "${sub}" PARENT_SCOPE)
+  else()
+    set(${out} "${top}" PARENT_SCOPE)
+  endif()
+endfunction()
 
 if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "CheckLayers: SOURCE_DIR must name the src folder")
@@ -36,16 +58,23 @@ foreach(file ${files})
     list(APPEND faults "${file}: the folder '${folder}' has no place in cmake/CheckLayers.cmake")
     continue()
   endif()
+  place_of("${file}" place)
   file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
   foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" used "${line}")
-    if(used STREQUAL folder OR NOT IS_DIRECTORY "${SOURCE_DIR}/${used}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" path "${line}")
+    string(REGEX MATCH "^[^/]+" top "${path}")
+    if(NOT IS_DIRECTORY "${SOURCE_DIR}/${top}")
       continue()
     endif()
-    list(FIND uses_${folder} "${used}" allowed)
-    if(allowed EQUAL -1)
+    place_of("${path}" used)
+    if(used STREQUAL place)
+      continue()
+    endif()
+    list(FIND uses_${place} "${used}" allowed)
+    list(FIND uses_${place} "${top}" allowed_top)
+    if(allowed EQUAL -1 AND allowed_top EQUAL -1)
       string(STRIP "${line}" line)
-      list(APPEND faults "${file}: ${folder}/ may not use ${used}/ (${line})")
+      list(APPEND faults "${file}: ${place}/ may not use ${used}/ (${line})")
     endif()
   endforeach()
 endforeach()

@@ -9,7 +9,7 @@ function(dorix_add_test)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC ON)
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test dorix_testsupport ${T_LIBS})
   # A test includes its own moc output, so moc's compilation unit is empty: loading the
-  # precompiled Qt header (cmake/DorixPch.cmake) would be all its work.
+  # precompiled Qt header (cmake/DorixQt.cmake) would be all its work.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})

@@ -1,4 +1,4 @@
-// QtCore, compiled once per build for every target that links Qt (cmake/DorixPch.cmake):
+// QtCore, compiled once per build for every target that links Qt (cmake/DorixQt.cmake):
 // every test includes all of it through <QtTest>, and most Qt sources much of it.
 //
 // Only what reads no macro differing between our targets belongs here: GCC refuses a

@@ -1,5 +1,5 @@
 // QtCore and the most used QtGui and QtWidgets headers, for the targets that link
-// QtWidgets themselves (cmake/DorixPch.cmake); see QtCorePch.h for what may not be here.
+// QtWidgets themselves (cmake/DorixQt.cmake); see QtCorePch.h for what may not be here.
 #pragma once
 
 #include "QtCorePch.h"

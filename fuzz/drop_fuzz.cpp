@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "builder/DropTarget.h"
-#include "builder/MimeDropData.h"
+#include "drop/DropTarget.h"
+#include "drop/MimeDropData.h"
 
 // Any bytes as the data of a desktop drag, answered and dropped on a target with
 // every event assigned: no crash, no read past a block, no hang.

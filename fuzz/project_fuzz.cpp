@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "builder/ProjectFile.h"
+#include "builder/project/ProjectFile.h"
 
 // Any bytes as a project file: loading either refuses it or fills the model, and a
 // project that loaded saves and reads back with the same pictures.

@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-dejavu-core
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   libxcb-screensaver0-dev qt6-wayland
-  dbus sway wtype grim mutter
+  dbus sway wtype grim mutter libglib2.0-bin
 )
 
 missing=()

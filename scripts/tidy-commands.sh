@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes BUILD/tidy/compile_commands.json: the build's compile commands without the
-# precompiled Qt header (cmake/DorixPch.cmake), for clang-tidy and clangd, which cannot
+# precompiled Qt header (cmake/DorixQt.cmake), for clang-tidy and clangd, which cannot
 # read GCC's precompiled headers. Use it as `clang-tidy -p BUILD/tidy FILE`.
 set -euo pipefail
 build=${1:-build}

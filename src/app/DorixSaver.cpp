@@ -1,5 +1,5 @@
-// One program, five faces: the builder, a built saver's settings dialog, the show,
-// the preview inside a host window, and the password change.
+// One program, six faces: the builder, a built saver's settings dialog, the show, the
+// preview inside a host window, the password change, and the Screen Saver panel.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "app/Faces.h"
 #include "platform/Desktop.h"
+#include "platform/Memory.h"
 #include "runtime/PasswordChange.h"
 #include "runtime/RunMode.h"
 #include "runtime/Settings.h"
@@ -31,17 +31,18 @@ void OnTermination(int) {
   [[maybe_unused]] const ssize_t n = write(terminationPipe[1], &byte, 1);
 }
 
-// SIGTERM and SIGINT close the windows the normal way, so music stops and the saver
+// SIGTERM and SIGINT close the face the normal way, so music stops and the saver
 // flag is cleared, as XScreenSaver expects when it ends a display mode.
-void QuitOnTermination(QWidget* window) {
+void QuitOnTermination(QObject* face) {
   if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
-  QPointer<QWidget> guarded(window);
+  QPointer<QObject> guarded(face);
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [guarded] {
     char byte;
     while (read(terminationPipe[0], &byte, 1) > 0) {
     }
-    if (guarded) guarded->close();
+    // A window's close() and the show session's are both slots.
+    if (guarded) QMetaObject::invokeMethod(guarded, "close");
     QCoreApplication::exit(0);
   });
   struct sigaction sa {};
@@ -55,6 +56,7 @@ void QuitOnTermination(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ReturnLargeBuffersAtOnce();
   StartupValues& start = Startup();
   start = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   ApplyXScreenSaverWindow(start, std::getenv("XSCREENSAVER_WINDOW"));
@@ -94,14 +96,14 @@ int main(int argc, char** argv) {
   // The builder's windows belong to its desktop entry (dorixsaver.desktop), which gives
   // the desktop its name.
   if (face == Face::Builder) QGuiApplication::setDesktopFileName(QStringLiteral("dorixsaver"));
-  QWidget* window = CreateFaceWindow(face);
+  QObject* window = CreateFace(face);
   if (!window) {
     std::fprintf(stderr, "%s: this face of the program is not part of this build\n", argv[0]);
     return 2;
   }
   QuitOnTermination(window);
-  // A window inside a foreign host is no top-level window to Qt, so its closing would
-  // not end the program by itself.
+  // A window inside a foreign host is no top-level window to Qt, and the show session
+  // no window at all, so their closing would not end the program by themselves.
   QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
   const int rc = QApplication::exec();
   if (start.RunMode == rmShow && start.PreviousForegroundWindow != 0)

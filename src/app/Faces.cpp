@@ -2,26 +2,26 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QWidget>
 #include <cstdio>
 
-#include "builder/ConfigForm.h"
-#include "runtime/FullscreenForm.h"
+#include "builder/window/ConfigForm.h"
+#include "panel/ScreenSaverPanel.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
+#include "runtime/ShowSession.h"
 #include "settingsdialog/DistributeConfigForm.h"
 
 namespace dorix {
 
-QWidget* CreateFaceWindow(Face face) {
+QObject* CreateFace(Face face) {
   switch (face) {
     case Face::DistributeDialog:
       return OpenDistributeConfigForm();
     case Face::Fullscreen: {
-      auto* form = new TFullscreenForm(Saver(), Startup().HostWindow);
-      form->setAttribute(Qt::WA_DeleteOnClose);
-      form->OpenShow();
-      return form;
+      auto* session = new ShowSession(Saver(), ShowPlace::For(Startup().HostWindow));
+      QObject::connect(session, &ShowSession::Closed, session, &QObject::deleteLater);
+      session->OpenShow();
+      return session;
     }
     case Face::Preview: {
       auto* form = new TPreviewForm(Saver(), Startup().HostWindow);
@@ -39,6 +39,8 @@ QWidget* CreateFaceWindow(Face face) {
     }
     case Face::Builder:
       return OpenDorixConfigForm();
+    case Face::ScreenSaverPanel:
+      return OpenScreenSaverPanel();
     case Face::ChangePassword:
     case Face::None:
     case Face::Usage:

@@ -2,12 +2,12 @@
 
 #include "runtime/RunMode.h"
 
-class QWidget;
+class QObject;
 
 namespace dorix {
 
-// The main window of a face, created and shown; nullptr when this build has no
-// window for it. The window deletes itself when it closes.
-QWidget* CreateFaceWindow(Face face);
+// A face, opened: its main window, or the show session; nullptr when this build has
+// nothing for it. It goes by itself when it closes, and its close() slot ends it.
+QObject* CreateFace(Face face);
 
 }  // namespace dorix

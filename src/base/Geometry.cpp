@@ -11,6 +11,13 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r;
 }
 
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.isEmpty()) return b;
+  if (b.isEmpty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const int64_t num = static_cast<int64_t>(a) * b;

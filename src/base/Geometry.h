@@ -19,6 +19,8 @@ struct Rect {
 };
 
 Rect Intersect(const Rect& a, const Rect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+Rect Union(const Rect& a, const Rect& b);
 
 // a * b / c with a 64-bit intermediate, rounded to nearest (halves away from zero);
 // -1 when c is 0, like the system call it replaces.

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
@@ -11,9 +12,8 @@
 #include <QtMath>
 #include <utility>
 
-#include "effects/CaptionPlacement.h"
-#include "effects/DisplayConvert.h"
-#include "effects/SurfaceGeometry.h"
+#include "base/QtColor.h"
+#include "effects/CaptionDrawing.h"
 
 namespace dorix {
 
@@ -41,9 +41,6 @@ TDorixscreen::TDorixscreen(QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   resize(100, 100);
-  engine_->SetStyle(101);
-  engine_->SetStep(4);
-  engine_->SetDelay(30);
 }
 
 TDorixscreen::~TDorixscreen() {
@@ -67,6 +64,7 @@ void TDorixscreen::SetAutoSize(bool value) {
 void TDorixscreen::SetBgMode(TBackgroundMode value) {
   if (bgMode_ == value) return;
   bgMode_ = value;
+  BackgroundChanged();
   if (!bgPicture_.IsEmpty() && !painting_) Repaint();
 }
 
@@ -76,16 +74,34 @@ void TDorixscreen::SetBgPicture(const TPicture* value) {
   } else {
     bgPicture_.Clear();
   }
+  BackgroundChanged();
   if (bgMode_ != bmNone && !painting_) Repaint();
+}
+
+void TDorixscreen::BackgroundChanged() {
+  compositor_.SetColor(color_);
+  if (bgPicture_.IsEmpty() || bgMode_ == bmNone) {
+    bgFlat_ = QImage();
+    compositor_.SetBackgroundPicture(nullptr, bmNone);
+    return;
+  }
+  // A picture with transparency shows the colour through it.
+  bgFlat_ = QImage(bgPicture_.Image.size(), QImage::Format_RGB32);
+  bgFlat_.fill(ColorFromBGR(color_));
+  QPainter(&bgFlat_).drawImage(0, 0, bgPicture_.Image);
+  const ConstPixelPlane plane = ConstPlaneOf(bgFlat_);
+  compositor_.SetBackgroundPicture(&plane, bgMode_);
+}
+
+void TDorixscreen::PlacementChanged() {
+  compositor_.SetPlacement(stretch_, stretchFine_, center_);
 }
 
 void TDorixscreen::SetCenter(bool value) {
   if (center_ == value) return;
   center_ = value;
-  if (!picture_.IsEmpty()) {
-    RecomputePicRect();
-    if (!Screen().IsEmpty() && !painting_) Repaint();
-  }
+  PlacementChanged();
+  if (!picture_.IsEmpty() && !Screen().IsEmpty() && !painting_) Repaint();
 }
 
 void TDorixscreen::SetPicture(const TPicture* value) {
@@ -106,18 +122,21 @@ void TDorixscreen::PictureChanged() {
 void TDorixscreen::SetStretch(bool value) {
   if (stretch_ == value) return;
   stretch_ = value;
+  PlacementChanged();
   if (!Screen().IsEmpty() && !painting_) Repaint();
 }
 
 void TDorixscreen::SetStretchFine(bool value) {
   if (stretchFine_ == value) return;
   stretchFine_ = value;
+  PlacementChanged();
   if (!Screen().IsEmpty() && !painting_) Repaint();
 }
 
 void TDorixscreen::SetColor(uint32_t value) {
   if (color_ == value) return;
   color_ = value;
+  BackgroundChanged();
   if (!painting_) Repaint();
 }
 
@@ -196,41 +215,22 @@ void TDorixscreen::SizeToPicture() {
   resize(qCeil(picture_.Width() / dpr), qCeil(picture_.Height() / dpr));
 }
 
-void TDorixscreen::RecomputePicRect() {
-  const Bitmap& screen = Screen();
-  if (screen.IsEmpty()) return;
-  const QSize client = DeviceSize();
-  picRect_ = PictureRect(screen.Width(), screen.Height(), center_, client.width(), client.height());
-}
-
 void TDorixscreen::Repaint() {
   if (painting_) return;
   update();
 }
 
-Rect TDorixscreen::ScreenPlace() const {
-  if (Screen().IsEmpty()) return {};
-  if (!stretch_) return picRect_;
-  const Rect client = FromQRect(DeviceRect());
-  return stretchFine_ ? FitRect(picRect_, client) : client;
-}
-
 void TDorixscreen::StartTransition() {
   if (Running() || picture_.IsEmpty()) return;
-  // What the control shows right now, as an immediate repaint would have left it.
-  ComposeBuffer(DeviceRect());
+  SyncGeometry();
   engine_->StartTransition(picture_.Width(), picture_.Height(),
                            [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
 }
 
 void TDorixscreen::Prepare(Bitmap& oldImage, Bitmap& newImage) {
-  RecomputePicRect();
-  // The part of the control the new picture will cover, scaled to the picture's size.
-  // Whatever of it lies outside the control is background.
-  const Rect source = ScreenPlace();
-  oldImage.Fill(color_);
-  copier_.Copy(dorix::PlaneOf(oldImage), {0, 0, oldImage.Width(), oldImage.Height()},
-               ConstPlaneOf(paintBuffer_), source);
+  // What the control shows now without its caption, where the new picture will cover
+  // it, scaled to the picture's size.
+  compositor_.Snapshot(Screen(), oldImage);
   newImage = ImageToBitmap(picture_.Image);
 }
 
@@ -241,7 +241,7 @@ void TDorixscreen::StopTransition() {
 void TDorixscreen::ClearScreen() {
   if (!engine_->ClearScreen()) return;
   // The bare background: the caption goes with the picture it named.
-  captionVisible_ = false;
+  compositor_.HideCaption();
   Repaint();
 }
 
@@ -294,91 +294,82 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
 
 void TDorixscreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!picture_.IsEmpty()) {
-    RecomputePicRect();
-    if (!Screen().IsEmpty() && !painting_) Repaint();
-  }
+  SyncGeometry();
+  if (!picture_.IsEmpty() && !Screen().IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::DrawBackground(const QRect& area) {
-  // The buffer is drawn on in device pixels.
-  QImage& buffer = paintBuffer_;
-  buffer.setDevicePixelRatio(1);
-  struct RestoreRatio {
-    QImage& image;
-    qreal dpr;
-    ~RestoreRatio() { image.setDevicePixelRatio(dpr); }
-  } restore{buffer, Dpr()};
-  const QSize client = DeviceSize();
-  QPainter p(&buffer);
-  p.setClipRect(area);
-  p.fillRect(area, ColorFromBGR(color_));
-  if (bgPicture_.IsEmpty()) return;
-  const QImage& bg = bgPicture_.Image;
-  switch (bgMode_) {
-    case bmTiled:
-      for (int row = 0; row <= client.height() / bg.height(); ++row)
-        for (int col = 0; col <= client.width() / bg.width(); ++col)
-          p.drawImage(col * bg.width(), row * bg.height(), bg);
-      break;
-    case bmStretched:
-      p.drawImage(QRect(QPoint(0, 0), client), bg);
-      break;
-    case bmCentered:
-      p.drawImage((client.width() - bg.width()) / 2, (client.height() - bg.height()) / 2, bg);
-      break;
-    case bmNone:
-      break;
-  }
+void TDorixscreen::SyncGeometry() {
+  const QSize device = DeviceSize();
+  if (device.width() != compositor_.Width() || device.height() != compositor_.Height() ||
+      Dpr() != compositor_.Scale())
+    compositor_.Resize(device.width(), device.height(), Dpr());
+  if (!Screen().IsEmpty() && (compositor_.PicRect().width() != Screen().Width() ||
+                              compositor_.PicRect().height() != Screen().Height()))
+    compositor_.FrameSized(Screen().Width(), Screen().Height());
+}
+
+bool TDorixscreen::SizeBuffer() {
+  SyncGeometry();
+  if (paintBuffer_.size() == DeviceSize()) return false;
+  paintBuffer_ = QImage(DeviceSize(), QImage::Format_RGB32);
+  paintBuffer_.setDevicePixelRatio(Dpr());
+  return true;
 }
 
 void TDorixscreen::ComposeBuffer(const QRect& requested) {
-  QRect area = requested & DeviceRect();
-  if (paintBuffer_.size() != DeviceSize()) {
-    paintBuffer_ = QImage(DeviceSize(), QImage::Format_RGB32);
-    paintBuffer_.setDevicePixelRatio(Dpr());
-    area = DeviceRect();
-  }
+  const QRect area = SizeBuffer() ? DeviceRect() : requested & DeviceRect();
   if (area.isEmpty()) return;
-  const Rect place = ScreenPlace();
-  const Rect target = FromQRect(area);
-  // The picture is opaque: the background only shows where it does not reach.
-  if (place.isEmpty() || Intersect(place, target) != target) DrawBackground(area);
-  if (place.isEmpty()) return;
-  const Bitmap& screen = Screen();
-  if (!stretch_) {
-    const Rect part = Intersect(target, place).offset(-place.left, -place.top);
-    ConvertToDisplay(dorix::PlaneOf(screen), part, PlaneOf(paintBuffer_), part.left + place.left,
-                     part.top + place.top);
-  } else {
-    copier_.Copy(PlaneOf(paintBuffer_), place, dorix::PlaneOf(screen),
-                 {0, 0, screen.Width(), screen.Height()}, target);
-  }
+  compositor_.Compose(PlaneOf(paintBuffer_), FromQRect(area), Screen());
+}
+
+bool TDorixscreen::PaintIntoTheWindow(const QRegion& region) {
+  QPainter painter(this);
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* window = static_cast<QImage*>(device);
+  const QTransform t = painter.deviceTransform();
+  const qreal dpr = Dpr();
+  const QPointF origin = t.map(QPointF(0, 0));
+  // Only a plain 32-bit image, this control drawn unturned at the screen's own scale
+  // and at whole pixels, is written to directly.
+  if ((window->format() != QImage::Format_RGB32 && window->format() != QImage::Format_ARGB32_Premultiplied) ||
+      t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), dpr) || !qFuzzyCompare(t.m22(), dpr) ||
+      origin != origin.toPoint() || origin.x() < 0 || origin.y() < 0 || !window->isDetached())
+    return false;
+  painter.end();
+  const int x0 = qRound(origin.x()), y0 = qRound(origin.y());
+  const int width = std::min(DeviceSize().width(), window->width() - x0);
+  const int height = std::min(DeviceSize().height(), window->height() - y0);
+  if (width <= 0 || height <= 0) return true;
+  const size_t stride = static_cast<size_t>(window->bytesPerLine());
+  // The control's part of the window's image, as the compositor's display.
+  const PixelPlane plane{window->bits() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x0) * 4,
+                         width, height, stride, 4};
+  const Rect visible{0, 0, width, height};
+  for (const QRect& r : region)
+    compositor_.Compose(plane, Intersect(FromQRect(ToDevice(r)), visible), Screen());
+  return true;
+}
+
+void TDorixscreen::PaintThroughTheBuffer(const QRegion& region) {
+  if (SizeBuffer()) ComposeBuffer(DeviceRect());
+  for (const QRect& r : region) ComposeBuffer(ToDevice(r));
+  QPainter p(this);
+  const qreal dpr = Dpr();
+  for (const QRect& r : region)
+    p.drawImage(QRectF(r), paintBuffer_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
 void TDorixscreen::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
-  const QRegion& region = event->region();
-  if (paintBuffer_.size() != DeviceSize()) ComposeBuffer(DeviceRect());
-  for (const QRect& r : region) ComposeBuffer(ToDevice(r));
-  {
-    QPainter p(this);
-    const qreal dpr = Dpr();
-    for (const QRect& r : region)
-      p.drawImage(QRectF(r), paintBuffer_,
-                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
-    // The caption the last frame put up stays through any repaint or expose until
-    // a frame changes it, so it shows for the whole of the slide's interval.
-    if (captionVisible_ && !shownCaption_.empty() && CaptionPosition != cpOff) {
-      const QRect at = CaptionRect(shownCaption_);
-      p.setFont(CaptionFont.Font);
-      p.setPen(CaptionFont.Color);
-      p.drawText(at.left(), at.top() + QFontMetrics(CaptionFont.Font).ascent(),
-                 QString::fromStdString(shownCaption_));
-      lastCaption_ = at;
-    }
-  }
+  SyncGeometry();
+  // The window's own buffer takes the composed screen as it is; only where it cannot
+  // (a grab into a picture, a buffer of another format) does a buffer of ours come
+  // in between.
+  const QRegion region = event->region();
+  if (!PaintIntoTheWindow(region)) PaintThroughTheBuffer(region);
   painting_ = false;
   // Frames made while painting wait for the next paint.
   if (!pendingUpdate_.isEmpty()) {
@@ -391,22 +382,31 @@ bool TDorixscreen::CaptionShown() const {
   return !CaptionText.empty() && CaptionPosition != cpOff;
 }
 
-QRect TDorixscreen::CaptionRect(const std::string& caption) const {
-  const QFontMetrics metrics(CaptionFont.Font);
-  const QString text = QString::fromStdString(caption);
-  const int tw = metrics.horizontalAdvance(text), th = metrics.height();
-  // Placed in the window's own units; the painter draws it at the screen's resolution.
-  const int imageHeight = qRound(imageRect_.height() / Dpr());
-  const CaptionPoint at =
-      PlaceCaption(CaptionPosition, CaptionX, CaptionY, width(), height(), tw, th, imageHeight);
-  return QRect(at.x, at.y, tw, th);
+QRegion TDorixscreen::UpdateCaption() {
+  SyncGeometry();
+  Rect changed;
+  if (CaptionShown()) {
+    // Drawn again only when what it is drawn from changed.
+    const QString key = QString::fromStdString(CaptionText) + QChar(0) + CaptionFont.Font.toString() +
+                        QChar(0) + CaptionFont.Color.name(QColor::HexArgb) + QChar(0) +
+                        QString::number(Dpr());
+    if (!captionStamp_ || key != captionKey_) {
+      captionStamp_ = std::make_shared<const CaptionStamp>(
+          DrawCaptionStamp(CaptionText, CaptionFont.Font, CaptionFont.Color, Dpr()));
+      captionKey_ = key;
+    }
+    changed =
+        compositor_.ShowCaption(captionStamp_, {CaptionPosition, CaptionX, CaptionY}, imageRect_.height());
+  } else {
+    changed = compositor_.HideCaption();
+  }
+  return changed.isEmpty() ? QRegion() : QRegion(ToLogical(ToQRect(changed)));
 }
 
 void TDorixscreen::InvalidateArea(const Rect& area) {
   if (destroying_) return;
-  const QSize client = DeviceSize();
-  const Rect inControl =
-      PictureAreaInControl(area, stretch_, stretchFine_, center_, picRect_, client.width(), client.height());
+  SyncGeometry();
+  const Rect inControl = compositor_.AreaOnDisplay(area);
   if (!inControl.isEmpty()) pendingUpdate_ += ToLogical(ToQRect(inControl));
 }
 
@@ -414,22 +414,14 @@ void TDorixscreen::RepaintNow() {
   if (destroying_) return;
   QRegion region = pendingUpdate_;
   pendingUpdate_ = QRegion();
-  // Text may reach a little beyond its advance (italics, overhangs).
-  if (captionVisible_) region += lastCaption_.adjusted(-4, -2, 4, 2);
-  captionVisible_ = CaptionShown();
-  if (captionVisible_) {
-    shownCaption_ = CaptionText;
-    region += CaptionRect(shownCaption_).adjusted(-4, -2, 4, 2);
-  }
+  region += UpdateCaption();
   if (!region.isEmpty()) repaint(region);
 }
 
 void TDorixscreen::DrawCaption() {
-  if (destroying_ || !CaptionShown() || (captionVisible_ && shownCaption_ == CaptionText)) return;
-  if (captionVisible_) update(lastCaption_.adjusted(-4, -2, 4, 2));
-  captionVisible_ = true;
-  shownCaption_ = CaptionText;
-  update(CaptionRect(shownCaption_).adjusted(-4, -2, 4, 2));
+  if (destroying_ || !CaptionShown()) return;
+  const QRegion changed = UpdateCaption();
+  if (!changed.isEmpty()) update(changed);
 }
 
 void TDorixscreen::PumpMessages(uint32_t maxWaitMs) {

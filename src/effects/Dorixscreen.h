@@ -17,13 +17,12 @@
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
 #include "effects/PicturePreparation.h"
-#include "effects/StretchCopy.h"
+#include "effects/ScreenCompositor.h"
 #include "effects/ThreadPriority.h"
 #include "media/Picture.h"
 
 namespace dorix {
 
-enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // 0 is an instant change, 1..127 the transitions; larger numbers show the old picture.
 using TShowStyle = uint8_t;
@@ -35,9 +34,10 @@ struct TCaptionFont {
 
 // The effect surface: shows a picture on its background and brings the next one in
 // with one of the transition styles, frame by frame, on a worker thread or on the
-// calling thread. The frames themselves are made by TEffectEngine; this control
-// keeps the pictures, lays them out, paints, and turns the engine's requests into
-// repaints of just the changed rectangle.
+// calling thread. The frames themselves are made by TEffectEngine and composed with
+// the background and the caption by ScreenCompositor; this control keeps the pictures,
+// paints its back buffer, and turns the engine's requests into repaints of just the
+// changed rectangle.
 class TDorixscreen : public QWidget, private TEffectHost {
   Q_OBJECT
 
@@ -84,6 +84,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   uint32_t Color() const { return color_; }
   void SetColor(uint32_t value);
   TAlign Align() const { return align_; }
+  // Where the composed screen's pieces go (device pixels).
+  const ScreenCompositor& Compositor() const { return compositor_; }
   void SetAlign(TAlign value);
 
   TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
@@ -95,9 +97,11 @@ class TDorixscreen : public QWidget, private TEffectHost {
   const Bitmap& Screen() const { return engine_->Screen(); }
   const Bitmap* OldImage() const { return engine_->OldImage(); }
   const Bitmap* NewImage() const { return engine_->NewImage(); }
-  const QImage& PaintBuffer() const { return paintBuffer_; }
-  // In device pixels, as Screen and PaintBuffer are.
-  Rect PicRect() const { return picRect_; }
+  // The bytes of a back buffer of the control's own: none while it paints straight
+  // into its window's buffer.
+  size_t OwnBufferBytes() const { return paintBuffer_.sizeInBytes(); }
+  // In device pixels, as Screen is.
+  Rect PicRect() const { return compositor_.PicRect(); }
   Rect ImageRect() const { return imageRect_; }
   const TPicture* LoadedCopy() const { return preparer_.LoadedCopy(); }
   bool HasWorker() const { return engine_->HasWorker(); }
@@ -163,7 +167,6 @@ class TDorixscreen : public QWidget, private TEffectHost {
 
   void Notify(const TNotifyEvent& event);
   void SizeToPicture();
-  void RecomputePicRect();
   void ApplyAlign();
   // The surface works in device pixels (pictures fit, frames and the back buffer at the
   // screen's real resolution) while the widget keeps its logical geometry.
@@ -172,20 +175,31 @@ class TDorixscreen : public QWidget, private TEffectHost {
   QRect DeviceRect() const;
   QRect ToLogical(const QRect& device) const;  // rounded outwards
   QRect ToDevice(const QRect& logical) const;  // rounded outwards, within the control
-  // Where Screen is drawn in the control (device pixels); empty when there is no Screen.
-  Rect ScreenPlace() const;
+  // Composes region straight into the window's buffer; false when that buffer cannot
+  // be written to directly.
+  bool PaintIntoTheWindow(const QRegion& region);
+  void PaintThroughTheBuffer(const QRegion& region);
+  // The back buffer (only for PaintThroughTheBuffer) at the control's device size; true
+  // when the buffer is new (and must be composed whole).
+  bool SizeBuffer();
+  // The compositor at the control's device size and the frame's place worked out for
+  // the present Screen.
+  void SyncGeometry();
   // How a loaded picture is framed for the way the control shows it.
   PictureFrame Frame() const;
-  // Brings PaintBuffer up to date inside area (device pixels of the control).
   void ComposeBuffer(const QRect& area);
-  void DrawBackground(const QRect& area);
+  void PlacementChanged();
+  void BackgroundChanged();
   bool CaptionShown() const;
-  QRect CaptionRect(const std::string& caption) const;
+  // Puts up what CaptionText, CaptionFont and the caption fields now say (or takes
+  // the caption down); the part of the control to repaint for it.
+  QRegion UpdateCaption();
   void Prepare(Bitmap& oldImage, Bitmap& newImage);
 
   std::unique_ptr<TEffectEngine> engine_;
   TPicture picture_;
   TPicture bgPicture_;
+  QImage bgFlat_;  // the background picture on the colour, 32-bit, for the compositor
   PicturePreparer preparer_;
   TBackgroundMode bgMode_ = bmTiled;
   bool autoSize_ = true;
@@ -194,15 +208,15 @@ class TDorixscreen : public QWidget, private TEffectHost {
   bool stretchFine_ = false;
   uint32_t color_ = 0;
   TAlign align_ = alNone;
-  Rect picRect_;
   Rect imageRect_;
 
-  QImage paintBuffer_;
-  StretchCopier copier_;
+  QImage paintBuffer_;  // only where the window's buffer cannot be written to
+  ScreenCompositor compositor_;
   QRegion pendingUpdate_;
-  QRect lastCaption_;
-  std::string shownCaption_;  // what the last frame put up
-  bool captionVisible_ = false;
+  // The caption's stamp and what it was drawn from, so an unchanged caption is not
+  // drawn again.
+  std::shared_ptr<const CaptionStamp> captionStamp_;
+  QString captionKey_;
   bool painting_ = false;
   bool destroying_ = false;
   bool pressed_ = false;

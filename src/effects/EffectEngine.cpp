@@ -9,6 +9,7 @@ namespace dorix {
 
 TEffectEngine::TEffectEngine(TEffectHost& host) : host_(host) {
   ownRandom_.SeedFromClock();
+  flags_.delay.store(kDefaultDelay);
 }
 
 TEffectEngine::~TEffectEngine() {
@@ -70,13 +71,14 @@ bool TEffectEngine::StartTransition(int width, int height,
   ReapFinished();
   running_ = true;
   try {
+    oldImage_ = std::make_unique<Bitmap>(width, height);
+    newImage_ = std::make_unique<Bitmap>(width, height);
+    // Screen still holds the last frame: what the old image is taken from.
+    prepare(*oldImage_, *newImage_);
     if (screen_.Width() != width || screen_.Height() != height) {
       screen_.Resize(width, height);
       screen_.Fill(host_.BackgroundColor());
     }
-    oldImage_ = std::make_unique<Bitmap>(width, height);
-    newImage_ = std::make_unique<Bitmap>(width, height);
-    prepare(*oldImage_, *newImage_);
     SetProgress(Reverse() ? 100 : 0);
     if (!Manual()) Animate();
   } catch (...) {

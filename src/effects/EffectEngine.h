@@ -14,6 +14,12 @@
 
 namespace dorix {
 
+// What a new engine (and so a new surface, and the export) starts with, and keeps
+// while a show's speed is outside the presets.
+inline constexpr int kDefaultStyle = 101;
+inline constexpr int kDefaultStep = 4;
+inline constexpr uint16_t kDefaultDelay = 30;
+
 // The life of a transition on one surface, free of any window: the working bitmaps,
 // the progress and its frames, manual and automatic stepping on a worker or on the
 // calling thread, stopping and completion. Everything here runs on the main thread
@@ -55,7 +61,8 @@ class TEffectEngine {
   const Bitmap* NewImage() const { return newImage_.get(); }
 
   // Starts a transition to a picture of width x height: prepare fills the old and the
-  // new image (both of that size), then the first frame is drawn and, unless Manual,
+  // new image (both of that size) while Screen still holds the last frame, then Screen
+  // takes that size, the first frame is drawn and, unless Manual,
   // the stepping begins. Nothing happens while a transition runs (returns false). If
   // preparing or stepping throws, the images go and the error passes on.
   bool StartTransition(int width, int height,
@@ -84,8 +91,8 @@ class TEffectEngine {
 
   TEffectHost& host_;
   TAnimationFlags flags_;
-  int style_ = 101;
-  uint16_t step_ = 4;
+  int style_ = kDefaultStyle;
+  uint16_t step_ = kDefaultStep;
   bool threaded_ = true;
   TThreadPriority priority_ = tpNormal;
   bool running_ = false;

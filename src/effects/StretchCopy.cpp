@@ -1,5 +1,7 @@
 #include "effects/StretchCopy.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,10 +44,50 @@ void GatherRow(uint8_t* __restrict out, const uint8_t* __restrict in, const uint
   if (DstBpp == 4) q[3] = 0xff;
 }
 
+// The same gather from 24-bit pixels, four pixels a store: four word loads packed by
+// one shuffle into twelve bytes (24-bit out, the store spilling four bytes into the
+// pixels after them) or into four whole 32-bit pixels. Stores, not loads, are what a
+// gather waits on. Whatever is too near the row's end for a whole store goes by the
+// plain gather.
+template <int DstBpp>
+__attribute__((target("sse4.1"))) void GatherRowSse41(uint8_t* __restrict out, const uint8_t* __restrict in,
+                                                      const uint32_t* __restrict xs, int n,
+                                                      bool lastSourceRow) {
+  if (lastSourceRow) {
+    GatherRow<3, DstBpp>(out, in, xs, n, true);
+    return;
+  }
+  const __m128i pack = DstBpp == 3 ? _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)
+                                   : _mm_setr_epi8(0, 1, 2, -1, 4, 5, 6, -1, 8, 9, 10, -1, 12, 13, 14, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  // 24-bit: a store reaches 16 bytes, into pixel i + 5; 32-bit: exactly pixels i..i+3.
+  const int whole = DstBpp == 3 ? n - 5 : n - 3;
+  int i = 0;
+  for (; i < whole; i += 4) {
+    auto word = [&](int k) {
+      uint32_t v;
+      std::memcpy(&v, in + static_cast<size_t>(xs[i + k]) * 3, 4);
+      return static_cast<int>(v);
+    };
+    __m128i v = _mm_cvtsi32_si128(word(0));
+    v = _mm_insert_epi32(v, word(1), 1);
+    v = _mm_insert_epi32(v, word(2), 2);
+    v = _mm_insert_epi32(v, word(3), 3);
+    v = _mm_shuffle_epi8(v, pack);
+    if (DstBpp == 4) v = _mm_or_si128(v, opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(i) * DstBpp), v);
+  }
+  GatherRow<3, DstBpp>(out + static_cast<size_t>(i) * DstBpp, in, xs + i, n - i, false);
+}
+
 using GatherFn = void (*)(uint8_t*, const uint8_t*, const uint32_t*, int, bool);
 
 GatherFn PickGather(int srcBpp, int dstBpp) {
-  if (srcBpp == 3) return dstBpp == 3 ? GatherRow<3, 3> : GatherRow<3, 4>;
+  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  if (srcBpp == 3) {
+    if (sse41) return dstBpp == 3 ? GatherRowSse41<3> : GatherRowSse41<4>;
+    return dstBpp == 3 ? GatherRow<3, 3> : GatherRow<3, 4>;
+  }
   return dstBpp == 3 ? GatherRow<4, 3> : GatherRow<4, 4>;
 }
 

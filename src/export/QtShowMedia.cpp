@@ -1,10 +1,6 @@
 #include "export/QtShowMedia.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-#include <algorithm>
-#include <cstring>
-
+#include "effects/CaptionDrawing.h"
 #include "export/VideoExport.h"
 #include "media/Picture.h"
 #include "runtime/CaptionFont.h"
@@ -47,30 +43,7 @@ bool QtShowMedia::CheckPicture(const std::string& path, std::string& error) {
 }
 
 CaptionStamp QtShowMedia::DrawCaption(const std::string& text) {
-  CaptionStamp stamp;
-  if (text.empty()) return stamp;
-  const QString qtext = QString::fromStdString(text);
-  const QFontMetrics metrics(font_);
-  stamp.textWidth = metrics.horizontalAdvance(qtext);
-  stamp.textHeight = metrics.height();
-  // Room for what reaches past the advance (italics, overhangs).
-  stamp.padX = std::max(4, stamp.textHeight / 2);
-  stamp.padY = 2;
-  stamp.width = stamp.textWidth + 2 * stamp.padX;
-  stamp.height = stamp.textHeight + 2 * stamp.padY;
-  QImage image(stamp.width, stamp.height, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setFont(font_);
-    p.setPen(color_);
-    p.drawText(stamp.padX, stamp.padY + metrics.ascent(), qtext);
-  }
-  stamp.pixels.resize(static_cast<size_t>(stamp.width) * stamp.height);
-  for (int y = 0; y < stamp.height; ++y)
-    std::memcpy(stamp.pixels.data() + static_cast<size_t>(y) * stamp.width, image.constScanLine(y),
-                static_cast<size_t>(stamp.width) * 4);
-  return stamp;
+  return DrawCaptionStamp(text, font_, color_);
 }
 
 namespace {

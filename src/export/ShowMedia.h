@@ -9,25 +9,13 @@
 
 #include "base/Bitmap.h"
 #include "base/Geometry.h"
+#include "effects/ScreenCompositor.h"
 
 namespace dorix {
 
 struct ShownPicture {
   Bitmap image;    // flattened, shrunk into the frame and framed as the surface does
   Rect imageRect;  // where the picture itself lies in image
-};
-
-// A caption drawn on transparency, ready to lay over a frame.
-struct CaptionStamp {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, row by row
-  // The text's own box (advance width x line height) starts at (padX, padY) in the
-  // stamp; placement works on that box, the pad holds overhangs.
-  int padX = 0;
-  int padY = 0;
-  int textWidth = 0;
-  int textHeight = 0;
 };
 
 class ShowMedia {

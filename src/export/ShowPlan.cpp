@@ -3,8 +3,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "runtime/SlideRules.h"
-
 namespace dorix {
 
 namespace {
@@ -20,15 +18,16 @@ bool AnyEffect(const TransitionSet& enabled) {
 ShowPlan PlanShow(const TSaverSetting& s, const ExportLength& length, int pictures, int fps) {
   ShowPlan plan;
   plan.fps = fps;
-  // A speed outside the presets leaves the surface's own step and delay.
-  if (const auto speed = SpeedFor(s.EffectSpeed)) {
-    plan.step = speed->Step;
-    plan.delayMs = speed->Delay;
+  const SlideTiming timing = TimingOf(s.ImageInterval, s.EffectSpeed);
+  // A speed outside the presets leaves the engine's own step and delay.
+  if (timing.speed) {
+    plan.step = timing.speed->Step;
+    plan.delayMs = timing.speed->Delay;
   }
   // Effect 0 (no effect enabled) is an instant change: one frame.
   plan.transitionSteps = AnyEffect(s.EnabledTransitions) ? (100 + plan.step - 1) / plan.step : 1;
   plan.transitionMs = static_cast<int64_t>(plan.transitionSteps - 1) * plan.delayMs;
-  plan.intervalMs = static_cast<int64_t>(s.ImageInterval) * 1000;
+  plan.intervalMs = timing.intervalMs;
 
   const bool still = plan.intervalMs <= 0;
   const int64_t slot = plan.transitionMs + (still ? kStillHoldMs : plan.intervalMs);

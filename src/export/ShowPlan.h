@@ -1,29 +1,31 @@
 #pragma once
 
 // The timing of a show as a video: when each slide starts, how long its transition
-// runs and how long the video lasts. The show's own rules, with its clock replaced by
-// the plan: the first slide comes 100 ms after the show starts, a transition of n
-// steps holds each of its frames for the speed's Delay, and the next slide follows
-// ImageInterval seconds after a transition ends.
+// runs and how long the video lasts. The slide sequence's own timing (SlideTiming),
+// with the show's clock replaced by the plan: the first slide comes when the show's
+// does, a transition of n steps holds each of its frames for the speed's Delay, and
+// the next slide follows the interval after a transition ends.
 
 #include <cstdint>
 
+#include "effects/EffectEngine.h"
+#include "effects/SlideSequence.h"
 #include "export/ExportJob.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
 
-inline constexpr int kFirstSlideMs = 100;
+inline constexpr int kFirstSlideMs = SlideTiming::kFirstSlideMs;
 // A show whose interval is 0 never leaves its first picture; the video holds it this
 // long after its transition.
 inline constexpr int kStillHoldMs = 3000;
 
 struct ShowPlan {
-  int step = 4;              // progress per transition frame
-  int delayMs = 30;          // how long each transition frame shows
-  int transitionSteps = 25;  // frames of one transition
-  int64_t transitionMs = 0;  // from a slide's first frame to its last
-  int64_t intervalMs = 0;    // from a transition's end to the next slide; <= 0: no next slide
+  int step = kDefaultStep;      // progress per transition frame
+  int delayMs = kDefaultDelay;  // how long each transition frame shows
+  int transitionSteps = 25;     // frames of one transition
+  int64_t transitionMs = 0;     // from a slide's first frame to its last
+  int64_t intervalMs = 0;       // from a transition's end to the next slide; <= 0: no next slide
   int slides = 0;
   int64_t lengthMs = 0;
   int fps = 30;

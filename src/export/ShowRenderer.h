@@ -1,24 +1,22 @@
 #pragma once
 
-// The slide show without a window and without a clock: the saver's choices (picture
-// order and shuffle, effect and direction, captions) made by the same rules in the
-// same order from one seeded generator, its transitions drawn by the same engine one
-// step at a time, and its screen composed the way the show's surface composes it
-// (background, centred or stretched picture, caption on top). The caller decides
-// when each step happens.
+// The slide show without a window and without a clock: the saver's slide sequence
+// (picture order and shuffle, the picture chosen ahead, effect and direction, one
+// seeded generator), its transitions drawn by the same engine one step at a time, and
+// its screen composed by the same compositor (background, centred or stretched
+// picture, caption on top). The caller decides when each step happens.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/Random.h"
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
-#include "effects/StretchCopy.h"
+#include "effects/ScreenCompositor.h"
+#include "effects/SlideSequence.h"
 #include "export/ShowMedia.h"
 #include "runtime/Settings.h"
-#include "runtime/SlideRules.h"
 
 namespace dorix {
 
@@ -39,14 +37,15 @@ class ShowRenderer : private TEffectHost {
 
   // The screen as the show window shows it now: 32-bit B, G, R, 0xff, width x height.
   const uint8_t* Frame();
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  size_t Stride() const { return static_cast<size_t>(width_) * 4; }
+  int Width() const { return compositor_.Width(); }
+  int Height() const { return compositor_.Height(); }
+  size_t Stride() const { return static_cast<size_t>(Width()) * 4; }
 
   int Style() const { return engine_.Style(); }
   bool Reverse() const { return engine_.Reverse(); }
   int Progress() const { return engine_.Progress(); }
-  const std::string& CurrentPicture() const { return cursor_.CurrentPicture; }
+  const std::string& CurrentPicture() const { return sequence_.CurrentPicture(); }
+  const SlideSequence& Sequence() const { return sequence_; }
   const std::string& CaptionText() const { return captionText_; }
   // Pictures that would not load while the show ran, with the reason.
   const std::vector<std::string>& Failures() const { return failures_; }
@@ -64,34 +63,21 @@ class ShowRenderer : private TEffectHost {
   void NextPicture();
   void BuildCaption();
   void Prepare(Bitmap& oldImage, Bitmap& newImage);
-  Rect ScreenPlace() const;
-  Rect CaptionArea() const;
   void Dirty(const Rect& area);
-  void ComposeDirty();
-  void ComposeArea(const Rect& area);
-  void FillBackground(const Rect& area);
-  void StampCaption();
-  uint8_t* Row(int y) { return display_.data() + static_cast<size_t>(y) * Stride(); }
+  void ComposeDirty(ScreenCompositor::Caption caption);
+  PixelPlane Display() { return {display_.data(), Width(), Height(), Stride(), 4}; }
 
   const TSaverSetting& setting_;
   ShowMedia& media_;
-  int width_;
-  int height_;
-  Random random_;
+  SlideSequence sequence_;
   TEffectEngine engine_;
-  StretchCopier copier_;
+  ScreenCompositor compositor_;
 
-  PictureCursor cursor_;
-  PictureCursor next_;
-  bool nextChosen_ = false;
   ShownPicture picture_;
   bool hasPicture_ = false;
-  Rect picRect_;
 
   std::string captionText_;
-  CaptionStamp caption_;
-  bool captionVisible_ = false;
-  Rect captionDrawn_;
+  std::shared_ptr<const CaptionStamp> caption_;
 
   std::vector<uint8_t> display_;
   Rect dirty_;

@@ -20,12 +20,19 @@
 #include "base/FileName.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
-#include "installer/Process.h"
 #include "installer/SetupScript.h"
 #include "installer/Starter.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 
 namespace dorix::installer {
+
+using platform::ErrorOutput;
+using platform::ProcessOptions;
+using platform::ProcessResult;
+using platform::ProgramExists;
+using platform::RunProcess;
+using platform::StopStoppableProcess;
 
 namespace fs = std::filesystem;
 

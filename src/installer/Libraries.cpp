@@ -5,9 +5,13 @@
 #include <fstream>
 #include <map>
 
-#include "installer/Process.h"
+#include "platform/Process.h"
 
 namespace dorix::installer {
+
+using platform::ErrorOutput;
+using platform::ProgramExists;
+using platform::RunProcess;
 
 namespace {
 

@@ -23,8 +23,9 @@ inline constexpr char kManifestName[] = "uninstall.ini";
 // The uninstaller started from the menu asks before it removes anything.
 inline constexpr char kAskArgument[] = "--ask";
 
-// Modules of the system folder that every saver calls (the password check and the
-// password change), shipped with each installer from the building machine.
-inline constexpr const char* kSaverModules[] = {"PASSWORD.CPL", "MPR.DLL"};
+// Programs of the system folder that every saver needs (the password check, the password
+// change, and the idle watcher that starts the active saver), shipped with each installer
+// from the building machine.
+inline constexpr const char* kSaverModules[] = {"PASSWORD.CPL", "MPR.DLL", "dorixidle"};
 
 }  // namespace dorix::installer

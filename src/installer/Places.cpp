@@ -9,10 +9,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include "installer/Process.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 
 namespace dorix::installer {
+
+using platform::ErrorOutput;
+using platform::ProcessResult;
+using platform::ProgramExists;
+using platform::RunProcess;
 
 namespace {
 

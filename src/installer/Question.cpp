@@ -3,9 +3,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "installer/Process.h"
+#include "platform/Process.h"
 
 namespace dorix::installer {
+
+using platform::ErrorOutput;
+using platform::ProcessResult;
+using platform::ProgramExists;
+using platform::RunProcess;
 
 namespace {
 

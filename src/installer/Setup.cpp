@@ -20,6 +20,7 @@
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
+#include "platform/IdleWatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/ScreenSaverInstall.h"
@@ -62,6 +63,15 @@ const ManifestList kManifestLists[] = {
     {"Files", &Manifest::files}, {"Folders", &Manifest::folders}, {"RegistryKeys", &Manifest::registryKeys}};
 const char kSaverSection[] = "Saver";
 const char kSetupSection[] = "Setup";
+const char kDesktopKey[] = "Control Panel\\desktop";
+const char kScreenSaveActive[] = "ScreenSaveActive";
+// XScreenSaver's earlier choice: the section is there when one was kept; a key missing
+// from it is a line the file did not have.
+const char kChoiceSection[] = "XScreenSaver";
+const char kChoiceKept[] = "Kept";
+const char kChoiceMode[] = "Mode";
+const char kChoiceSelected[] = "Selected";
+const char kChoiceEntry[] = "SelectedEntry";
 
 }  // namespace
 
@@ -73,6 +83,13 @@ Manifest Manifest::Read(const std::string& path) {
   m.appName = ini.ReadString(kSetupSection, "AppName", "");
   m.saver = ini.ReadString(kSaverSection, "Program", "");
   m.systemIniValue = ini.ReadString(kSaverSection, "SystemIni", "");
+  if (ini.SectionExists(kChoiceSection)) {
+    platform::XScreenSaverChoice before;
+    before.mode = ini.Value(kChoiceSection, kChoiceMode);
+    before.selected = ini.Value(kChoiceSection, kChoiceSelected);
+    before.selectedEntry = ini.ReadString(kChoiceSection, kChoiceEntry, "");
+    m.xscreensaverBefore = before;
+  }
   return m;
 }
 
@@ -91,6 +108,14 @@ void Manifest::Write(const std::string& path) const {
     if (!saver.empty()) {
       ini.WriteString(kSaverSection, "Program", saver);
       ini.WriteString(kSaverSection, "SystemIni", systemIniValue);
+    }
+    if (xscreensaverBefore) {
+      ini.WriteString(kChoiceSection, kChoiceKept, "1");
+      if (xscreensaverBefore->mode) ini.WriteString(kChoiceSection, kChoiceMode, *xscreensaverBefore->mode);
+      if (xscreensaverBefore->selected)
+        ini.WriteString(kChoiceSection, kChoiceSelected, *xscreensaverBefore->selected);
+      if (!xscreensaverBefore->selectedEntry.empty())
+        ini.WriteString(kChoiceSection, kChoiceEntry, xscreensaverBefore->selectedEntry);
     }
     batch.Commit();
   }
@@ -369,15 +394,12 @@ InstallPlan Plan(const SetupScript& script, const std::string& payloadDir, Place
 
 // Files the other installed savers' records list: a module in {sys} that two savers
 // carry (mpegdll.dll, MPR.DLL) stays until the last of them goes.
+std::vector<std::string> OtherRecords(const Places& places, const std::string& appDir);
+
 std::set<std::string> FilesOfOtherSavers(const Places& places, const std::string& appDir) {
   std::set<std::string> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(places.Folder(Place::Pf), ec)) {
-    const std::string dir = Resolved(entry.path().string());
-    const std::string record = dir + "/" + kManifestName;
-    if (dir == appDir || !Exists(record)) continue;
+  for (const auto& record : OtherRecords(places, appDir))
     for (const auto& f : Manifest::Read(record).files) files.insert(Resolved(f, Resolve::FoldersOnly));
-  }
   return files;
 }
 
@@ -416,18 +438,55 @@ void RemoveFolders(std::vector<std::string> folders, const Places& places) {
     if (MayRemoveFolder(places, d)) rmdir(d.c_str());  // only when empty: the user's files stay
 }
 
+// The records of the other installed savers, by their installation folders.
+std::vector<std::string> OtherRecords(const Places& places, const std::string& appDir) {
+  std::vector<std::string> records;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(places.Folder(Place::Pf), ec)) {
+    const std::string dir = Resolved(entry.path().string());
+    const std::string record = dir + "/" + kManifestName;
+    if (dir != appDir && Exists(record)) records.push_back(record);
+  }
+  return records;
+}
+
+// A saver installed after this one kept this one as XScreenSaver's earlier choice; with
+// this one gone, what this one kept is what that one gives back.
+void HandOnXScreenSaverChoice(const Manifest& m, const Places& places, const std::string& appDir) {
+  if (m.saver.empty() || !m.xscreensaverBefore) return;
+  for (const auto& path : OtherRecords(places, appDir)) {
+    Manifest other = Manifest::Read(path);
+    if (!other.xscreensaverBefore ||
+        !platform::XScreenSaverEntryRuns(other.xscreensaverBefore->selectedEntry, m.saver))
+      continue;
+    other.xscreensaverBefore = m.xscreensaverBefore;
+    try {
+      other.Write(path);
+    } catch (const IniWriteError&) {
+    }
+  }
+}
+
+void SayChanges(const platform::SaverChanges& changes, const std::string& saver, const Say& say) {
+  if (changes.xscreensaverChoice) say("XScreenSaver's choice given back: " + saver);
+  if (changes.autostart)
+    say("The idle watcher no longer starts with the session: " + platform::WatcherAutostartPath());
+  if (!changes.warning.empty()) say("Warning: " + changes.warning);
+}
+
 int RemoveInstallation(const Manifest& m, const std::string& appDir, const Places& places, const Say& say) {
   int status = kSetupDone;
   if (!m.saver.empty()) {
     try {
-      const auto changes = platform::ForgetSaver(m.saver, m.systemIniValue);
+      const auto changes = platform::ForgetSaver(m.saver, m.systemIniValue, m.xscreensaverBefore);
       if (changes.systemIni) say("No longer the active screen saver: " + m.saver);
       if (changes.xscreensaver) say("Removed from XScreenSaver's programs: " + m.saver);
-      if (!changes.warning.empty()) say("Warning: " + changes.warning);
+      SayChanges(changes, m.saver, say);
     } catch (const std::exception& e) {
       say(std::string("Uninstall: ") + e.what());
       status = kSetupFailed;
     }
+    HandOnXScreenSaverChoice(m, places, appDir);
   }
   for (const auto& k : m.registryKeys) {
     try {
@@ -524,7 +583,7 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
 
   // A saver of this name in other letter case was the active one under its own file.
   if (!old.saver.empty() && plan.saver && old.saver != plan.saver->program) {
-    const auto changes = platform::ForgetSaver(old.saver, old.systemIniValue);
+    const auto changes = platform::ForgetSaver(old.saver, old.systemIniValue, old.xscreensaverBefore);
     if (!changes.warning.empty()) say("Warning: " + changes.warning);
   }
 
@@ -570,14 +629,44 @@ void Apply(const InstallPlan& plan, const std::string& setupProgram, const Place
     }
     folder(FolderOf(platform::SystemIniPath()));
     laid(platform::SystemIniPath());
+    folder(FolderOf(registry::FilePath()));
+    laid(registry::FilePath());
+    // Their folders made here, so that a failed installation takes them away again.
+    const std::string watcher = platform::WatcherBeside(s.program);
+    if (!watcher.empty()) {
+      folder(FolderOf(platform::WatcherAutostartPath()));
+      laid(platform::WatcherAutostartPath());
+    }
+    folder(FolderOf(platform::PanelLauncherPath()));
+    laid(platform::PanelLauncherPath());
     const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
-    undo.Add([s, before] {
+    const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
+    const std::string autostartBefore =
+        Exists(platform::WatcherAutostartPath()) ? ReadText(platform::WatcherAutostartPath()) : std::string();
+    undo.Add([s, before, activeBefore, autostartBefore] {
       platform::ForgetSaver(s.program, s.systemIniValue);
       if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
+      if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
+      if (!autostartBefore.empty()) WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
     });
-    const auto changes = platform::MakeActiveSaver(s.program, s.systemIniValue);
+    const platform::ActiveSaver active{s.program, s.systemIniValue, watcher};
+    const auto changes = platform::MakeActiveSaver(active);
+    // Kept at once: an uninstaller of a killed installation still gives it back.
+    if (changes.choiceBefore) {
+      undo.Add([s, before = *changes.choiceBefore] {
+        platform::ForgetSaver(s.program, s.systemIniValue, before);
+      });
+      if (!record.xscreensaverBefore) {
+        record.xscreensaverBefore = changes.choiceBefore;
+        record.Write(plan.Record());
+      }
+    }
     say("Active screen saver: " + s.systemIniValue);
     if (changes.xscreensaver) say("Added to XScreenSaver's programs: " + s.program);
+    if (changes.xscreensaverChoice) say("XScreenSaver's choice: " + s.program);
+    if (changes.autostart)
+      say("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
+    if (changes.launcher) say("Launcher " + platform::PanelLauncherPath());
     if (!changes.warning.empty()) say("Warning: " + changes.warning);
   }
 
@@ -693,8 +782,21 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
     }
     return kSetupFailed;
   }
+  // Last, once all is in place: the saver comes on in this session without a new login.
+  if (plan.saver)
+    if (const auto start = platform::StartWatcherFor(platform::WatcherBeside(plan.saver->program)))
+      say(platform::WatcherStartText(*start));
   say(script.appName + " is installed.");
   return kSetupDone;
+}
+
+std::string RecordOfSaver(const Places& places, const std::string& program) {
+  const std::string wanted = Resolved(program);
+  for (const auto& record : OtherRecords(places, {})) {
+    const std::string saver = Manifest::Read(record).saver;
+    if (!saver.empty() && Resolved(saver) == wanted) return record;
+  }
+  return {};
 }
 
 int Uninstall(const std::string& folder, Places places, const Say& say) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installer/Places.h"
+#include "platform/XScreenSaverFile.h"
 
 namespace dorix::installer {
 
@@ -12,8 +14,11 @@ namespace dorix::installer {
 //
 // Install lays the payload's files into the places (media 0644, programs 0755, whatever
 // modes they came with), writes the registry values and INI entries, makes the saver the
-// active one, creates the launchers and the uninstaller ({app}/unins000.exe) and records
-// all it laid down in {app}/uninstall.ini. Before it writes anything it refuses a HOME
+// active one (platform/ScreenSaverInstall.h: with the idle watcher dorixidle that the
+// payload lays beside it in {sys} started at every login and, when none watches this
+// session yet, at once), creates the launchers and the uninstaller ({app}/unins000.exe)
+// and records all it laid down in {app}/uninstall.ini, with the choice XScreenSaver had
+// before the saver became it. Before it writes anything it refuses a HOME
 // that another user owns, a payload holding links, absolute or ".." paths, anything the
 // script would lay where it does not belong (Places::Holds), and checks that every
 // program's shared libraries resolve here (ldd); when some do not, it names them with
@@ -33,7 +38,10 @@ namespace dorix::installer {
 // installation lays such a thing (Places::Holds; launchers only when they start
 // something of an installation), keeping what another installed saver's record lists
 // too (the platform modules go with the last saver that carries them); the registry
-// keys flagged uninsdeletekey; the saver's place in system.INI and XScreenSaver's list;
+// keys flagged uninsdeletekey; the saver's place in system.INI and XScreenSaver's list,
+// XScreenSaver's earlier choice given back while the saver is still its choice (and
+// handed on to the installed saver that took over from this one), the watcher's autostart
+// entry once no saver is active;
 // the folders the installation made, when empty, so that files the user added stay.
 // Running it again does nothing. ~/.xscreensaver is changed as far as it can be, with a
 // warning where it cannot, on install and on uninstall alike.
@@ -56,6 +64,10 @@ int Uninstall(const std::string& appDir, Places places, const Say& say);
 // home). Empty when it may.
 std::string HomeRefusal(const std::string& home);
 
+// The record ({app}/uninstall.ini) of the installation that made program the active
+// saver, found among the installations in {pf} by resolved path; empty when none did.
+std::string RecordOfSaver(const Places& places, const std::string& program);
+
 // What the record in {app} holds.
 struct Manifest {
   std::string appName;
@@ -64,6 +76,8 @@ struct Manifest {
   std::vector<std::string> registryKeys;
   std::string saver;           // the program made the active saver
   std::string systemIniValue;  // the name it was made active under
+  // XScreenSaver's choice before the saver became it, to be given back on uninstall.
+  std::optional<platform::XScreenSaverChoice> xscreensaverBefore;
 
   static Manifest Read(const std::string& path);
   void Write(const std::string& path) const;  // throws IniWriteError

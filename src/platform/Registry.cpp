@@ -30,7 +30,7 @@ IniFile Open() {
 
 }  // namespace
 
-std::string ConfigFolder() {
+std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg && *xdg) {
@@ -40,7 +40,11 @@ std::string ConfigFolder() {
     base = std::string(home ? home : "") + "/.config";
   }
   if (base.empty() || base.back() != '/') base += '/';
-  return base + "dorixsaver/";
+  return base;
+}
+
+std::string ConfigFolder() {
+  return ConfigHome() + "dorixsaver/";
 }
 
 std::string FilePath() {

@@ -12,6 +12,8 @@ namespace registry {
 
 // $XDG_CONFIG_HOME/dorixsaver/registry.ini, or ~/.config/dorixsaver/registry.ini.
 std::string FilePath();
+// $XDG_CONFIG_HOME (else ~/.config) with a trailing slash.
+std::string ConfigHome();
 // $XDG_CONFIG_HOME/dorixsaver/ with a trailing slash (the installers' {win}).
 std::string ConfigFolder();
 

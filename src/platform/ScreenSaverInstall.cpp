@@ -1,12 +1,15 @@
 #include "platform/ScreenSaverInstall.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "base/FileName.h"
+#include "platform/IdleWatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -16,6 +19,8 @@ namespace {
 
 const char kBoot[] = "boot";
 const char kScrnSave[] = "SCRNSAVE.EXE";
+const char kDesktopKey[] = "Control Panel\\desktop";
+const char kScreenSaveActive[] = "ScreenSaveActive";
 
 bool ReadWhole(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -47,30 +52,73 @@ size_t Utf8Length(const std::string& s) {
   return n;
 }
 
-// Only a user of XScreenSaver has the file; nobody else gets one. Says what it did, or
-// why it could not.
-void RewriteXScreenSaver(std::string (*change)(const std::string&, const std::string&),
-                         const std::string& program, bool adding, SaverChanges& changes) {
+void AddWarning(SaverChanges& changes, const std::string& warning) {
+  changes.warning += (changes.warning.empty() ? "" : " ") + warning;
+}
+
+// Only a user of XScreenSaver has the file; nobody else gets one. Says what changed, or
+// why nothing could.
+void RewriteXScreenSaver(const std::function<std::string(const std::string&)>& change,
+                         const std::string& program, SaverChanges& changes) {
   const std::string path = XScreenSaverPath();
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return;
   std::string text;
   if (!ReadWhole(path, text)) {
-    changes.warning = "Cannot read " + path + ": XScreenSaver's list was left as it was.";
+    AddWarning(changes, "Cannot read " + path + ": XScreenSaver's settings were left as they were.");
     return;
   }
-  if (adding && !XScreenSaverEntry(program)) {
-    changes.warning = "XScreenSaver cannot list " + program + ": its path holds a line break.";
-    return;
-  }
-  const std::string changed = change(text, program);
+  const std::string changed = change(text);
   if (changed == text) return;
   try {
     WriteFileAtomically(path, changed, 0644);
-    changes.xscreensaver = true;
   } catch (const IniWriteError& e) {
-    changes.warning = std::string(e.what()) + ": XScreenSaver's list was left as it was.";
+    AddWarning(changes, std::string(e.what()) + ": XScreenSaver's settings were left as they were.");
+    return;
   }
+  changes.xscreensaver = XScreenSaverPrograms(text) != XScreenSaverPrograms(changed);
+  const bool chosenBefore = XScreenSaverChooses(text, program);
+  const bool chosenNow = XScreenSaverChooses(changed, program);
+  if (!chosenBefore && chosenNow) changes.choiceBefore = XScreenSaverChoiceOf(text);
+  changes.xscreensaverChoice = chosenBefore != chosenNow;
+}
+
+void SetScreenSaveActive(const char* value) {
+  MakeFolders(registry::ConfigFolder());
+  if (registry::ReadString(kDesktopKey, kScreenSaveActive) != value)
+    registry::WriteString(kDesktopKey, kScreenSaveActive, value);
+}
+
+void ForgetWatcherWhenNoSaver(SaverChanges& changes) {
+  if (!IniFile(SystemIniPath()).ReadString(kBoot, kScrnSave, "").empty()) return;
+  switch (RemoveWatcherAutostart()) {
+    case AutostartChange::Written:
+      changes.autostart = true;
+      break;
+    case AutostartChange::UsersOwn:
+    case AutostartChange::Unchanged:
+      break;
+  }
+}
+
+// The menu's panel launcher leaves program, the saver that goes: it starts the saver
+// active now instead, or goes with the last one.
+void RepointLauncher(const std::string& program, SaverChanges& changes) {
+  std::string active = IniFile(SystemIniPath()).ReadString(kBoot, kScrnSave, "");
+  if (access(active.c_str(), X_OK) != 0) active.clear();
+  try {
+    changes.launcher = RepointPanelLauncher(program, active) == AutostartChange::Written;
+  } catch (const IniWriteError& e) {
+    AddWarning(changes, std::string(e.what()) + ": the menu's Screen Saver launcher was left as it was.");
+  }
+}
+
+// The XScreenSaver choice that was the program's goes back to what it was before.
+std::string GivenBack(const std::string& text, const std::string& program,
+                      const std::optional<XScreenSaverChoice>& choiceBefore) {
+  return choiceBefore && XScreenSaverChooses(text, program)
+             ? WithXScreenSaverChoiceGivenBack(text, *choiceBefore)
+             : text;
 }
 
 }  // namespace
@@ -84,17 +132,49 @@ std::string XScreenSaverPath() {
   return std::string(home ? home : "") + "/.xscreensaver";
 }
 
-SaverChanges MakeActiveSaver(const std::string& program, const std::string& systemIniValue) {
+SaverChanges MakeActiveSaver(const ActiveSaver& saver) {
   SaverChanges changes;
   MakeFolders(registry::ConfigFolder());
   IniFile ini(SystemIniPath());
-  ini.WriteString(kBoot, kScrnSave, systemIniValue.empty() ? program : systemIniValue);
+  ini.WriteString(kBoot, kScrnSave, saver.systemIniValue.empty() ? saver.program : saver.systemIniValue);
   changes.systemIni = true;
-  RewriteXScreenSaver(WithXScreenSaverProgram, program, true, changes);
+  SetScreenSaveActive("1");
+  if (XScreenSaverEntry(saver.program)) {
+    RewriteXScreenSaver(
+        [&](const std::string& text) {
+          return WithXScreenSaverChoice(WithXScreenSaverProgram(text, saver.program), saver.program);
+        },
+        saver.program, changes);
+  } else if (access(XScreenSaverPath().c_str(), F_OK) == 0) {
+    AddWarning(changes, "XScreenSaver cannot list " + saver.program + ": its path holds a line break.");
+  }
+  try {
+    changes.launcher = WritePanelLauncher(saver.program) == AutostartChange::Written;
+  } catch (const IniWriteError& e) {
+    AddWarning(changes, std::string(e.what()) + ": the menu has no Screen Saver launcher.");
+  }
+  if (!saver.watcher.empty()) {
+    try {
+      switch (WriteWatcherAutostart(saver.watcher)) {
+        case AutostartChange::Written:
+          changes.autostart = true;
+          break;
+        case AutostartChange::UsersOwn:
+          AddWarning(changes,
+                     WatcherAutostartPath() + " is your own: the idle watcher's start was left as it is.");
+          break;
+        case AutostartChange::Unchanged:
+          break;
+      }
+    } catch (const IniWriteError& e) {
+      AddWarning(changes, std::string(e.what()) + ": the idle watcher does not start with the session.");
+    }
+  }
   return changes;
 }
 
-SaverChanges ForgetSaver(const std::string& program, const std::string& systemIniValue) {
+SaverChanges ForgetSaver(const std::string& program, const std::string& systemIniValue,
+                         const std::optional<XScreenSaverChoice>& choiceBefore) {
   SaverChanges changes;
   IniFile ini(SystemIniPath());
   const auto current = ini.Value(kBoot, kScrnSave);
@@ -102,7 +182,29 @@ SaverChanges ForgetSaver(const std::string& program, const std::string& systemIn
     ini.DeleteKey(kBoot, kScrnSave);
     changes.systemIni = true;
   }
-  RewriteXScreenSaver(WithoutXScreenSaverProgram, program, false, changes);
+  RewriteXScreenSaver(
+      [&](const std::string& text) {
+        // Given back first, while the entry that the choice names is still there.
+        return WithoutXScreenSaverProgram(GivenBack(text, program, choiceBefore), program);
+      },
+      program, changes);
+  ForgetWatcherWhenNoSaver(changes);
+  RepointLauncher(program, changes);
+  return changes;
+}
+
+SaverChanges MakeNoSaverActive(const std::string& program,
+                               const std::optional<XScreenSaverChoice>& choiceBefore) {
+  SaverChanges changes;
+  IniFile ini(SystemIniPath());
+  if (ini.Value(kBoot, kScrnSave)) {
+    ini.DeleteKey(kBoot, kScrnSave);
+    changes.systemIni = true;
+  }
+  SetScreenSaveActive("0");
+  RewriteXScreenSaver([&](const std::string& text) { return GivenBack(text, program, choiceBefore); },
+                      program, changes);
+  ForgetWatcherWhenNoSaver(changes);
   return changes;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 const char kPrograms[] = "programs";
 const char kSelected[] = "selected";
+const char kMode[] = "mode";
+const char kModeOne[] = "one";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -233,6 +235,48 @@ std::optional<Ours> OurEntry(const std::string& program) {
   return Ours{"\"" + Label(program) + "\"  " + Escaped(command) + " -root", command};
 }
 
+// The index of the entry that runs the program, if any.
+std::optional<size_t> EntryIndex(const std::string& text, const Ours& ours) {
+  const auto entries = XScreenSaverPrograms(text);
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (RunsCommand(entries[i], ours.runs + " -root")) return i;
+  return std::nullopt;
+}
+
+std::optional<long> WholeNumber(const std::string& s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  for (size_t j = i; j < s.size(); ++j)
+    if (!std::isdigit(static_cast<unsigned char>(s[j]))) return std::nullopt;
+  return std::stol(s);
+}
+
+// The text with the resource's value set where it stands (what follows the colon's
+// blanks, to the end of its last line less trailing blanks), or as a line of its own
+// before programs: when the file has none; with value nullopt, its lines taken out.
+std::string WithValue(const std::string& text, const char* name, const std::optional<std::string>& value) {
+  const ResourceFile file(text);
+  const Resource* r = file.Find(name);
+  const auto& lines = file.Lines();
+  if (!value) return r ? text.substr(0, lines[r->first].begin) + text.substr(lines[r->last].next) : text;
+  if (r) {
+    size_t b = r->value;
+    while (b < lines[r->first].end && IsBlank(text[b])) ++b;
+    size_t e = lines[r->last].end;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    return text.substr(0, b) + Escaped(*value) + text.substr(e);
+  }
+  const std::string nl = LineBreak(text);
+  const std::string line = std::string(name) + ":\t\t" + Escaped(*value) + nl;
+  if (const Resource* programs = file.Find(kPrograms)) {
+    const size_t at = lines[programs->first].begin;
+    return text.substr(0, at) + line + text.substr(at);
+  }
+  if (!lines.empty() && file.Continues(lines.size() - 1)) return text;
+  return text + (text.empty() || text.back() == '\n' ? "" : nl) + line;
+}
+
 }  // namespace
 
 std::optional<std::string> XScreenSaverEntry(const std::string& program) {
@@ -324,6 +368,55 @@ std::string WithoutXScreenSaverProgram(const std::string& text, const std::strin
     return WithSelectionShifted(out, index, -1);
   }
   return text;
+}
+
+XScreenSaverChoice XScreenSaverChoiceOf(const std::string& text) {
+  const ResourceFile file(text);
+  XScreenSaverChoice choice;
+  if (const Resource* r = file.Find(kMode)) choice.mode = Trim(file.Value(*r));
+  if (const Resource* r = file.Find(kSelected)) {
+    choice.selected = Trim(file.Value(*r));
+    const auto entries = XScreenSaverPrograms(text);
+    const auto index = WholeNumber(*choice.selected);
+    if (index && *index >= 0 && static_cast<size_t>(*index) < entries.size())
+      choice.selectedEntry = entries[static_cast<size_t>(*index)];
+  }
+  return choice;
+}
+
+bool XScreenSaverChooses(const std::string& text, const std::string& program) {
+  const auto ours = OurEntry(program);
+  if (!ours) return false;
+  const auto index = EntryIndex(text, *ours);
+  const XScreenSaverChoice choice = XScreenSaverChoiceOf(text);
+  const auto selected = choice.selected ? WholeNumber(*choice.selected) : std::nullopt;
+  return index && choice.mode && strcasecmp(choice.mode->c_str(), kModeOne) == 0 && selected &&
+         *selected == static_cast<long>(*index);
+}
+
+std::string WithXScreenSaverChoice(const std::string& text, const std::string& program) {
+  const auto ours = OurEntry(program);
+  if (!ours) return text;
+  const auto index = EntryIndex(text, *ours);
+  if (!index) return text;
+  return WithValue(WithValue(text, kMode, kModeOne), kSelected, std::to_string(*index));
+}
+
+std::string WithXScreenSaverChoiceGivenBack(const std::string& text, const XScreenSaverChoice& before) {
+  std::optional<std::string> selected = before.selected;
+  if (!before.selectedEntry.empty()) {
+    const auto entries = XScreenSaverPrograms(text);
+    const auto now = std::find(entries.begin(), entries.end(), before.selectedEntry);
+    const long index = now - entries.begin();
+    if (now != entries.end() && (!selected || WholeNumber(*selected) != index))
+      selected = std::to_string(index);
+  }
+  return WithValue(WithValue(text, kMode, before.mode), kSelected, selected);
+}
+
+bool XScreenSaverEntryRuns(const std::string& entry, const std::string& program) {
+  const auto ours = OurEntry(program);
+  return ours && RunsCommand(entry, ours->runs + " -root");
 }
 
 }  // namespace dorix::platform

@@ -14,7 +14,9 @@ HostEmbedding::HostEmbedding(QWidget* widget, WindowId host) : QObject(widget), 
     return;
   QWindow* foreign = QWindow::fromWinId(static_cast<WId>(host));
   if (!foreign) return;
-  widget->setWindowFlags(Qt::FramelessWindowHint);
+  // Transparent for input: with the pointer over the preview, X11 would hand the host's
+  // keys to the preview's window instead of the host's (a panel's shortcuts, its Tab).
+  widget->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
   widget->setAttribute(Qt::WA_NativeWindow);
   widget->winId();
   widget->windowHandle()->setParent(foreign);

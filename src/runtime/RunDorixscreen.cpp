@@ -5,7 +5,6 @@
 
 #include "base/QtColor.h"
 #include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
 #include "platform/Trace.h"
 #include "runtime/CaptionFont.h"
 #include "runtime/Settings.h"
@@ -16,9 +15,8 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
                                  Handler mouseUp, ShowMode mode)
     : context_(context) {
   try {
-    random_.SeedFromClock();
     Surface_ = new TDorixscreen(parent);
-    Surface_->UseRandom(&random_);
+    Surface_->UseRandom(&sequence_.Rng());
     Surface_->SetColor(0);
     Surface_->SetAlign(alClient);
     Surface_->SetAutoSize(false);
@@ -33,20 +31,18 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
     if (platform::Tracing()) {
       Surface_->OnProgress = [this](TDorixscreen*) {
-        if (!frameTraced_) platform::TraceMark("slide-frame");
+        if (!frameTraced_) Trace("slide-frame");
         frameTraced_ = true;
       };
     }
     if (mouseMove) Surface_->OnMouseMove = [h = std::move(mouseMove)](TDorixscreen*, QMouseEvent*) { h(); };
     if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](TDorixscreen*, QMouseEvent*) { h(); };
     if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](TDorixscreen*, QMouseEvent*) { h(); };
-    cursor_ = {};
     DemoEffect = mode_.demoEffect;
     SlideTimer.setSingleShot(false);
-    SlideTimer.setInterval(100);
+    SlideTimer.setInterval(SlideTiming::kFirstSlideMs);
     connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
     SlideTimer.start();
-    PlayMusicFile("");
   } catch (...) {
     // A driver that could not be built completely shows what it has.
   }
@@ -63,7 +59,7 @@ void TRunDorixscreen::ApplySettings() {
   const TSaverSetting& s = context_.Setting;
   Surface_->SetStretch(s.Stretch);
   Surface_->SetColor(s.BackgroundColor);
-  if (const auto speed = SpeedFor(s.EffectSpeed)) {
+  if (const auto speed = TimingOf(s.ImageInterval, s.EffectSpeed).speed) {
     Surface_->SetStep(speed->Step);
     Surface_->SetDelay(static_cast<uint16_t>(speed->Delay));
   }
@@ -74,20 +70,38 @@ void TRunDorixscreen::ApplySettings() {
   Surface_->CaptionFont.Color = CaptionColorOf(s);
 }
 
+void TRunDorixscreen::StartFurtherOn(int count) {
+  sequence_.Skip(context_.Setting.PictureList, context_.Setting.RandomImage, count);
+  startedFurtherOn_ = count;
+}
+
+void TRunDorixscreen::Trace(const char* what) const {
+  // Several screens' shows trace side by side: each mark says whose it is.
+  if (platform::Tracing())
+    platform::TraceMark((std::string(what) + "#" + std::to_string(startedFurtherOn_)).c_str());
+}
+
 void TRunDorixscreen::SlideTick() {
-  platform::TraceMark("slide-timer");
+  Trace("slide-timer");
   frameTraced_ = false;
   SlideTimer.stop();
-  SlideTimer.setInterval(SlideIntervalMs(context_.Setting.ImageInterval));
+  SlideTimer.setInterval(TimingOf(context_.Setting.ImageInterval, context_.Setting.EffectSpeed).intervalMs);
+  // The next picture is decoded once this slide's transition is over, not beside it.
+  holdPrefetch_ = true;
   NextPicture();
   BeginSlide();
-  // No transition means no completion to wait for (no picture could be shown yet):
-  // the next one is tried after the interval, so a damaged picture is skipped.
-  if (!Surface_->Running() && SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
+  holdPrefetch_ = false;
+  if (!Surface_->Running()) {
+    StartPrefetch();
+    // No transition means no completion to wait for (no picture could be shown yet):
+    // the next one is tried after the interval, so a damaged picture is skipped.
+    if (SlideTimer.interval() > 0 && !SlideTimer.isActive()) SlideTimer.start();
+  }
 }
 
 void TRunDorixscreen::TransitionDone() {
-  platform::TraceMark("slide-done");
+  Trace("slide-done");
+  StartPrefetch();
   // An interval of 0 arms nothing: the show stays on its first picture.
   if (SlideTimer.interval() > 0) SlideTimer.start();
 }
@@ -95,37 +109,51 @@ void TRunDorixscreen::TransitionDone() {
 void TRunDorixscreen::NextPicture() {
   try {
     if (Demo()) {
-      const std::string found = FindDemoPicture(context_, DemoCandidate(cursor_.CurrentPicture));
-      if (!found.empty()) cursor_.CurrentPicture = found;
-    } else if (TakePrefetch()) {
-      StartPrefetch();
+      const std::string found = FindDemoPicture(context_, DemoCandidate(CurrentPicture()));
+      if (!found.empty()) sequence_.SetCurrentPicture(found);
+      if (FileExists(CurrentPicture()) && Surface_->LoadPictureFile(CurrentPicture())) BuildCaption();
       return;
+    }
+    const TSaverSetting& s = context_.Setting;
+    // A picture decoded ahead for another size of the surface, or laid on another
+    // background, does not fit it: the slide chooses afresh, as it does when the list
+    // changed.
+    if (prefetch_ && !FitsSurface(*prefetch_)) {
+      sequence_.ForgetAhead();
+      Drop(std::move(*prefetch_));
+      prefetch_.reset();
+    }
+    const bool fromAhead = sequence_.Advance(s.PictureList, s.RandomImage);
+    const std::string& path = CurrentPicture();
+    bool loaded = false;
+    if (fromAhead && prefetch_ && prefetch_->path == path) {
+      std::optional<TPicture> picture = prefetch_->picture.get();
+      prefetch_.reset();
+      loaded = picture && FileExists(path);
+      if (loaded) Surface_->LoadDecodedPicture(std::move(*picture), path);
     } else {
-      ChooseNextPicture(context_.Setting.PictureList, context_.Setting.RandomImage, cursor_, random_);
+      if (prefetch_) Drop(std::move(*prefetch_));
+      prefetch_.reset();
+      loaded = FileExists(path) && Surface_->LoadPictureFile(path);
     }
-    const bool loaded =
-        FileExists(cursor_.CurrentPicture) && Surface_->LoadPictureFile(cursor_.CurrentPicture);
     if (loaded) BuildCaption();
-    if (!Demo()) {
-      CountLoad(loaded);
-      StartPrefetch();
-    }
+    CountLoad(loaded);
+    if (!holdPrefetch_ && !Surface_->Running()) StartPrefetch();
   } catch (...) {
   }
 }
 
 void TRunDorixscreen::StartPrefetch() {
-  const TSaverSetting& s = context_.Setting;
-  if (s.PictureList.empty()) return;
+  const PictureCursor* ahead = sequence_.Ahead();
+  if (!ahead) return;
+  if (prefetch_ && prefetch_->path == ahead->CurrentPicture && FitsSurface(*prefetch_))
+    return;  // under way already
   Prefetch next;
-  next.cursor = cursor_;
-  next.list = s.PictureList;
-  next.randomImage = s.RandomImage;
+  next.path = ahead->CurrentPicture;
   next.box = Surface_->DecodeBox();
   next.background = Surface_->Color();
-  ChooseNextPicture(next.list, next.randomImage, next.cursor, random_);
-  next.picture = std::async(
-      std::launch::async, [path = next.cursor.CurrentPicture, box = next.box, background = next.background] {
+  next.picture =
+      std::async(std::launch::async, [path = next.path, box = next.box, background = next.background] {
         try {
           return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box, background));
         } catch (...) {
@@ -136,27 +164,10 @@ void TRunDorixscreen::StartPrefetch() {
   prefetch_ = std::move(next);
 }
 
-bool TRunDorixscreen::TakePrefetch() {
-  if (!prefetch_) return false;
-  Prefetch taken = std::move(*prefetch_);
-  prefetch_.reset();
-  // Settings or the surface's size changed since: choose afresh.
+bool TRunDorixscreen::FitsSurface(const Prefetch& prefetch) const {
   const FitBox box = Surface_->DecodeBox();
-  if (taken.list != context_.Setting.PictureList || taken.randomImage != context_.Setting.RandomImage ||
-      taken.box.width != box.width || taken.box.height != box.height ||
-      taken.background != Surface_->Color()) {
-    Drop(std::move(taken));
-    return false;
-  }
-  cursor_ = taken.cursor;
-  std::optional<TPicture> picture = taken.picture.get();
-  const bool loaded = picture && FileExists(cursor_.CurrentPicture);
-  if (loaded) {
-    Surface_->LoadDecodedPicture(std::move(*picture), cursor_.CurrentPicture);
-    BuildCaption();
-  }
-  CountLoad(loaded);
-  return true;
+  return prefetch.box.width == box.width && prefetch.box.height == box.height &&
+         prefetch.background == Surface_->Color();
 }
 
 void TRunDorixscreen::CountLoad(bool loaded) {
@@ -188,8 +199,11 @@ void TRunDorixscreen::BeginSlide() {
       Surface_->StopTransition();
       NextPicture();
     }
-    Surface_->SetStyle(Demo() ? DemoEffect : ChooseEffect(s.EnabledTransitions, random_));
-    if (s.AllowReverseTransition) Surface_->SetReverse(random_(3) == 0);
+    const SlideEffect effect =
+        sequence_.ChooseTransition(s.EnabledTransitions, s.AllowReverseTransition,
+                                   Demo() ? std::optional<int>(DemoEffect) : std::nullopt);
+    Surface_->SetStyle(effect.style);
+    if (effect.reverse) Surface_->SetReverse(*effect.reverse);
     if (s.ClearOldImage) {
       Surface_->ClearScreen();
       Surface_->Repaint();
@@ -202,18 +216,10 @@ void TRunDorixscreen::BeginSlide() {
 void TRunDorixscreen::BuildCaption() {
   Surface_->CaptionText.clear();
   if (!CaptionsShown(context_.Setting, Compact())) return;
-  const std::string text = BuildCaptionText(context_.Setting, cursor_.CurrentPicture);
+  const std::string text = BuildCaptionText(context_.Setting, CurrentPicture());
   if (text.empty()) return;
   Surface_->CaptionText = text;
   Surface_->Repaint();
-}
-
-void TRunDorixscreen::StartMusic() {
-  const TSaverSetting& s = context_.Setting;
-  if (!s.PlayMusic || s.MusicList.empty() || Compact()) return;
-  StopMusic();
-  SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);
-  PlayMusicFile("");
 }
 
 void TRunDorixscreen::StartTransitionOnSurface() {

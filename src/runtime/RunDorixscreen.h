@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Random.h"
+#include "effects/SlideSequence.h"
 #include "media/Picture.h"
 #include "runtime/SlideRules.h"
 
@@ -18,9 +19,10 @@ namespace dorix {
 class TDorixscreen;
 struct SaverContext;
 
-// Turns the settings into a running slide show on one effect surface: picks the next
-// picture and its effect, captions it, starts the transition, and waits the interval
-// after each one. One per show window and per builder preview.
+// Turns the settings into a running slide show on one effect surface: asks its slide
+// sequence for each slide's picture and effect, decodes the picture chosen ahead while
+// the current one shows, captions it, starts the transition, and waits the interval
+// after each one. One per screen show and per builder preview.
 class TRunDorixscreen : public QObject {
   Q_OBJECT
 
@@ -34,50 +36,55 @@ class TRunDorixscreen : public QObject {
   ~TRunDorixscreen() override;
 
   void ApplySettings();
-  void StartMusic();
   void NextPicture();
   void BeginSlide();
   void BuildCaption();
+  // The show starts count pictures further along the list (the show of the k-th
+  // monitor starts k pictures on). Before the first slide.
+  void StartFurtherOn(int count);
 
   TDorixscreen* Surface() const { return Surface_; }
   void StartTransitionOnSurface();
   void StopSurfaceTransition();
   void RepaintSurface();
 
-  const std::string& CurrentPicture() const { return cursor_.CurrentPicture; }
-  int PictureIndex() const { return cursor_.PictureIndex; }
+  const std::string& CurrentPicture() const { return sequence_.CurrentPicture(); }
+  int PictureIndex() const { return sequence_.Cursor().PictureIndex; }
   bool Compact() const { return mode_.IsCompact(); }
   bool Demo() const { return mode_.IsDemo(); }
   // Starts as the mode's effect; the builder points its effect preview at another.
   int DemoEffect = 1;
-  Random& Rng() { return random_; }
+  Random& Rng() { return sequence_.Rng(); }
+  const SlideSequence& Sequence() const { return sequence_; }
 
   // The one-shot timer that starts each slide.
   QTimer SlideTimer;
 
  private:
   void SlideTick();
+  void Trace(const char* what) const;
   void TransitionDone();
-  // The next picture is chosen and decoded while the current one shows, so a slide
-  // never waits for a large photo to decode.
+  // The picture the sequence chose ahead is decoded while the current one shows, so a
+  // slide never waits for a large photo to decode: from the end of a transition, so
+  // that the decode neither competes with the frames for the processor nor holds its
+  // buffers beside the transition's.
   void StartPrefetch();
-  bool TakePrefetch();
 
   struct Prefetch {
-    PictureCursor cursor;
-    std::vector<std::string> list;
-    bool randomImage = false;
+    std::string path;
     FitBox box;
     uint32_t background = 0;  // what transparent parts were laid on
     std::future<std::optional<TPicture>> picture;
   };
+  bool FitsSurface(const Prefetch& prefetch) const;
 
   SaverContext& context_;
   TDorixscreen* Surface_ = nullptr;
-  PictureCursor cursor_;
+  SlideSequence sequence_;
   ShowMode mode_;
-  Random random_;
   bool frameTraced_ = false;
+  bool holdPrefetch_ = false;  // inside a slide tick: the transition comes first
+  int startedFurtherOn_ = 0;
   std::optional<Prefetch> prefetch_;
   // Decodes whose picture is no longer wanted: kept until they end by themselves, so
   // that letting one go never waits for it on the main thread.

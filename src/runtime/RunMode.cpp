@@ -60,6 +60,10 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
     v.Info = InfoRequest::Version;
     return v;
   }
+  if (args[0] == "--screen-saver") {
+    v.RunMode = rmScreenSaverPanel;
+    return v;
+  }
 
   // XScreenSaver hands its preview window over as --window-id / -window-id, with the
   // id as the next argument or after an equals sign.
@@ -143,6 +147,8 @@ Face ChooseFace(const StartupValues& values, const std::string& saverName) {
       return Face::Fullscreen;
     case rmPreview:
       return Face::Preview;
+    case rmScreenSaverPanel:
+      return Face::ScreenSaverPanel;
     default:
       return Lower(saverName) == "dorixsaver" ? Face::Builder : Face::DistributeDialog;
   }
@@ -161,6 +167,7 @@ std::string UsageText(const std::string& program) {
          "  /p ID              the preview inside the X11 window ID\n"
          "  --window-id ID     the same, as XScreenSaver starts it (also --window-id=ID)\n"
          "  /a ID              change the screen-saver password for window ID\n"
+         "  --screen-saver     the Screen Saver panel: choose the desktop's screen saver\n"
          "  --help             this text\n"
          "  --version          the program's version\n"
          "Switches start with / or -, in any case.\n";

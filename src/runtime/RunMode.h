@@ -14,6 +14,7 @@ enum TRunMode : int32_t {
   rmShow = 3,
   rmPreview = 4,
   rmChangePassword = 5,
+  rmScreenSaverPanel = 6,  // --screen-saver: the desktop's Screen Saver panel
 };
 
 // The Linux conventions a user tries first: they answer on standard output and end.
@@ -48,6 +49,7 @@ enum class Face {
   Fullscreen,        // the show
   Preview,           // the small preview in a host window
   ChangePassword,    // the password change, no window of ours
+  ScreenSaverPanel,  // the Screen Saver panel: choose, preview and time the desktop's saver
   None,              // nothing at all
   Usage,             // --help: the usage on standard output
   Version,           // --version: the version on standard output

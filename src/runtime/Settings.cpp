@@ -147,8 +147,19 @@ void LoadSettings() {
 void SaveSettings(SaverContext& ctx) {
   if (!ctx.Ini) ctx.Ini = std::make_unique<IniFile>(ctx.Location.SettingsFileName);
   IniFile& ini = *ctx.Ini;
-  for (const SettingsField& f : SettingsFields())
-    if (f.writer == SettingWriter::SaveSettings) WriteField(ini, ctx.Setting, f);
+  for (const SettingsField& f : SettingsFields()) {
+    switch (f.writer) {
+      case SettingWriter::SaveSettings:
+        WriteField(ini, ctx.Setting, f);
+        break;
+      case SettingWriter::SaveSettingsOnceUsed:
+        if (!AtDefault(ctx.Setting, f) || ini.ValueExists(std::string(f.section), std::string(f.key)))
+          WriteField(ini, ctx.Setting, f);
+        break;
+      case SettingWriter::Build:
+        break;
+    }
+  }
 }
 
 void SaveSettings() {

@@ -56,6 +56,9 @@ struct TSaverSetting {
   bool MouseMove;
   bool MousePress;
   bool KeyboardPress;
+  // Every monitor runs a show of its own over the list, instead of the primary one
+  // alone with the others covered.
+  bool EveryMonitor;
 
   // 1..118 and 123..127: the rotations 119..122 are never on by default.
   static TransitionSet DefaultTransitions();

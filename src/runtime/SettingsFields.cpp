@@ -59,6 +59,7 @@ constexpr std::array kFields{
     Row(kSet, "MouseMove", "MouseMove", &S::MouseMove, true),
     Row(kSet, "MousePress", "MousePress", &S::MousePress, true),
     Row(kSet, "KeyboardPress", "KeyboardPress", &S::KeyboardPress, true),
+    Row(kSet, "EveryMonitor", "EveryMonitor", &S::EveryMonitor, false, SettingWriter::SaveSettingsOnceUsed),
 };
 
 TCaptionPosition ToCaptionPosition(int64_t value) {
@@ -153,6 +154,22 @@ void ResetField(TSaverSetting& s, const SettingsField& f) {
       SetNumber(s, f, std::get<TCaptionPosition>(f.def));
       break;
   }
+}
+
+bool AtDefault(const TSaverSetting& s, const SettingsField& f) {
+  switch (f.Kind()) {
+    case SettingKind::Bool:
+      return GetBool(s, f) == std::get<bool>(f.def);
+    case SettingKind::Int:
+      return GetNumber(s, f) == std::get<int32_t>(f.def);
+    case SettingKind::Colour:
+      return GetNumber(s, f) == std::get<uint32_t>(f.def);
+    case SettingKind::String:
+      return GetText(s, f) == std::get<std::string_view>(f.def);
+    case SettingKind::CaptionPosition:
+      return GetNumber(s, f) == std::get<TCaptionPosition>(f.def);
+  }
+  return false;
 }
 
 void ReadField(const IniFile& ini, TSaverSetting& s, const SettingsField& f) {

@@ -21,9 +21,12 @@ namespace dorix {
 // 0x00BBGGRR in decimal; text as it is; the caption position 0..5, anything else off.
 enum class SettingKind { Bool, Int, Colour, String, CaptionPosition };
 
-// Who writes a field: SaveSettings (the builder's save, a built saver's OK button), or
-// only the build, which gives a built saver its author and web site.
-enum class SettingWriter { SaveSettings, Build };
+// Who writes a field: SaveSettings (the builder's save, a built saver's OK button);
+// SaveSettings once the field is used, for a key newer than the files already out
+// there (written when it is not at its default or the file has it already, so a file
+// from before it stays as it was); or only the build, which gives a built saver its
+// author and web site.
+enum class SettingWriter { SaveSettings, SaveSettingsOnceUsed, Build };
 
 struct SettingsField {
   // The alternatives follow the order of SettingKind.
@@ -59,6 +62,7 @@ const std::string& GetText(const TSaverSetting& s, const SettingsField& f);
 void SetText(TSaverSetting& s, const SettingsField& f, std::string value);
 
 void ResetField(TSaverSetting& s, const SettingsField& f);
+bool AtDefault(const TSaverSetting& s, const SettingsField& f);
 // A missing key or a value that is not a number gives the default.
 void ReadField(const IniFile& ini, TSaverSetting& s, const SettingsField& f);
 // Throws IniWriteError when the file cannot be written.

@@ -6,31 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 
 namespace dorix {
-
-bool AllPicturesSame(const std::vector<std::string>& list) {
-  return std::adjacent_find(list.begin(), list.end(), std::not_equal_to<>()) == list.end();
-}
-
-void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, PictureCursor& cursor,
-                       Random& random) {
-  if (list.empty()) return;
-  const int count = static_cast<int>(list.size());
-  int index;
-  if (AllPicturesSame(list)) {
-    index = 0;
-  } else if (randomImage) {
-    do {
-      index = random(count);
-    } while (list[static_cast<size_t>(index)] == cursor.CurrentPicture);
-  } else {
-    if (++cursor.PictureIndex >= count) cursor.PictureIndex = 0;
-    index = cursor.PictureIndex;
-  }
-  cursor.CurrentPicture = list[static_cast<size_t>(index)];
-}
 
 std::string DemoCandidate(const std::string& currentPicture) {
   std::string name = FileNamePart(currentPicture);
@@ -46,40 +23,6 @@ std::string FindDemoPicture(const SaverContext& context, const std::string& name
       return found;
   }
   return {};
-}
-
-int ChooseEffect(const TransitionSet& enabled, Random& random) {
-  // Effect 0 may be in the set, but it is never drawn: only 1..127 can be, so a set
-  // holding nothing else must not send the draw round for ever.
-  bool any = false;
-  for (size_t i = 1; i <= 127 && !any; ++i) any = enabled.test(i);
-  if (!any) return 0;
-  int n;
-  do {
-    n = random(127) + 1;
-  } while (!enabled.test(static_cast<size_t>(n)));
-  return n;
-}
-
-int SlideIntervalMs(int32_t imageInterval) {
-  return std::clamp(imageInterval, 0, std::numeric_limits<int>::max() / 1000) * 1000;
-}
-
-std::optional<SpeedPreset> SpeedFor(int effectSpeed) {
-  switch (effectSpeed) {
-    case 1:
-      return SpeedPreset{10, 1};
-    case 2:
-      return SpeedPreset{6, 20};
-    case 3:
-      return SpeedPreset{4, 30};
-    case 4:
-      return SpeedPreset{2, 30};
-    case 5:
-      return SpeedPreset{1, 30};
-    default:
-      return std::nullopt;
-  }
 }
 
 std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture) {

@@ -1,13 +1,13 @@
 #pragma once
 
-// The choices a slide show makes, free of any window: which picture comes next,
-// which effect brings it in, how fast, and what its caption says.
+// What a show takes from the settings beyond the slide sequence's own choices
+// (effects/SlideSequence.h): how a driver runs, the demonstration pictures, and what
+// a caption says.
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/Random.h"
+#include "effects/SlideSequence.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -28,20 +28,6 @@ struct ShowMode {
   constexpr bool IsDemo() const { return kind == Kind::Demo; }
 };
 
-// True when no two entries differ (also for one entry or none).
-bool AllPicturesSame(const std::vector<std::string>& list);
-
-struct PictureCursor {
-  std::string CurrentPicture;
-  int PictureIndex = -1;
-};
-
-// Moves the cursor to the next picture of list: the first one when all are the same,
-// a random one other than the current when shuffling, else the next in order with
-// wrap-around. An empty list changes nothing.
-void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, PictureCursor& cursor,
-                       Random& random);
-
 // The demonstration picture that follows current: "t1.jpg", or "t2.jpg" after it.
 std::string DemoCandidate(const std::string& currentPicture);
 
@@ -50,21 +36,6 @@ std::string DemoCandidate(const std::string& currentPicture);
 // two folders of ours are searched ignoring case, as for every file the program itself
 // names. Empty when there is none.
 std::string FindDemoPicture(const SaverContext& context, const std::string& name);
-
-// A random effect of 1..127 that is enabled; 0 when none of them is.
-int ChooseEffect(const TransitionSet& enabled, Random& random);
-
-struct SpeedPreset {
-  int Step;
-  int Delay;
-};
-// The frame step and delay of a speed class 1..5; nothing for any other value.
-std::optional<SpeedPreset> SpeedFor(int effectSpeed);
-
-// The slide timer's interval in milliseconds for ImageInterval seconds: a hand-written
-// value too large for the timer is kept at the longest it can wait, and a negative one
-// counts as 0 (no slide follows the first).
-int SlideIntervalMs(int32_t imageInterval);
 
 // The caption of picture by the caption options (empty when they give no text).
 std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);

@@ -14,8 +14,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-#include "builder/BuildPage.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/BuildPage.h"
 #include "platform/IniFile.h"
 #include "widgets/SpinEdit.h"
 

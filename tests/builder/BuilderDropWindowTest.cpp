@@ -4,9 +4,9 @@
 #include <QMessageBox>
 #include <QtTest>
 
-#include "builder/ImagesPage.h"
-#include "builder/MusicPage.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/ImagesPage.h"
+#include "builder/window/MusicPage.h"
 #include "support/FileDrag.h"
 #include "widgets/CheckListBox.h"
 

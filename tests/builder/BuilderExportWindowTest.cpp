@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "builder/ExportVideoDialog.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/ExportVideoDialog.h"
 #include "export/VideoProbe.h"
 
 using namespace dorix;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/ProjectModel.h"
+#include "builder/project/ProjectModel.h"
 #include "runtime/Settings.h"
 #include "support/TestSupport.h"
 

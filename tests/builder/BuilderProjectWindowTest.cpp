@@ -17,16 +17,20 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "builder/EffectCatalogue.h"
-#include "builder/ExportVideoDialog.h"
-#include "builder/ProjectFile.h"
 #include "builder/WindowHarness.h"
+#include "builder/project/EffectCatalogue.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/window/EffectsPage.h"
+#include "builder/window/ExportVideoDialog.h"
+#include "builder/window/OptionControls.h"
+#include "builder/window/OptionsPage.h"
 #include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/IniFile.h"
 #include "platform/audio/AudioOutput.h"
-#include "runtime/FullscreenForm.h"
 #include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenShow.h"
+#include "runtime/ShowSession.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/Look.h"
@@ -465,9 +469,15 @@ class BuilderProjectWindowTest : public QObject {
     QVERIFY(!w_->Find<QCheckBox>("MouseMoveCheck")->isChecked());
     QCOMPARE(w_->Find<QLineEdit>("ImageCaptionEdit")->text(), QString("Hello"));
     QVERIFY(w_->Find<QWidget>("FontLabel")->font().bold());
+    // "Show on every monitor" sits with the show's own settings, off where the file says nothing.
+    auto* everyMonitor = w_->Find<QCheckBox>("EveryMonitorCheck");
+    QCOMPARE(everyMonitor->text(), QString("Show on every monitor"));
+    QVERIFY(everyMonitor->parentWidget() == w_->Find<widgets::TSpinEdit>("IntervalEdit")->parentWidget());
+    QVERIFY(!everyMonitor->isChecked());
 
     w_->Find<QRadioButton>("TopScreenRadio")->setChecked(true);
     w_->Find<QCheckBox>("KeyboardCheck")->setChecked(false);
+    everyMonitor->setChecked(true);
     w_->Find<widgets::TSpinEdit>("YSpin")->findChild<QLineEdit*>()->setText("abc");
     Click("OKButton4");
     const IniFile file(box_->SettingsPath());
@@ -476,6 +486,29 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
     QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+    QCOMPARE(file.ReadInteger("Set", "EveryMonitor", -1), 1);
+    Reopen("[Set]\nEveryMonitor=1\n");
+    QVERIFY(w_->Find<QCheckBox>("EveryMonitorCheck")->isChecked());
+  }
+
+  // Every row of the option table finds its control on the page its sheet names. A row
+  // whose control is not there (a name misspelt, or looked for on the other page) stops
+  // the binding with an error instead of being passed over.
+  void optionRowsFindTheirControlsOrFailLoudly() {
+    for (const builder::OptionBinding& row : builder::OptionBindings()) {
+      const QWidget& page = builder::PageOf(row) == builder::OptionPage::Effects
+                                ? static_cast<const QWidget&>(*Form().EffectsPage)
+                                : static_cast<const QWidget&>(*Form().OptionsPage);
+      QCOMPARE(OptionControl(page, row)->objectName(), Q(std::string(row.Control)));
+    }
+    builder::OptionBinding misspelt = *builder::FindBinding("KeyboardCheck");
+    misspelt.Control = "KeybordCheck";
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, OptionControl(*Form().OptionsPage, misspelt));
+    builder::OptionValues values;
+    QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                             ShowOptionControls(*Form().EffectsPage, builder::OptionPage::Options, values));
+    QVERIFY_THROWS_EXCEPTION(
+        std::logic_error, CollectOptionControls(*Form().OptionsPage, builder::OptionPage::Effects, values));
   }
 
   void captionFontSurvivesTheWindowsOwnStyleChange() {
@@ -620,16 +653,18 @@ class BuilderProjectWindowTest : public QObject {
   void fullScreenPreviewIsMadeOnceAndEndsWithAKey() {
     Form().AddPictureFiles({Q(box_->Picture("a.jpg"))});
     Click("PreviewButton1");
-    TFullscreenForm* show = Form().FullscreenForm();
-    QVERIFY(show && show->isVisible());
+    ShowSession* show = Form().FullscreenShow();
+    QVERIFY(show && show->IsOpen() && show->MainShow()->isVisible());
     QCOMPARE(box_->ctx.Setting.PictureList.size(), size_t(1));
-    QTest::keyClick(show, Qt::Key_Space);
-    QVERIFY(!show->isVisible());
+    ScreenShow* window = show->MainShow();
+    QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(!show->IsOpen() && !window->isVisible());
     QVERIFY(Form().isVisible());
     QTest::keyClick(&Form(), Qt::Key_F2);
-    QCOMPARE(Form().FullscreenForm(), show);
-    QVERIFY(show->isVisible());
-    QTest::keyClick(show, Qt::Key_Escape);
+    QCOMPARE(Form().FullscreenShow(), show);
+    QCOMPARE(show->MainShow(), window);
+    QVERIFY(show->IsOpen() && window->isVisible());
+    QTest::keyClick(window, Qt::Key_Escape);
   }
 
   void thumbnailPreviewRunsInThePanelUntilAPictureIsClicked() {

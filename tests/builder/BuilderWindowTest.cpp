@@ -12,10 +12,11 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "builder/BuildPage.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/BuildPage.h"
 #include "platform/ExePath.h"
 #include "platform/IniFile.h"
+#include "platform/XScreenSaverFile.h"
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
 #include "widgets/OutlookBar.h"
@@ -293,16 +294,20 @@ class BuilderWindowTest : public QObject {
     const std::string program = platform::ExecutablePath();
     const IniFile system(box_->dir.Path("config/dorixsaver/system.INI"));
     QCOMPARE(system.Value("boot", "SCRNSAVE.EXE"), std::optional<std::string>(program));
+    QCOMPARE(IniFile(box_->dir.Path("config/dorixsaver/registry.ini"))
+                 .Value("Control Panel\\desktop", "ScreenSaveActive"),
+             std::optional<std::string>("1"));
     const QString listed = QString::fromUtf8(box_->dir.Read("home/.xscreensaver"));
     if (!xscreensaver) {
       QVERIFY(!QFile::exists(QString::fromStdString(home + ".xscreensaver")));
       return;
     }
-    // Listed once, the rest of the file kept.
+    // Listed once and XScreenSaver's one choice, the rest of the file kept.
     QCOMPARE(listed.count(QString::fromStdString(program)), 1);
-    QVERIFY(listed.startsWith("timeout:\t0:10:00\nprograms:"));
+    QVERIFY(listed.startsWith("timeout:\t0:10:00\nmode:\t\tone\nselected:\t\t0\nprograms:"));
     QVERIFY(listed.contains("  maze -root \\n\\\n  xmatrix -root \\n\n"));
     QVERIFY(listed.endsWith("lock:\tFalse\n"));
+    QVERIFY(platform::XScreenSaverChooses(listed.toStdString(), program));
   }
   void defaultScreenSaverMakesThisProgramTheSaver_data() {
     QTest::addColumn<bool>("xscreensaver");

@@ -2,8 +2,8 @@
 #include <map>
 #include <set>
 
-#include "builder/EffectCatalogue.h"
-#include "builder/EffectTree.h"
+#include "builder/project/EffectCatalogue.h"
+#include "builder/project/EffectTree.h"
 #include "effects/FrameRenderer.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "builder/EffectTree.h"
+#include "builder/project/EffectTree.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "builder/InstallScript.h"
+#include "builder/project/InstallScript.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::builder;

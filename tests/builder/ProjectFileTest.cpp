@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "BuilderFixture.h"
-#include "builder/ProjectFile.h"
+#include "builder/project/ProjectFile.h"
 #include "platform/Registry.h"
 
 using namespace dorix;

@@ -2,8 +2,8 @@
 #include <set>
 
 #include "BuilderFixture.h"
-#include "builder/ProjectFile.h"
-#include "builder/UserMessages.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/project/UserMessages.h"
 
 using namespace dorix;
 using namespace dorix::builder;

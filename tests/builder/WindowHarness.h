@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "builder/ConfigForm.h"
+#include "builder/window/ConfigForm.h"
 #include "runtime/Settings.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "builder/DropHandlers.h"
+#include "drop/DropHandlers.h"
 
 using namespace dorix;
 

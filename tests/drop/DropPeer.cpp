@@ -15,8 +15,8 @@
 #include <QWindow>
 #include <cstdio>
 
-#include "builder/DropHandlers.h"
-#include "builder/WidgetDropTarget.h"
+#include "drop/DropHandlers.h"
+#include "drop/WidgetDropTarget.h"
 #include "widgets/CheckListBox.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "builder/DropTarget.h"
-#include "builder/MimeDropData.h"
+#include "drop/DropTarget.h"
+#include "drop/MimeDropData.h"
 
 using namespace dorix;
 

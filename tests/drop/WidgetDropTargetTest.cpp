@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QMimeData>
 
-#include "builder/DropHandlers.h"
-#include "builder/WidgetDropTarget.h"
+#include "drop/DropHandlers.h"
+#include "drop/WidgetDropTarget.h"
 #include "support/FileDrag.h"
 #include "widgets/CheckListBox.h"
 

@@ -1,3 +1,4 @@
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QtTest>
 #include <vector>
@@ -110,6 +111,49 @@ class SurfaceTest : public QObject {
     QCOMPARE(w.surface->PicRect(), (Rect{20, 15, 140, 105}));
     const QImage shown = w.surface->grab().toImage().convertToFormat(QImage::Format_BGR888);
     QCOMPARE(shown.copy(20, 15, 120, 90), p.Image);
+  }
+
+  // The composed screen goes straight into the window's own buffer (background,
+  // centred picture and caption, in the control's place), without a buffer of the
+  // surface's own in between.
+  void windowBufferTakesTheComposedScreen() {
+    QWidget window;
+    window.resize(200, 150);
+    auto* surface = new TDorixscreen(&window);
+    surface->SetAutoSize(false);
+    surface->setGeometry(10, 7, 160, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    surface->SetCenter(true);
+    surface->SetColor(0x00336699);
+    surface->SetManual(true);
+    surface->SetStyle(5);
+    QFont font;
+    font.setPixelSize(16);
+    surface->CaptionFont = {font, Qt::yellow};
+    surface->CaptionText = "Harbour";
+    surface->CaptionPosition = cpBottomOfScreen;
+    const TPicture p = NoisePicture(120, 50, 8);
+    surface->SetPicture(&p);
+    surface->StartTransition();
+    surface->SetProgress(100);
+    window.repaint();
+    QCOMPARE(surface->OwnBufferBytes(), size_t{0});
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    QCOMPARE(device->devType(), int(QInternal::Image));
+    const QImage inWindow = static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32);
+    // The picture centred in the control, the control at (10, 7) in the window; the
+    // caption at the bottom, clear of it.
+    QCOMPARE(ImageToBitmap(inWindow.copy(10 + 20, 7 + 35, 120, 50)), ImageToBitmap(p.Image));
+    for (const QPoint at : {QPoint(10, 7), QPoint(169, 7), QPoint(10 + 19, 7 + 50)})
+      QCOMPARE(inWindow.pixelColor(at), QColor(0x99, 0x66, 0x33));
+    int yellow = 0;
+    for (int y = 7 + 100; y < 7 + 120; ++y)
+      for (int x = 10; x < 170; ++x) yellow += inWindow.pixelColor(x, y) == QColor(Qt::yellow);
+    QVERIFY2(yellow > 20, "no caption at the bottom of the control");
+    // And a grab of the control draws the same.
+    QCOMPARE(inWindow.copy(surface->geometry()),
+             surface->grab().toImage().convertToFormat(QImage::Format_RGB32));
   }
 
   void oldImageIsWhatWasShown() {

@@ -1,5 +1,7 @@
-// The renderer makes the show's choices: with one seed, the same pictures, effects and
-// directions, slide after slide, as the saver's own driver.
+// The renderer and the saver's own driver run one slide sequence: with one seed, the
+// same pictures, effects and directions, slide after slide, and the same picture
+// chosen ahead; with effects that draw nothing while they run, exactly what a bare
+// SlideSequence of that seed chooses.
 #include <QApplication>
 #include <QtTest>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "Fixtures.h"
 #include "PhotoFixtures.h"
 #include "effects/Dorixscreen.h"
+#include "effects/SlideSequence.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowRenderer.h"
 #include "media/Decoders.h"
@@ -20,7 +23,12 @@ using dorix::test::Scratch;
 
 namespace {
 
-using Slide = std::tuple<std::string, int, bool>;  // picture, effect, reverse
+// picture, effect, reverse, the picture chosen ahead
+using Slide = std::tuple<std::string, int, bool, std::string>;
+
+std::string AheadOf(const SlideSequence& sequence) {
+  return sequence.Ahead() ? sequence.Ahead()->CurrentPicture : std::string();
+}
 
 std::string Picture(const Scratch& dir, const std::string& name, QColor color) {
   QImage image(160, 120, QImage::Format_RGB32);
@@ -96,13 +104,15 @@ class ShowRendererTest : public QObject {
   void choosesAsTheSaversDriver_data() {
     QTest::addColumn<bool>("randomImage");
     QTest::addColumn<QList<int>>("effects");
-    QTest::newRow("shuffled, plain effects") << true << QList<int>{5, 22, 40, 53};
-    QTest::newRow("shuffled, random effects") << true << QList<int>{65, 101, 127};
-    QTest::newRow("in order") << false << QList<int>{12, 30, 118};
+    QTest::addColumn<bool>("plain");  // no effect draws from the generator while it runs
+    QTest::newRow("shuffled, plain effects") << true << QList<int>{5, 22, 40, 53} << true;
+    QTest::newRow("shuffled, random effects") << true << QList<int>{65, 101, 127} << false;
+    QTest::newRow("in order") << false << QList<int>{12, 30, 118} << true;
   }
   void choosesAsTheSaversDriver() {
     QFETCH(bool, randomImage);
     QFETCH(QList<int>, effects);
+    QFETCH(bool, plain);
     Scratch dir;
     SaverContext ctx;
     ctx.Location.ExeDir = dir.Path();
@@ -129,7 +139,8 @@ class ShowRendererTest : public QObject {
       for (int i = 0; i < kSlides; ++i) {
         driver.NextPicture();
         driver.BeginSlide();
-        saver.emplace_back(driver.CurrentPicture(), driver.Surface()->Style(), driver.Surface()->Reverse());
+        saver.emplace_back(driver.CurrentPicture(), driver.Surface()->Style(), driver.Surface()->Reverse(),
+                           AheadOf(driver.Sequence()));
         QTRY_VERIFY(!driver.Surface()->Running());
       }
     }
@@ -139,7 +150,7 @@ class ShowRendererTest : public QObject {
     std::vector<Slide> exported;
     for (int i = 0; i < kSlides; ++i) {
       QVERIFY(show.BeginSlide());
-      exported.emplace_back(show.CurrentPicture(), show.Style(), show.Reverse());
+      exported.emplace_back(show.CurrentPicture(), show.Style(), show.Reverse(), AheadOf(show.Sequence()));
       int steps = 0;
       while (!show.Step()) ++steps;
       QCOMPARE(steps + 1, 10);  // speed 1: ten steps of 10 %
@@ -148,6 +159,19 @@ class ShowRendererTest : public QObject {
       QCOMPARE(std::get<0>(exported[i]), std::get<0>(saver[i]));
       QCOMPARE(std::get<1>(exported[i]), std::get<1>(saver[i]));
       QCOMPARE(std::get<2>(exported[i]), std::get<2>(saver[i]));
+      QCOMPARE(std::get<3>(exported[i]), std::get<3>(saver[i]));
+    }
+    if (!plain) return;
+    SlideSequence bare(kSeed);
+    bool reverse = false;
+    for (int i = 0; i < kSlides; ++i) {
+      bare.Advance(s.PictureList, s.RandomImage);
+      const SlideEffect effect = bare.ChooseTransition(s.EnabledTransitions, s.AllowReverseTransition);
+      if (effect.reverse) reverse = *effect.reverse;
+      QCOMPARE(std::get<0>(saver[i]), bare.CurrentPicture());
+      QCOMPARE(std::get<1>(saver[i]), effect.style);
+      QCOMPARE(std::get<2>(saver[i]), reverse);
+      QCOMPARE(std::get<3>(saver[i]), AheadOf(bare));
     }
   }
 

@@ -51,7 +51,10 @@ class IdleInhibitEndToEndTest : public QObject {
     const QString window = WaitForWindow(env_, "Screen Show", 10000);
     QVERIFY(!window.isEmpty());
     const int before = watcher.LineCount();
-    RunTool(env_, "xdotool", {"windowfocus", "--sync", window, "key", "space"});
+    // Focus and key apart: the window closes on the press, and a chained call would lose
+    // the release, leaving the key held in the X server.
+    RunTool(env_, "xdotool", {"windowfocus", "--sync", window});
+    RunTool(env_, "xdotool", {"key", "space"});
     QVERIFY2(watcher.WaitFor("saver ended", 5000, before), qPrintable(watcher.Log()));
   }
 

@@ -99,7 +99,10 @@ class IdleX11EndToEndTest : public QObject {
     QVERIFY(dir_->Read("locks").isEmpty());
 
     const int before = watcher.LineCount();
-    RunTool(env_, "xdotool", {"windowfocus", "--sync", window, "key", "space"});
+    // Focus and key apart: the window closes on the press, and a chained call would lose
+    // the release, leaving the key held in the X server.
+    RunTool(env_, "xdotool", {"windowfocus", "--sync", window});
+    RunTool(env_, "xdotool", {"key", "space"});
     QVERIFY2(watcher.WaitFor("saver ended", 5000, before), qPrintable(watcher.Log()));
     QElapsedTimer again;
     again.start();
@@ -175,7 +178,10 @@ class IdleX11EndToEndTest : public QObject {
     QVERIFY2(watcher.WaitFor("state counting", 3000), qPrintable(watcher.Log()));
     QVERIFY2(watcher.WaitFor("started", 8000), qPrintable(watcher.Log()));
     const QString window = WaitForWindow(env_, "Screen Show", 10000);
-    RunTool(env_, "xdotool", {"windowfocus", "--sync", window, "key", "space"});
+    // Focus and key apart: the window closes on the press, and a chained call would lose
+    // the release, leaving the key held in the X server.
+    RunTool(env_, "xdotool", {"windowfocus", "--sync", window});
+    RunTool(env_, "xdotool", {"key", "space"});
     QVERIFY(watcher.WaitFor("saver ended", 5000));
     // As an editor writes it: in place.
     const int before = watcher.LineCount();

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "builder/BuildPage.h"
 #include "builder/WindowHarness.h"
+#include "builder/window/BuildPage.h"
 #include "installer/InstalledSaver.h"
 #include "platform/IniFile.h"
 

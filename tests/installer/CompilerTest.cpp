@@ -145,8 +145,9 @@ class CompilerTest : public QObject {
     // What it carries: the script pointing into it, the files, the modules, the setup
     // program; the picture stored as it is, the rest in the gzip archive.
     const QString listing = Listing(dir_->Path("out/setup.exe"));
-    for (const char* name : {"setup.iss", "dorixsetup", "packages.ini", "files/1/DorixSaver.scr",
-                             "files/2/Sun.JPG", "files/3/mpegdll.dll", "PASSWORD.CPL", "MPR.DLL"})
+    for (const char* name :
+         {"setup.iss", "dorixsetup", "packages.ini", "files/1/DorixSaver.scr", "files/2/Sun.JPG",
+          "files/3/mpegdll.dll", "PASSWORD.CPL", "MPR.DLL", "dorixidle"})
       QVERIFY2(listing.contains(name), qPrintable(listing));
     QVERIFY2(listing.section("--- packed.tar.gz", 0, 0).contains("./files/2/Sun.JPG"), qPrintable(listing));
     QProcess check;
@@ -437,7 +438,8 @@ class CompilerTest : public QObject {
     QFETCH(QString, script);
     QFETCH(QString, hit);
     const std::string b = BuildDir() + "/";
-    for (const char* f : {"Compile/dorixbuild.exe", "Compile/dorixsetup", "PASSWORD.CPL", "MPR.DLL"})
+    for (const char* f :
+         {"Compile/dorixbuild.exe", "Compile/dorixsetup", "PASSWORD.CPL", "MPR.DLL", "dorixidle"})
       dir_->Write(std::string("prog/") + f, dorix::test::ReadFile(b + f));
     chmod(dir_->Path("prog/Compile/dorixbuild.exe").c_str(), 0755);
     chmod(dir_->Path("prog/Compile/dorixsetup").c_str(), 0755);

@@ -1,5 +1,7 @@
 #include "installer/InstalledSaver.h"
 
+#include <signal.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -39,9 +41,28 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+SaverMachine::~SaverMachine() {
+  if (const qint64 pid = WatcherPid()) ::kill(static_cast<pid_t>(pid), SIGTERM);
+}
+
+qint64 SaverMachine::WatcherPid() const {
+  if (env_.isEmpty()) return 0;
+  QProcess status;
+  status.setProcessEnvironment(env_);
+  status.start(QString::fromStdString(BuildDir() + "/dorixidle"), {"--status"});
+  if (!status.waitForFinished(10000) || status.exitCode() != 0) return 0;
+  return status.readAllStandardOutput().trimmed().toLongLong();
+}
+
 bool SaverMachine::Start() {
   if (!x_.Start(640, 480)) return false;
   env_ = QProcessEnvironment::systemEnvironment();
+  // A session of its own: the watcher an installation starts belongs to it.
+  QDir().mkpath(QString::fromStdString(dir_->Path("run")));
+  QFile::setPermissions(QString::fromStdString(dir_->Path("run")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  env_.insert("XDG_RUNTIME_DIR", QString::fromStdString(dir_->Path("run")));
+  env_.remove("WAYLAND_DISPLAY");
   env_.insert("DISPLAY", x_.Display());
   env_.insert("QT_QPA_PLATFORM", "xcb");
   env_.insert("SDL_AUDIODRIVER", "dummy");
@@ -54,7 +75,8 @@ bool SaverMachine::Start() {
 }
 
 void SaverMachine::UseForThisProcess() const {
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
+  for (const char* name :
+       {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR", "DISPLAY"})
     qputenv(name, env_.value(name).toUtf8());
 }
 
@@ -93,6 +115,8 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
                                     m.Sys("mpegdll.dll"),
                                     m.Sys("PASSWORD.CPL"),
                                     m.Sys("MPR.DLL"),
+                                    m.Sys("dorixidle"),
+                                    m.Home(".config/autostart/dorixidle.desktop"),
                                     m.App(saver, "sample/" + music),
                                     m.App(saver, "Readme.txt"),
                                     m.App(saver, "unins000.exe"),
@@ -110,6 +134,10 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
   const std::string active =
       IniFile(m.Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", "");
   if (active != m.Sys(shortName)) wrong << QString::fromStdString("system.INI gives " + active);
+  if (IniFile(m.Home(".config/dorixsaver/registry.ini"))
+          .ReadString("Control Panel\\desktop", "ScreenSaveActive", "") != "1")
+    wrong << "ScreenSaveActive is not 1";
+  if (m.WatcherPid() == 0) wrong << "no idle watcher runs for the session";
   const QByteArray readme = m.Dir().Read("home/.local/share/applications/" + saver + "/Readme.desktop");
   if (!readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(m.App(saver, "Readme.txt")) + "\"\n"))
     wrong << "readme launcher: " + QString::fromUtf8(readme);
@@ -153,7 +181,10 @@ QString SettingsDialogProblems(SaverMachine& m, const std::string& saver) {
     dialog->waitForFinished();
     return "the settings dialog did not appear";
   }
-  RunTool(m.Env(), "xdotool", {"windowfocus", "--sync", window, "key", "Escape"});
+  // Focus and key apart: the window closes on the press, and a chained call would lose
+  // the release, leaving the key held in the X server.
+  RunTool(m.Env(), "xdotool", {"windowfocus", "--sync", window});
+  RunTool(m.Env(), "xdotool", {"key", "Escape"});
   if (!dialog->waitForFinished(10000)) {
     dialog->kill();
     dialog->waitForFinished();
@@ -173,12 +204,14 @@ QString UninstallProblems(SaverMachine& m, const std::string& saver, const std::
     if (Exists(f)) wrong << QString::fromStdString("still there: " + f);
   if (!Exists(m.Sys("DorixSaver.001"))) wrong << "the catalogue went, though it is never uninstalled";
   // The last saver took the modules with it.
-  for (const char* module : {"PASSWORD.CPL", "MPR.DLL", "mpegdll.dll"})
+  for (const char* module : {"PASSWORD.CPL", "MPR.DLL", "mpegdll.dll", "dorixidle"})
     if (Exists(m.Sys(module))) wrong << QString("%1 stayed with no saver left to use it").arg(module);
   if (IniFile(m.Home(".config/dorixsaver/registry.ini")).SectionExists("Software\\Quillon\\" + saver))
     wrong << "the registry key stayed";
   if (IniFile(m.Home(".config/dorixsaver/system.INI")).ValueExists("boot", "SCRNSAVE.EXE"))
     wrong << "system.INI still names a saver";
+  if (Exists(m.Home(".config/autostart/dorixidle.desktop")))
+    wrong << "the idle watcher still starts with the session";
   return wrong.join('\n');
 }
 

@@ -19,12 +19,17 @@ namespace dorix::test {
 
 class SaverMachine {
  public:
+  ~SaverMachine();
   // Starts the X server; false with the reason in Error().
   bool Start();
+  // The pid of the idle watcher that an installation started for this machine's session
+  // (its own display and runtime folder); 0 when none runs.
+  qint64 WatcherPid() const;
   QString Error() const { return x_.Error(); }
   const QProcessEnvironment& Env() const { return env_; }
-  // Points this process's own HOME and XDG folders at the scratch ones, so that what it
-  // starts (an installer tested from the builder) installs there too.
+  // Points this process's own HOME and XDG folders at the scratch ones, and its display at
+  // the virtual one, so that what it starts (an installer tested from the builder)
+  // installs there too and starts its idle watcher for that session.
   void UseForThisProcess() const;
 
   const Scratch& Dir() const { return *dir_; }

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "builder/InstallScript.h"
+#include "builder/project/InstallScript.h"
 #include "installer/InstalledSaver.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"

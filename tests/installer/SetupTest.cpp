@@ -194,6 +194,91 @@ class SetupTest : public QObject {
     QVERIFY(!Exists(Sys("mpegdll.dll")) && !Exists(Sys("MPR.DLL")) && !Exists(Sys("Other.scr")));
   }
 
+  // The watcher the payload carries lies beside the saver, starts with every session and,
+  // now, in the background; the uninstall takes it and its start away again.
+  void theIdleWatcherComesAndGoesWithTheSaver() {
+    const QByteArray watcher = "Source: \"files/9/dorixidle\"; DestDir: \"{sys}\\\"\r\n";
+    const std::string calls = dir_->Path("calls");
+    dir_->Write("p/files/9/dorixidle",
+                "#!/bin/sh\necho \"$@\" >> '" + QByteArray::fromStdString(calls) + "'\nexit 0\n");
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"}, watcher)), int(kSetupDone));
+    const QByteArray entry = dir_->Read("home/.config/autostart/dorixidle.desktop");
+    QVERIFY2(entry.contains("\nExec=\"" + QByteArray::fromStdString(Sys("dorixidle")) + "\"\n"), entry);
+    QCOMPARE(dorix::test::ReadFile(calls), QByteArray("--detach\n"));
+    QVERIFY2(said_.join('\n').contains("The idle watcher runs now"), qPrintable(said_.join('\n')));
+    QCOMPARE(dorix::registry::ReadString("Control Panel\\desktop", "ScreenSaveActive"),
+             std::optional<std::string>("1"));
+
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(!Exists(Sys("dorixidle")));
+    QVERIFY(!Exists(Home(".config/autostart/dorixidle.desktop")));
+  }
+
+  // Another saver still active keeps the watcher's start; the last one takes it.
+  void theWatchersStartStaysWhileASaverIsActive() {
+    const QByteArray watcher = "Source: \"files/9/dorixidle\"; DestDir: \"{sys}\\\"\r\n";
+    for (const char* p : {"a", "b"})
+      dir_->Write(std::string(p) + "/files/9/dorixidle", "#!/bin/sh\nexit 0\n");
+    QCOMPARE(RunInstall(Payload("a", {}, watcher)), int(kSetupDone));
+    QCOMPARE(RunInstall(Payload("b", {}, watcher, "Other")), int(kSetupDone));
+    // The user makes the first one active again.
+    dorix::IniFile(dorix::platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", Sys("My Show.scr"));
+    QCOMPARE(Uninstall(Home(".local/share/dorixsaver/apps/Other"), Places::FromEnvironment(),
+                       [](const std::string&) {}),
+             int(kSetupDone));
+    QVERIFY(Exists(Home(".config/autostart/dorixidle.desktop")) && Exists(Sys("dorixidle")));
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(!Exists(Home(".config/autostart/dorixidle.desktop")) && !Exists(Sys("dorixidle")));
+  }
+
+  // XScreenSaver's choice before the saver is kept in its record and given back on
+  // uninstall, whichever of two savers goes first.
+  void xscreensaverChoiceComesBack_data() {
+    QTest::addColumn<bool>("laterFirst");
+    QTest::newRow("the later saver first") << true;
+    QTest::newRow("the earlier saver first") << false;
+  }
+
+  void xscreensaverChoiceComesBack() {
+    QFETCH(bool, laterFirst);
+    const QByteArray before =
+        "mode:\t\trandom\nselected:\t1\nprograms:\t\\\n  maze -root \\n\\\n  xflame -root \\n\n";
+    dir_->Write("home/.xscreensaver", before);
+    QCOMPARE(RunInstall(Payload("a", {})), int(kSetupDone));
+    const Manifest first = Manifest::Read(App(kManifestName));
+    QVERIFY(first.xscreensaverBefore);
+    QCOMPARE(first.xscreensaverBefore->mode, std::optional<std::string>("random"));
+    QCOMPARE(first.xscreensaverBefore->selected, std::optional<std::string>("1"));
+    QCOMPARE(first.xscreensaverBefore->selectedEntry, std::string("xflame -root"));
+    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                 Sys("My Show.scr")));
+
+    QCOMPARE(RunInstall(Payload("b", {}, {}, "Other")), int(kSetupDone));
+    const std::string other = Home(".local/share/dorixsaver/apps/Other");
+    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                 Sys("Other.scr")));
+    // Installing again keeps what was there before the first installing.
+    QCOMPARE(RunInstall(Payload("b2", {}, {}, "Other")), int(kSetupDone));
+    QVERIFY(dorix::platform::XScreenSaverEntryRuns(
+        Manifest::Read(other + "/" + kManifestName).xscreensaverBefore->selectedEntry, Sys("My Show.scr")));
+
+    const auto drop = [this](const std::string& app) {
+      return Uninstall(app, Places::FromEnvironment(), [](const std::string&) {});
+    };
+    if (laterFirst) {
+      QCOMPARE(drop(other), int(kSetupDone));
+      QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                   Sys("My Show.scr")));
+      QCOMPARE(drop(App()), int(kSetupDone));
+    } else {
+      QCOMPARE(drop(App()), int(kSetupDone));
+      // The later one now keeps what the earlier one kept.
+      QCOMPARE(Manifest::Read(other + "/" + kManifestName).xscreensaverBefore, first.xscreensaverBefore);
+      QCOMPARE(drop(other), int(kSetupDone));
+    }
+    QCOMPARE(dir_->Read("home/.xscreensaver"), before);
+  }
+
   // A payload that reaches outside itself installs nothing.
   void refusals_data() {
     QTest::addColumn<QByteArray>("extra");

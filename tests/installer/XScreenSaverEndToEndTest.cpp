@@ -145,9 +145,10 @@ class XScreenSaverEndToEndTest : public QObject {
     }
     const QByteArray installed = dorix::test::ReadFile(Home(".xscreensaver"));
     const auto programs = dorix::platform::XScreenSaverPrograms(installed.toStdString());
-    // The user chose xflame (1); with ours ahead of it, the choice follows it.
+    // The user chose xflame; the saver installed last is XScreenSaver's one choice now.
     const auto selected = dorix::platform::XScreenSaverSelected(installed.toStdString());
-    QVERIFY(selected && programs[size_t(*selected)].find("xflame") != std::string::npos);
+    QVERIFY(selected && programs[size_t(*selected)].find("\"" + std::string(std::end(kNames)[-1]) + "\"") == 0);
+    QVERIFY(installed.startsWith("mode:\t\tone\n"));
 
     const QStringList daemon = user_.Command("xscreensaver", {"-no-splash"});
     QProcess xscreensaver;

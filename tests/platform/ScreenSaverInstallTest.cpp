@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 
+#include <QProcess>
 #include <QtTest>
 
+#include "platform/IdleWatcher.h"
 #include "platform/IniFile.h"
 #include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
@@ -41,6 +43,7 @@ class ScreenSaverInstallTest : public QObject {
     dir_ = std::make_unique<dorix::test::Scratch>();
     qputenv("HOME", QByteArray::fromStdString(dir_->Path("home")));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("home/.config")));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir_->Path("home/.local/share")));
   }
 
   // Whatever shape the list has, ours comes first, the user's entries and their choice
@@ -107,7 +110,7 @@ class ScreenSaverInstallTest : public QObject {
   // Two savers in and out again, the later one first.
   void twoSaversComeAndGo() {
     const std::string other = "/home/u/.local/lib/dorixsaver/Other.scr";
-    for (const std::string before :
+    for (const std::string& before :
          {std::string(kXScreenSaver), std::string("lock: False\n"), std::string("programs: maze -root\n")}) {
       const std::string one = WithXScreenSaverProgram(before, kProgram);
       const std::string two = WithXScreenSaverProgram(one, other);
@@ -197,13 +200,14 @@ class ScreenSaverInstallTest : public QObject {
 
   void activeSaverAndBack() {
     dir_->Write("home/.xscreensaver", kXScreenSaver);
-    const SaverChanges made = MakeActiveSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr");
+    const SaverChanges made = MakeActiveSaver({kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr"});
     QVERIFY(made.systemIni && made.xscreensaver && made.warning.empty());
     QCOMPARE(dorix::IniFile(SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              std::string("/home/u/.local/lib/dorixsaver/MyShow~1.scr"));
     QVERIFY(dir_->Read("home/.xscreensaver").contains(kEntry));
-    const SaverChanges gone = ForgetSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr");
-    QVERIFY(gone.systemIni && gone.xscreensaver);
+    const SaverChanges gone =
+        ForgetSaver(kProgram, "/home/u/.local/lib/dorixsaver/MyShow~1.scr", made.choiceBefore);
+    QVERIFY(gone.systemIni && gone.xscreensaver && gone.xscreensaverChoice);
     QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray(kXScreenSaver));
     QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
   }
@@ -212,8 +216,8 @@ class ScreenSaverInstallTest : public QObject {
   void readOnlyXScreenSaverFile() {
     const std::string path = dir_->Write("home/.xscreensaver", kXScreenSaver);
     chmod(path.c_str(), 0444);
-    const SaverChanges made = MakeActiveSaver(kProgram);
-    QVERIFY(made.systemIni && !made.xscreensaver);
+    const SaverChanges made = MakeActiveSaver({kProgram});
+    QVERIFY(made.systemIni && !made.xscreensaver && !made.xscreensaverChoice && !made.choiceBefore);
     QVERIFY2(
         QString::fromStdString(made.warning).contains("Unable to write to " + QString::fromStdString(path)),
         made.warning.c_str());
@@ -224,12 +228,202 @@ class ScreenSaverInstallTest : public QObject {
   }
 
   void anotherActiveSaverStays() {
-    MakeActiveSaver("/a/Other.scr");
+    MakeActiveSaver({"/a/Other.scr"});
     QVERIFY(
         !QFile::exists(QString::fromStdString(XScreenSaverPath())));  // not XScreenSaver's user: no file made
     QVERIFY(!ForgetSaver(kProgram).systemIni);
     QCOMPARE(dorix::IniFile(SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              std::string("/a/Other.scr"));
+  }
+
+  // Made XScreenSaver's one choice, whatever the file said before, and given back byte for
+  // byte: a mode or a selection the file did not have goes again.
+  void xscreensaverChoice_data() {
+    QTest::addColumn<QString>("before");
+    const QString full = kXScreenSaver;
+    QTest::newRow("XScreenSaver's own file, no mode") << full;
+    QTest::newRow("random") << QString(full).replace("selected:\t2\n", "mode:\t\trandom\nselected:\t2\n");
+    QTest::newRow("one, a disabled entry")
+        << QString(full).replace("selected:\t2\n", "mode: one\nselected:\t2\n");
+    QTest::newRow("off, the mode last") << QString(full) + "mode:   off  \n";
+    QTest::newRow("CRLF") << QString(full).replace("\n", "\r\n");
+    QTest::newRow("no selection, no mode") << "lock: False\nprograms: maze -root\n";
+    QTest::newRow("selection written oddly") << "mode: blank\nselected: 007\nprograms: maze -root\n";
+    QTest::newRow("no list") << "lock: False\n";
+    QTest::newRow("empty file") << "";
+  }
+
+  void xscreensaverChoice() {
+    QFETCH(QString, before);
+    dir_->Write("home/.xscreensaver", before.toUtf8());
+    const SaverChanges made = MakeActiveSaver({kProgram});
+    QVERIFY2(made.xscreensaverChoice && made.warning.empty(), made.warning.c_str());
+    const std::string chosen = dir_->Read("home/.xscreensaver").toStdString();
+    QVERIFY(XScreenSaverChooses(chosen, kProgram));
+    QCOMPARE(XScreenSaverChoiceOf(chosen).mode, std::optional<std::string>("one"));
+    QCOMPARE(XScreenSaverChoiceOf(chosen).selected, std::optional<std::string>("0"));
+    QCOMPARE(QString::fromStdString(XScreenSaverPrograms(chosen).front()), QString(kEntry));
+    QVERIFY(made.choiceBefore);
+    QCOMPARE(*made.choiceBefore, XScreenSaverChoiceOf(before.toStdString()));
+    // Made active again: nothing more to keep.
+    const SaverChanges again = MakeActiveSaver({kProgram});
+    QVERIFY(!again.choiceBefore && !again.xscreensaverChoice);
+    QCOMPARE(dir_->Read("home/.xscreensaver").toStdString(), chosen);
+
+    const SaverChanges gone = ForgetSaver(kProgram, {}, made.choiceBefore);
+    QVERIFY(gone.xscreensaverChoice);
+    QCOMPARE(QString::fromUtf8(dir_->Read("home/.xscreensaver")), before);
+  }
+
+  // A choice the user made since is theirs: the uninstall takes only our entry away.
+  void aChoiceTheUserMadeSinceStays() {
+    const std::string before = "mode: random\nselected: 1\nprograms: \\\n maze -root \\n\\\n xflame -root\n";
+    dir_->Write("home/.xscreensaver", QByteArray::fromStdString(before));
+    const SaverChanges made = MakeActiveSaver({kProgram});
+    std::string text = dir_->Read("home/.xscreensaver").toStdString();
+    // The user picks xflame (now 2, behind ours) in XScreenSaver's settings.
+    text.replace(text.find("selected: 0"), 11, "selected: 2");
+    dir_->Write("home/.xscreensaver", QByteArray::fromStdString(text));
+    const SaverChanges gone = ForgetSaver(kProgram, {}, made.choiceBefore);
+    QVERIFY(gone.xscreensaver && !gone.xscreensaverChoice);
+    QCOMPARE(dir_->Read("home/.xscreensaver").toStdString(),
+             std::string("mode: one\nselected: 1\nprograms: \\\n maze -root \\n\\\n xflame -root\n"));
+  }
+
+  // Entries added since do not move the choice given back to another one.
+  void theEarlierChoiceIsFoundByWhatItRuns() {
+    const std::string before = "mode: one\nselected: 0\nprograms: \\\n maze -root \\n\\\n xflame -root\n";
+    dir_->Write("home/.xscreensaver", QByteArray::fromStdString(before));
+    const SaverChanges made = MakeActiveSaver({kProgram});
+    std::string text = dir_->Read("home/.xscreensaver").toStdString();
+    text.insert(text.find(" maze -root"), " xmatrix -root \\n\\\n");  // between ours and maze
+    dir_->Write("home/.xscreensaver", QByteArray::fromStdString(text));
+    ForgetSaver(kProgram, {}, made.choiceBefore);
+    const std::string after = dir_->Read("home/.xscreensaver").toStdString();
+    QCOMPARE(XScreenSaverChoiceOf(after).selected, std::optional<std::string>("1"));
+    QCOMPARE(XScreenSaverChoiceOf(after).selectedEntry, std::string("maze -root"));
+    QCOMPARE(XScreenSaverChoiceOf(after).mode, std::optional<std::string>("one"));
+  }
+
+  // ScreenSaveActive becomes 1; the time and the password flag stay as the user has them.
+  void theUsersDesktopValuesStay() {
+    const std::string registry = dir_->Write(
+        "home/.config/dorixsaver/registry.ini",
+        "[Control Panel\\desktop]\nScreenSaveTimeOut=120\nScreenSaverIsSecure=1\nScreenSaveActive=0\n");
+    MakeActiveSaver({kProgram});
+    const dorix::IniFile ini(registry);
+    QCOMPARE(ini.ReadString("Control Panel\\desktop", "ScreenSaveActive", ""), std::string("1"));
+    QCOMPARE(ini.ReadString("Control Panel\\desktop", "ScreenSaveTimeOut", ""), std::string("120"));
+    QCOMPARE(ini.ReadString("Control Panel\\desktop", "ScreenSaverIsSecure", ""), std::string("1"));
+    // A registry of its own for a new user: only ScreenSaveActive, the watcher's defaults
+    // stand for the rest.
+    dir_->Write("home/.config/dorixsaver/registry.ini", "");
+    MakeActiveSaver({kProgram});
+    QCOMPARE(dir_->Read("home/.config/dorixsaver/registry.ini"),
+             QByteArray("[Control Panel\\desktop]\nScreenSaveActive=1\n"));
+  }
+
+  // The watcher's autostart entry comes with the active saver and goes once none is left;
+  // one of the user's own under its name (turning it off) is never touched.
+  void autostartEntry() {
+    const std::string watcher = dir_->Path("lib/dorixidle");
+    MakeActiveSaver({"/a/Other.scr", {}, watcher});
+    const SaverChanges made = MakeActiveSaver({kProgram, {}, watcher});
+    QVERIFY(!made.autostart);  // there already
+    const QByteArray entry = dorix::test::ReadFile(WatcherAutostartPath());
+    QCOMPARE(QString::fromStdString(WatcherAutostartPath()),
+             QString::fromStdString(dir_->Path("home/.config/autostart/dorixidle.desktop")));
+    QVERIFY(IsOurWatcherAutostart(entry.toStdString()));
+    QVERIFY2(entry.contains("\nExec=\"" + QByteArray::fromStdString(watcher) + "\"\n"), entry);
+
+    // Another saver is active now: the entry stays for it.
+    dorix::IniFile(SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", "/a/Other.scr");
+    QVERIFY(!ForgetSaver(kProgram).autostart);
+    QVERIFY(QFile::exists(QString::fromStdString(WatcherAutostartPath())));
+    const SaverChanges last = ForgetSaver("/a/Other.scr");
+    QVERIFY(last.systemIni && last.autostart);
+    QVERIFY(!QFile::exists(QString::fromStdString(WatcherAutostartPath())));
+
+    const QByteArray own = "[Desktop Entry]\nType=Application\nExec=dorixidle\nHidden=true\n";
+    dir_->Write("home/.config/autostart/dorixidle.desktop", own);
+    const SaverChanges mine = MakeActiveSaver({kProgram, {}, watcher});
+    QVERIFY(!mine.autostart && !mine.warning.empty());
+    QVERIFY(!StartWatcherFor(watcher));
+    ForgetSaver(kProgram);
+    QCOMPARE(dorix::test::ReadFile(WatcherAutostartPath()), own);
+  }
+
+  // The menu's "Screen Saver" launcher opens the panel through the active saver, started
+  // by a real desktop-entry launcher whatever its path holds; it follows the active saver
+  // and goes with the last one.
+  void panelLauncher() {
+    auto saver = [this](const std::string& name) {
+      const std::string path =
+          dir_->Write("lib/" + name, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RAN\"\n");
+      chmod(path.c_str(), 0755);
+      return path;
+    };
+    const std::string first = saver("Mom's \"show\" $(touch PWN) `x` 100%.scr");
+    const std::string second = saver("Second.scr");
+    const QString launcher = QString::fromStdString(PanelLauncherPath());
+    QCOMPARE(launcher, QString::fromStdString(
+                           dir_->Path("home/.local/share/applications/dorixsaver-screen-saver.desktop")));
+    QVERIFY(MakeActiveSaver({second}).launcher);
+    QVERIFY(MakeActiveSaver({first}).launcher);
+    QVERIFY(!MakeActiveSaver({first}).launcher);  // there already
+    QVERIFY(dorix::test::ReadFile(launcher.toStdString()).contains("\nName=Screen Saver\n"));
+
+    auto launched = [&] {
+      const std::string ran = dir_->Path("ran");
+      QFile::remove(QString::fromStdString(ran));
+      QProcess gio;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("RAN", QString::fromStdString(ran));
+      gio.setProcessEnvironment(env);
+      gio.setWorkingDirectory(QString::fromStdString(dir_->Path()));
+      gio.start("gio", {"launch", launcher});
+      gio.waitForFinished(10000);
+      for (int i = 0; i < 100 && !QFile::exists(QString::fromStdString(ran)); ++i) QTest::qWait(50);
+      return dir_->Read("ran");
+    };
+    QCOMPARE(launched(), QByteArray::fromStdString(first + "\n--screen-saver\n"));
+    QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path("PWN"))));
+
+    // The saver it starts goes while another is active: it starts that one.
+    dorix::IniFile(SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", second);
+    QVERIFY(ForgetSaver(first).launcher);
+    QCOMPARE(launched(), QByteArray::fromStdString(second + "\n--screen-saver\n"));
+    // Another saver goes: it stays as it is.
+    QVERIFY(!ForgetSaver(first).launcher);
+    QVERIFY(QFile::exists(launcher));
+    // The last: it goes.
+    QVERIFY(ForgetSaver(second).launcher);
+    QVERIFY(!QFile::exists(launcher));
+
+    // One of the user's own under its name stays.
+    const QByteArray own = "[Desktop Entry]\nType=Application\nExec=mine\nHidden=true\n";
+    dir_->Write("home/.local/share/applications/dorixsaver-screen-saver.desktop", own);
+    QVERIFY(!MakeActiveSaver({first}).launcher);
+    QVERIFY(!ForgetSaver(first).launcher);
+    QCOMPARE(dorix::test::ReadFile(launcher.toStdString()), own);
+  }
+
+  // The panel's "(None)": nothing starts, XScreenSaver gets its choice back, the list
+  // keeps the saver for the next time it is chosen.
+  void noSaverAtAll() {
+    dir_->Write("home/.xscreensaver", kXScreenSaver);
+    const SaverChanges made = MakeActiveSaver({kProgram, {}, dir_->Path("lib/dorixidle")});
+    const SaverChanges none = MakeNoSaverActive(kProgram, made.choiceBefore);
+    QVERIFY(none.systemIni && none.xscreensaverChoice && none.autostart && !none.xscreensaver);
+    QVERIFY(!dorix::IniFile(SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QCOMPARE(dorix::IniFile(dir_->Path("home/.config/dorixsaver/registry.ini"))
+                 .ReadString("Control Panel\\desktop", "ScreenSaveActive", ""),
+             std::string("0"));
+    const std::string text = dir_->Read("home/.xscreensaver").toStdString();
+    QCOMPARE(XScreenSaverPrograms(text).front(), std::string(kEntry));
+    QCOMPARE(XScreenSaverChoiceOf(text).selectedEntry, std::string("-\t\t\t\txflame -root"));
+    QVERIFY(!XScreenSaverChoiceOf(text).mode);
+    QVERIFY(!QFile::exists(QString::fromStdString(WatcherAutostartPath())));
   }
 
   void shortNames_data() {

@@ -48,6 +48,8 @@ class RunModeTest : public QObject {
     QTest::newRow("--version starts nothing") << QStringList{"--version"} << 1 << 0ull << false;
     QTest::newRow("--HELP is a show") << QStringList{"--HELP"} << 3 << 0ull << true;
     QTest::newRow("-h is a show") << QStringList{"-h"} << 3 << 0ull << true;
+    QTest::newRow("--screen-saver") << QStringList{"--screen-saver"} << 6 << 0ull << false;
+    QTest::newRow("--SCREEN-SAVER is a show") << QStringList{"--SCREEN-SAVER"} << 3 << 0ull << true;
   }
 
   void parse() {
@@ -90,6 +92,7 @@ class RunModeTest : public QObject {
     QTest::newRow("--help") << "--help" << Face::Usage;
     QTest::newRow("--version") << "--version" << Face::Version;
     QTest::newRow("--helpme") << "--helpme" << Face::Fullscreen;
+    QTest::newRow("--screen-saver") << "--screen-saver" << Face::ScreenSaverPanel;
   }
   void linuxConventionsAnswerAndEnd() {
     QFETCH(QString, arg);
@@ -97,6 +100,7 @@ class RunModeTest : public QObject {
     const std::string usage = UsageText("MyPhotos.scr");
     QVERIFY(usage.find("usage: MyPhotos.scr") == 0);
     QVERIFY(usage.find("--window-id=ID") != std::string::npos);
+    QVERIFY(usage.find("--screen-saver") != std::string::npos);
   }
 
   // Without X11 the handle of /a counts as 0: no password dialog nobody could see.
@@ -167,6 +171,8 @@ class RunModeTest : public QObject {
     QTest::newRow("preview") << 4 << 0ull << "MyPhotos" << Face::Preview;
     QTest::newRow("password") << 5 << 1234ull << "MyPhotos" << Face::ChangePassword;
     QTest::newRow("password without host") << 5 << 0ull << "MyPhotos" << Face::None;
+    QTest::newRow("panel, any name") << 6 << 0ull << "MyPhotos" << Face::ScreenSaverPanel;
+    QTest::newRow("panel from the builder") << 6 << 0ull << "dorixsaver" << Face::ScreenSaverPanel;
   }
 
   void face() {

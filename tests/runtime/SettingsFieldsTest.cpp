@@ -81,10 +81,30 @@ class SettingsFieldsTest : public QObject {
     LoadSettingsFile(again);
     const TSaverSetting defaults;
     for (const SettingsField& f : fields) {
-      const TSaverSetting& expected = f.writer == SettingWriter::SaveSettings ? ctx.Setting : defaults;
+      const TSaverSetting& expected = f.writer == SettingWriter::Build ? defaults : ctx.Setting;
       QVERIFY2(SameValue(again.Setting, expected, f), std::string(f.key).c_str());
       QVERIFY2(!SameValue(ctx.Setting, defaults, f), std::string(f.key).c_str());
     }
+  }
+
+  // A key newer than the files out there ("EveryMonitor") joins a file only once it is
+  // used: at its default a file from before it stays byte for byte as it was; switched
+  // on it is written; once in the file it follows the record either way.
+  void aNewerKeyJoinsAFileOnceUsed() {
+    Scratch dir;
+    SaverContext ctx;
+    ctx.Location.SettingsFileName = dir.Path("old.002");
+    SaveSettings(ctx);
+    const QByteArray before = dir.Read("old.002");
+    QVERIFY(!before.contains("EveryMonitor"));
+    SaveSettings(ctx);
+    QCOMPARE(dir.Read("old.002"), before);
+    ctx.Setting.EveryMonitor = true;
+    SaveSettings(ctx);
+    QVERIFY(dir.Read("old.002").contains("KeyboardPress=1\nEveryMonitor=1\n[Caption]"));
+    ctx.Setting.EveryMonitor = false;
+    SaveSettings(ctx);
+    QVERIFY(dir.Read("old.002").contains("KeyboardPress=1\nEveryMonitor=0\n[Caption]"));
   }
 
   void keysAndNamesAreUnique() {

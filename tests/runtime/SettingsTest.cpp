@@ -23,7 +23,7 @@ const char kEveryKey[] =
     "[Set]\r\nStetchImage=1\r\nRandomImage=0\r\nAllowReverseTransition=1\r\nClearOldImage=1\r\n"
     "PlayMusic=0\r\nRandomMusic=1\r\nLoopMusic=1\r\nImageInterval=17\r\nBackgroundColor=4660\r\n"
     "EffectSpeed=5\r\nPicturePath=/pics/\r\nMusicPath=/music/\r\nAuthor=Jane Example\r\n"
-    "Website=www.example.org\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=0\r\n"
+    "Website=www.example.org\r\nMouseMove=0\r\nMousePress=0\r\nKeyboardPress=0\r\nEveryMonitor=1\r\n"
     "[Caption]\r\nForceHide=1\r\nPosition=4\r\nX=123\r\nY=-7\r\nIncludeFilename=0\r\nFilepath=1\r\n"
     "FileExt=1\r\nIncludeAdditionalText=0\r\nAddtionalText=Photo:\r\nFontName=DejaVu Serif\r\n"
     "FontSize=21\r\nFontColor=255\r\nFontBold=1\r\nFontItalic=1\r\nFontUnderline=1\r\nFontStrikeout=1\r\n";
@@ -58,6 +58,7 @@ const std::vector<std::tuple<const char*, Member, const char*>>& EveryKey() {
       {"MouseMove", M(MouseMove), "0"},
       {"MousePress", M(MousePress), "0"},
       {"KeyboardPress", M(KeyboardPress), "0"},
+      {"EveryMonitor", M(EveryMonitor), "1"},
       {"ForceHide", M(ForceHide), "1"},
       {"Position", M(CaptionPosition), "4"},
       {"X", M(CaptionX), "123"},
@@ -113,7 +114,7 @@ class SettingsTest : public QObject {
     // The value in the file is not the default, so a key read under any other name
     // than this one would have left the default in its place.
     QVERIFY(member(ctx.Setting) != member(TSaverSetting{}));
-    QCOMPARE(EveryKey().size(), size_t{33});  // every key of both sections, none left out
+    QCOMPARE(EveryKey().size(), size_t{34});  // every key of both sections, none left out
   }
 
   void missingFileGivesDefaults() {

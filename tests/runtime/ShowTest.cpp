@@ -20,10 +20,11 @@
 #include "platform/ExePath.h"
 #include "platform/Registry.h"
 #include "platform/password/PasswordStore.h"
-#include "runtime/FullscreenForm.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenShow.h"
 #include "runtime/Settings.h"
+#include "runtime/ShowSession.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -282,15 +283,15 @@ class ShowTest : public QObject {
     ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red)};
     ctx_.Setting.ImageInterval = 60;
     ctx_.Setting.EffectSpeed = 1;
-    TFullscreenForm form(ctx_, 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
     QTRY_VERIFY_WITH_TIMEOUT(!form.Runner()->CurrentPicture().empty() && !form.Runner()->Surface()->Running(),
                              5000);
     QShowEvent restored;
     QSpontaneKeyEvent::setSpontaneous(&restored);
     // Straight to the window's handler: sendEvent would mark the event as ours.
-    static_cast<QObject&>(form).event(&restored);
+    static_cast<QObject&>(*form.MainShow()).event(&restored);
     QVERIFY(!form.Runner()->Surface()->Running());
     form.close();
   }
@@ -303,9 +304,9 @@ class ShowTest : public QObject {
     ctx_.Setting.ImageInterval = 1;
     ctx_.Setting.MusicList = {dir_->Write("song.mp3", "not really music")};
     ctx_.Setting.PlayMusic = true;
-    TFullscreenForm form(ctx_, 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
     TDorixscreen* surface = form.Runner()->Surface();
     QTRY_VERIFY_WITH_TIMEOUT(surface->Running(), 3000);
     QCOMPARE(MusicSet().Files, ctx_.Setting.MusicList);
@@ -321,7 +322,8 @@ class ShowTest : public QObject {
     QVERIFY(!form.Runner()->SlideTimer.isActive());
   }
 
-  // The music starts only with PlayMusic, a list, and a driver that is not compact.
+  // The music starts only with PlayMusic and a list, and only for the show: never for
+  // a compact preview.
   void startMusicConditions_data() {
     QTest::addColumn<bool>("playMusic");
     QTest::addColumn<bool>("withList");
@@ -339,11 +341,17 @@ class ShowTest : public QObject {
     QFETCH(bool, plays);
     ctx_.Setting.PlayMusic = playMusic;
     if (withList) ctx_.Setting.MusicList = {dir_->Write("song.mp3", "x"), dir_->Write("tune.wav", "x")};
-    QWidget window;
-    auto driver = Driver(&window, compact);
     ClearMusicList();
     StopMusic();
-    driver->StartMusic();
+    if (compact) {
+      TPreviewForm preview(ctx_, 0);
+      preview.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&preview));
+      QTest::qWait(300);  // past the first slide
+    } else {
+      ShowSession session(ctx_, ShowPlace::FullScreen());
+      session.StartMusic();
+    }
     QCOMPARE(MusicSet().Files == ctx_.Setting.MusicList && withList, plays);
     QCOMPARE(!MusicSet().CurrentFile.empty(), plays);
     ClearMusicList();
@@ -445,18 +453,18 @@ class ShowTest : public QObject {
   }
 
   void seventhMoveEnds() {
-    TFullscreenForm form(ctx_, 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
     QVERIFY(platform::IsScreenSaverRunning());
-    QCOMPARE(form.cursor().shape(), Qt::BlankCursor);
+    QCOMPARE(form.MainShow()->cursor().shape(), Qt::BlankCursor);
     for (int i = 0; i < 6; ++i) form.FormMouseMove();
-    QVERIFY(form.isVisible());
+    QVERIFY(form.IsOpen());
     form.MouseTimerTimer();  // a quiet period gives the budget back
     for (int i = 0; i < 6; ++i) form.FormMouseMove();
-    QVERIFY(form.isVisible());
+    QVERIFY(form.IsOpen());
     form.FormMouseMove();
-    QVERIFY(!form.isVisible());
+    QVERIFY(!form.IsOpen() && !form.MainShow()->isVisible());
     QVERIFY(!platform::IsScreenSaverRunning());
   }
 
@@ -485,12 +493,12 @@ class ShowTest : public QObject {
     ctx_.Setting.MouseMove = mouseMove;
     ctx_.Setting.MousePress = mousePress;
     ctx_.Setting.KeyboardPress = keyboard;
-    TFullscreenForm form(ctx_, 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
     QWidget* surface = form.Runner()->Surface();
-    if (event == "key") QTest::keyClick(&form, Qt::Key_A);
-    if (event == "alt") QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+    if (event == "key") QTest::keyClick(form.MainShow(), Qt::Key_A);
+    if (event == "alt") QTest::keyClick(form.MainShow(), Qt::Key_F, Qt::AltModifier);
     if (event == "press") QTest::mousePress(surface, Qt::LeftButton, {}, {10, 10});
     if (event == "release") QTest::mouseRelease(surface, Qt::LeftButton, {}, {10, 10});
     if (event == "moves") {
@@ -501,23 +509,24 @@ class ShowTest : public QObject {
         QApplication::sendEvent(surface, &move);
       }
     }
-    QCOMPARE(!form.isVisible(), ends);
+    QCOMPARE(!form.IsOpen(), ends);
+    QCOMPARE(!form.MainShow()->isVisible(), ends);
   }
 
   void refusedPasswordKeepsTheShow() {
     password::SetPassword("secret");  // also switches the check on
-    TFullscreenForm form(ctx_, 0);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
+    QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
     for (int i = 0; i < 3; ++i) form.FormMouseMove();
     QTimer::singleShot(100, [] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
     form.RequestExit();
-    QVERIFY(form.isVisible());
+    QVERIFY(form.IsOpen() && form.MainShow()->isVisible());
     QCOMPARE(form.MoveBudget(), 6);
-    QCOMPARE(form.cursor().shape(), Qt::BlankCursor);
+    QCOMPARE(form.MainShow()->cursor().shape(), Qt::BlankCursor);
 
     QTimer::singleShot(100, [] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -526,53 +535,57 @@ class ShowTest : public QObject {
       }
     });
     form.RequestExit();
-    QVERIFY(!form.isVisible());
+    QVERIFY(!form.IsOpen() && !form.MainShow()->isVisible());
   }
 
   void passwordModuleMissingLetsGo() {
     password::SetPassword("secret");
     platform::UseSystemFolder(dir_->Path());  // no PASSWORD.CPL here
-    TFullscreenForm form(ctx_, 0);
-    form.show();
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    form.OpenShow();
     form.RequestExit();
-    QVERIFY(!form.isVisible());
+    QVERIFY(!form.IsOpen() && !form.MainShow()->isVisible());
   }
 
-  // The builder's full-screen preview: one window, closed only to hide, opened again
-  // with the driver it kept, which takes the new settings and the next picture.
+  // The builder's full-screen preview: one session, whose close only hides its
+  // windows, opened again with the screen show and driver it kept, which take the new
+  // settings and the next picture.
   void showOpensAgainOnTheSameWindow() {
     const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
     ctx_.Setting.PictureList = {a, b};
     ctx_.Setting.RandomImage = false;
-    TFullscreenForm form(ctx_, 0);
-    form.SetHideOnClose(true);
+    ShowSession form(ctx_, ShowPlace::FullScreen());
+    int closed = 0;
+    connect(&form, &ShowSession::Closed, [&] { ++closed; });
     form.OpenShow();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.isFullScreen());
+    ScreenShow* window = form.MainShow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->isFullScreen());
     TRunDorixscreen* runner = form.Runner();
     QVERIFY(runner);
     QTRY_COMPARE_WITH_TIMEOUT(runner->CurrentPicture(), a, 2000);
     form.close();
-    QVERIFY(!form.isVisible());
+    QCOMPARE(closed, 1);
+    QVERIFY(!window->isVisible());
     QVERIFY(!platform::IsScreenSaverRunning());
 
     ctx_.Setting.BackgroundColor = 0x00336699;
     form.OpenShow();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(form.isFullScreen() && platform::IsScreenSaverRunning());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->isFullScreen() && platform::IsScreenSaverRunning());
+    QCOMPARE(form.MainShow(), window);
     QCOMPARE(form.Runner(), runner);
     QCOMPARE(runner->Surface()->Color(), 0x00336699u);
     QCOMPARE(runner->CurrentPicture(), b);
-    form.SetHideOnClose(false);
     form.close();
   }
 
   void hostedShowIgnoresExitRequests() {
-    TFullscreenForm form(ctx_, 12345);
-    form.show();
+    ShowSession form(ctx_, ShowPlace::Hosted(12345));
+    form.OpenShow();
     form.RequestExit();
-    QTest::keyClick(&form, Qt::Key_A);
-    QVERIFY(form.isVisible());
+    QTest::keyClick(form.MainShow(), Qt::Key_A);
+    QVERIFY(form.IsOpen() && form.MainShow()->isVisible());
     QVERIFY(!platform::IsScreenSaverRunning());
     form.close();
   }

@@ -157,7 +157,8 @@ class StartupTest : public QObject {
     const QJsonArray effects = o["EnabledTransitions"].toArray();
     QCOMPARE(effects.size(), 122);
     QVERIFY(!effects.contains(40) && effects.contains(41) && !effects.contains(0));
-    QCOMPARE(o.keys().size(), 38);
+    QCOMPARE(o["EveryMonitor"].toBool(true), false);  // absent from the file: off
+    QCOMPARE(o.keys().size(), 39);
 
     // An empty file reads as the defaults.
     QCOMPARE(Run(QString::fromStdString(BuildDir() + "/dorixtool"),

@@ -1,0 +1,404 @@
+#include "builder/window/BuildPage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "builder/project/ProjectFile.h"
+#include "builder/window/CompilerRun.h"
+#include "builder/window/DialogFolders.h"
+#include "builder/window/PageHost.h"
+#include "media/Picture.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/SpeedButton.h"
+
+namespace dorix {
+
+using widgets::Named;
+
+namespace {
+
+QLabel* Note(QWidget* parent) {
+  auto* note =
+      new QLabel(QStringLiteral("Note: Click \"Build\" button to create your own screen saver "
+                                "installation, or click \"Next\" to input more information (Optional)."),
+                 parent);
+  note->setWordWrap(true);
+  return note;
+}
+
+QWidget* MakeSheet(QGroupBox* group, QLabel* note) {
+  auto* sheet = new QWidget;
+  group->setParent(sheet);
+  auto* column = new QVBoxLayout(sheet);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(group, 1);
+  if (note) {
+    note->setParent(sheet);
+    column->addWidget(note);
+  }
+  return sheet;
+}
+
+// The confirmation dialog that ends a run: true for Yes.
+bool Confirm(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+// Decoding into a small box still reads the whole file: what fails here fails in the show.
+constexpr FitBox kCheckBox{64, 64};
+
+// The pictures of the list that exist but cannot be shown, taken out of it, each as
+// "<path>: <why>". Missing ones stay: the build leaves them out silently.
+QStringList TakeUnshownPictures(std::vector<std::string>& pictures) {
+  QStringList unshown;
+  std::vector<std::string> kept;
+  for (const std::string& path : pictures) {
+    if (FileExists(path)) {
+      try {
+        TPicture picture;
+        LoadPictureByExtension(picture, path, kCheckBox);
+        if (picture.IsEmpty()) throw std::runtime_error("the picture is empty");
+      } catch (const std::exception& e) {
+        unshown << QStringLiteral("%1: not a picture the show can read (%2)")
+                       .arg(QString::fromStdString(path), QString::fromUtf8(e.what()));
+        continue;
+      }
+    }
+    kept.push_back(path);
+  }
+  pictures = std::move(kept);
+  return unshown;
+}
+
+// A process's output, a line at a time, into the status memo.
+void AppendLines(QPlainTextEdit* memo, QProcess* process, bool atEnd) {
+  while (process->canReadLine() || (atEnd && process->bytesAvailable() > 0)) {
+    QString line = QString::fromUtf8(process->readLine());
+    while (line.endsWith(u'\n') || line.endsWith(u'\r')) line.chop(1);
+    memo->appendPlainText(line);
+  }
+}
+
+}  // namespace
+
+TBuildPage::TBuildPage(QWidget* parent, TPageHost& host)
+    : QWidget(parent), host_(host), model_(host.Model()) {
+  random_.SeedFromClock();
+
+  Notebook1 = Named(new QStackedWidget(this), "Notebook1");
+  Notebook1->addWidget(BuildDefaultSheet());
+  Notebook1->addWidget(BuildAuthorSheet());
+  Notebook1->addWidget(BuildReadmeSheet());
+  Notebook1->addWidget(BuildStatusSheet());
+
+  SpeedButton5 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowLeft),
+                                                 QStringLiteral("Back (5/5)"), this),
+                       "SpeedButton5");
+  BackB = Named(new QPushButton(QStringLiteral("<< Back"), this), "BackB");
+  BackB->setEnabled(false);
+  NextB = Named(new QPushButton(QStringLiteral("Next >>"), this), "NextB");
+  BuildB = Named(new QPushButton(QStringLiteral("Build"), this), "BuildB");
+
+  connect(NextB, &QPushButton::clicked, this, &TBuildPage::NextBClick);
+  connect(BackB, &QPushButton::clicked, this, &TBuildPage::BackBClick);
+  connect(Notebook1, &QStackedWidget::currentChanged, this, &TBuildPage::Notebook1PageChanged);
+  for (QLineEdit* edit : {NameEdit, AuthorEdit, WebsiteEdit})
+    connect(edit, &QLineEdit::returnPressed, this, &TBuildPage::NameEditKeyDown);
+  connect(Button6, &QPushButton::clicked, this, &TBuildPage::Button6Click);
+  Compiler_ = new TCompilerRun(this);
+  connect(Compiler_, &TCompilerRun::Reported, this,
+          [this](int code, const QString& text) { WMCopyData(code, text.toStdString()); });
+  connect(BuildB, &QPushButton::clicked, this, &TBuildPage::BuildBClick);
+
+  auto* row = new QHBoxLayout;
+  row->addWidget(SpeedButton5);
+  row->addStretch(1);
+  row->addWidget(BackB);
+  row->addWidget(NextB);
+  row->addWidget(BuildB);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->addWidget(Notebook1, 1);
+  column->addLayout(row);
+}
+
+QWidget* TBuildPage::BuildDefaultSheet() {
+  auto* group = new QGroupBox(QStringLiteral("Screen Saver Name"));
+  NameEdit = Named(new QLineEdit(group), "NameEdit");
+  auto* form = new QFormLayout(group);
+  form->addRow(QStringLiteral("Name:"), NameEdit);
+  return Named(MakeSheet(group, Note(nullptr)), "Default");
+}
+
+QWidget* TBuildPage::BuildAuthorSheet() {
+  auto* group = new QGroupBox(QStringLiteral("Author Information"));
+  AuthorEdit = Named(new QLineEdit(group), "AuthorEdit");
+  WebsiteEdit = Named(new QLineEdit(QStringLiteral("http://"), group), "WebsiteEdit");
+  auto* form = new QFormLayout(group);
+  form->addRow(QStringLiteral("Author:"), AuthorEdit);
+  form->addRow(QStringLiteral("Website:"), WebsiteEdit);
+  return Named(MakeSheet(group, Note(nullptr)), "author");
+}
+
+QWidget* TBuildPage::BuildReadmeSheet() {
+  auto* group = new QGroupBox(QStringLiteral("Readme Text"));
+  ReadmeMemo = Named(new QPlainTextEdit(group), "ReadmeMemo");
+  // In its own sheet, as a font set on the widget alone gives way to the look's polish.
+  ReadmeMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: Verdana; }"));
+  Button6 = Named(new QPushButton(QStringLiteral("Load From File..."), group), "Button6");
+  auto* column = new QVBoxLayout(group);
+  column->addWidget(ReadmeMemo, 1);
+  column->addWidget(Button6, 0, Qt::AlignRight);
+  return Named(MakeSheet(group, nullptr), "readme");
+}
+
+QWidget* TBuildPage::BuildStatusSheet() {
+  auto* group = new QGroupBox(QString::fromLatin1(kBuildingTitle));
+  StatusGroup = Named(group, "StatusGroup");
+  StatusMemo = Named(new QPlainTextEdit(group), "StatusMemo");
+  StatusMemo->setReadOnly(true);
+  StatusMemo->setFrameShape(QFrame::NoFrame);
+  StatusMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* column = new QVBoxLayout(group);
+  column->addWidget(StatusMemo);
+  return Named(MakeSheet(group, nullptr), "build");
+}
+
+TBuildPage::~TBuildPage() {
+  // A build still waiting for its first report must not leave the busy cursor behind.
+  RestoreCursor();
+}
+
+void TBuildPage::Button6Click() {
+  QFileDialog& open = host_.OpenDialog();
+  open.setNameFilter(QStringLiteral("*.txt"));
+  open.setWindowTitle(QStringLiteral("Open"));
+  const QStringList chosen = host_.Folders().Run(open, FolderKind::Texts);
+  if (!chosen.isEmpty()) ImportReadme(chosen.first());
+}
+
+void TBuildPage::ImportReadme(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    host_.ShowError(QStringLiteral("Cannot open file %1").arg(path));
+    return;
+  }
+  ReadmeMemo->setPlainText(QString::fromUtf8(file.readAll()));
+}
+
+bool TBuildPage::AskForOutput(QString& chosen) {
+  QFileDialog& save = host_.SaveDialog();
+  save.selectFile(QString());
+  save.setNameFilter(QStringLiteral("*.exe"));
+  save.setWindowTitle(QStringLiteral("Save screen saver installation as..."));
+  if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return false;
+  chosen = save.selectedFiles().first();
+  return true;
+}
+
+bool TBuildPage::SaverNameAccepted(const std::string& name) {
+  const std::optional<std::string> problem = builder::SaverNameProblem(name);
+  if (problem)
+    host_.ShowError(QStringLiteral("A saver cannot be named \"%1\": %2.")
+                        .arg(QString::fromStdString(name), QString::fromStdString(*problem)));
+  return !problem;
+}
+
+void TBuildPage::BuildBClick() {
+  // A name the field gives is judged before an output is asked for.
+  const std::string field = NameEdit->text().toStdString();
+  if (!NameEdit->text().trimmed().isEmpty() && !SaverNameAccepted(builder::SaverNameOf(field, {}))) return;
+  QString chosen;
+  if (AskForOutput(chosen)) Build(chosen);
+}
+
+bool TBuildPage::Build(const QString& chosen) {
+  const SaverLocation& where = model_.Context().Location;
+  // The system folder of this program's platform modules is its own folder.
+  builder::BuildNames names = builder::MakeBuildNames(chosen.toStdString(), NameEdit->text().toStdString(),
+                                                      where.InstallDir, where.ExeDir, where.ExeDir, random_);
+  if (!SaverNameAccepted(names.newSaverName)) return false;
+  builder::BuildProject project;
+  project.working = model_.Context().Ini.get();
+  project.author = AuthorEdit->text().toStdString();
+  project.website = WebsiteEdit->text().toStdString();
+  project.pictures = model_.Images().CheckedPaths();
+  project.music = model_.Music().CheckedPaths();
+  project.readme = ReadmeMemo->toPlainText().toStdString();
+  // The installer replaces its output, and the run deletes it first.
+  if (const auto own =
+          installer::OwnFileAt(names.CompiledFile(), builder::FilesTheBuildUses(names, project))) {
+    host_.ShowError(
+        QStringLiteral("The installation cannot be saved as %1: that is %2, which the build uses. "
+                       "Choose another name or folder.")
+            .arg(QString::fromStdString(names.CompiledFile()), QString::fromStdString(*own)));
+    return false;
+  }
+  // The built saver gets what the window and its previews show: the lists and the
+  // options reach the working settings file before its sections are copied.
+  if (!host_.Reporting([this] { host_.SaveProject(); })) return false;
+  // Told before the build, as the video export tells after its own: the saver is built
+  // without the pictures it could not show.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const QStringList unshown = TakeUnshownPictures(project.pictures);
+  QApplication::restoreOverrideCursor();
+  if (!unshown.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, window()->windowTitle(),
+                    unshown.size() == 1
+                        ? QStringLiteral("A picture cannot be shown and will be left out of the saver.")
+                        : QStringLiteral("%1 pictures cannot be shown and will be left out of the saver.")
+                              .arg(unshown.size()),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("LeftOutPictures"));
+    constexpr qsizetype kListed = 10;
+    box.setInformativeText(unshown.size() <= kListed
+                               ? unshown.join('\n')
+                               : unshown.mid(0, kListed).join('\n') +
+                                     QStringLiteral("\n... and %1 more.").arg(unshown.size() - kListed));
+    box.setDetailedText(unshown.join('\n'));
+    if (box.exec() != QMessageBox::Ok) return false;
+  }
+  BuildNames_ = names;
+  ScriptLines_.clear();
+  // "Unable to write to" the settings file, "Cannot create file" the readme or the
+  // script: no compiler then, and Build stays available.
+  if (!host_.Reporting([&] { ScriptLines_ = builder::WriteInstallScript(*BuildNames_, project); }))
+    return false;
+  RunCompiler();
+  return true;
+}
+
+void TBuildPage::RunCompiler() {
+  if (!BuildNames_) return;
+  BuildB->setEnabled(false);
+  if (!busyCursor_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busyCursor_ = true;
+  }
+  StatusMemo->clear();
+  StatusGroup->setTitle(QString::fromLatin1(kBuildingTitle));
+  Notebook1->setCurrentIndex(Building);
+  NextB->setEnabled(false);
+  window()->repaint();
+  // The compiler writes the installer anew; an old one must not pass for its result.
+  QFile::remove(QString::fromStdString(BuildNames_->CompiledFile()));
+  Compiler_->Start(QString::fromStdString(BuildNames_->CompilerFile()),
+                   QString::fromStdString(BuildNames_->ScriptFile()));
+}
+
+void TBuildPage::WMCopyData(int code, const std::string& text) {
+  RestoreCursor();
+  if (code == builder::kProgressReport) {
+    if (const std::optional<std::string> line = builder::StatusLine(text))
+      StatusMemo->appendPlainText(QString::fromStdString(*line));
+    return;
+  }
+  StatusGroup->setTitle(
+      QString::fromLatin1(code == builder::kSuccessReport ? kSucceededTitle : kFailedTitle));
+  if (code == builder::kSuccessReport) {
+    if (Confirm(this, QStringLiteral("Build Successful, Would you like to test the installation now?")))
+      TestInstallation();
+  } else if (Confirm(this, QStringLiteral("Build Failed, Please try it again."))) {
+    if (code != builder::kOutputFailedReport) {
+      // The same script and files again; Build stays off until that run ends.
+      RunCompiler();
+      return;
+    }
+    // The output folder (or name) failed: the same one would fail again.
+    CleanUpBuildFiles();
+    QString chosen;
+    if (AskForOutput(chosen) && Build(chosen)) return;
+  }
+  CleanUpBuildFiles();
+  BuildB->setEnabled(true);
+}
+
+bool TBuildPage::StopBuildToClose() {
+  if (!Compiler_->Running()) return true;
+  if (!Confirm(this, QStringLiteral("A build is running. Stop it and quit?"))) return false;
+  Compiler_->Stop();
+  CleanUpBuildFiles();
+  RestoreCursor();
+  StatusGroup->setTitle(QString::fromLatin1(kStoppedTitle));
+  BuildB->setEnabled(true);
+  return true;
+}
+
+void TBuildPage::TestInstallation() {
+  // The installer runs on its own; what it reports goes under the build's lines.
+  const QString installer = QString::fromStdString(BuildNames_->CompiledFile());
+  auto* process = new QProcess(this);
+  process->setProcessChannelMode(QProcess::MergedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  QPlainTextEdit* memo = StatusMemo;
+  connect(process, &QProcess::readyReadStandardOutput, memo,
+          [memo, process] { AppendLines(memo, process, false); });
+  connect(process, &QProcess::finished, memo, [memo, process](int exitCode, QProcess::ExitStatus status) {
+    AppendLines(memo, process, true);
+    if (status != QProcess::NormalExit || exitCode != 0)
+      memo->appendPlainText(QStringLiteral("The installation ended with code %1.").arg(exitCode));
+    process->deleteLater();
+  });
+  connect(process, &QProcess::errorOccurred, memo, [memo, process, installer](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    memo->appendPlainText(QStringLiteral("Cannot start %1: %2").arg(installer, process->errorString()));
+    process->deleteLater();
+  });
+  process->start(installer, {});
+}
+
+void TBuildPage::CleanUpBuildFiles() {
+  if (BuildNames_) builder::CleanUpBuildFiles(*BuildNames_);
+}
+
+void TBuildPage::RestoreCursor() {
+  if (!busyCursor_) return;
+  busyCursor_ = false;
+  QApplication::restoreOverrideCursor();
+}
+
+void TBuildPage::ClickBuild() {
+  if (BuildB->isEnabled()) BuildB->click();
+}
+
+void TBuildPage::NextBClick() {
+  const int page = Notebook1->currentIndex();
+  if (page == Default || page == Author) {
+    Notebook1->setCurrentIndex(page + 1);
+  } else {
+    ClickBuild();
+  }
+}
+
+void TBuildPage::BackBClick() {
+  const int page = Notebook1->currentIndex();
+  Notebook1->setCurrentIndex(page == Building ? Default : std::max(page - 1, 0));
+}
+
+void TBuildPage::Notebook1PageChanged() {
+  const int page = Notebook1->currentIndex();
+  BackB->setEnabled(page != Default);
+  if (page != Building) NextB->setEnabled(true);
+}
+
+void TBuildPage::NameEditKeyDown() {
+  ClickBuild();
+}
+
+}  // namespace dorix

@@ -1,0 +1,446 @@
+#include "builder/window/ConfigForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <exception>
+#include <map>
+
+#include "base/QtColor.h"
+#include "builder/project/ProjectFile.h"
+#include "builder/project/UserMessages.h"
+#include "builder/window/BuildPage.h"
+#include "builder/window/ConfigMenu.h"
+#include "builder/window/EffectsPage.h"
+#include "builder/window/ExportVideoDialog.h"
+#include "builder/window/ImagesPage.h"
+#include "builder/window/MusicPage.h"
+#include "builder/window/OptionsPage.h"
+#include "builder/window/PageIcons.h"
+#include "builder/window/WizardRow.h"
+#include "platform/ExePath.h"
+#include "platform/IdleWatcher.h"
+#include "platform/ScreenSaverInstall.h"
+#include "platform/shell/Shell.h"
+#include "runtime/RunDorixscreen.h"
+#include "runtime/ShowSession.h"
+#include "settingsdialog/AboutForm.h"
+#include "settingsdialog/Maker.h"
+#include "widgets/Centre.h"
+#include "widgets/CheckListBox.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/Look.h"
+#include "widgets/OutlookBar.h"
+#include "widgets/SpeedButton.h"
+
+namespace dorix {
+
+using widgets::Named;
+
+namespace {
+
+// The window's client area under the menu; a larger desktop font may ask for more.
+constexpr QSize kClientSize(538, 333);
+constexpr int kHintPauseMs = 100;
+
+constexpr const char* kStepCaptions[kWizardStepCount] = {"Images", "Music", "Effects", "Options", "Build"};
+
+// Hints come up after a short pause, as the builder's many small buttons want.
+class HintPauseStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_ToolTip_WakeUpDelay) return kHintPauseMs;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
+}  // namespace
+
+TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      context_(context),
+      Model_(context) {
+  setObjectName(QStringLiteral("DorixConfigForm"));
+  setWindowTitle(QString::fromLatin1(kProductTitle));
+
+  OutlookBar = Named(new widgets::TOutlookBar(this), "OutlookBar");
+  const int group = OutlookBar->AddGroup(QStringLiteral("Steps"));
+  for (int i = 0; i < kWizardStepCount; ++i)
+    OutlookBar->AddItem(group, StepIcon(static_cast<WizardStep>(i)), QString::fromLatin1(kStepCaptions[i]));
+  connect(OutlookBar, &widgets::TOutlookBar::ItemClicked, this,
+          [this](int, int item) { OutlookBarChange(item); });
+
+  Pages1 = Named(new QStackedWidget(this), "Pages1");
+  ImagesPage = Named(new TImagesPage(Pages1, *this), "ImagesPage");
+  MusicPage = Named(new TMusicPage(Pages1, *this), "MusicPage");
+  EffectsPage = Named(new TEffectsPage(Pages1, *this), "EffectsPage");
+  OptionsPage = Named(new TOptionsPage(Pages1, *this), "OptionsPage");
+  BuildPage = Named(new TBuildPage(Pages1, *this), "BuildPage");
+  for (QWidget* page :
+       std::initializer_list<QWidget*>{ImagesPage, MusicPage, EffectsPage, OptionsPage, BuildPage})
+    Pages1->addWidget(page);
+  for (TWizardRow* row : {ImagesPage->Row, MusicPage->Row, EffectsPage->Row, OptionsPage->Row})
+    ConnectRow(row);
+  connect(BuildPage->SpeedButton5, &QToolButton::clicked, this, &TDorixConfigForm::SpeedButton5Click);
+
+  OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
+  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  SaveDialog1 = Named(new QFileDialog(this), "SaveDialog1");
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::ReadOnly, false);
+  SaveDialog1->setSizeGripEnabled(true);
+
+  auto* central = new QWidget(this);
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(OutlookBar);
+  row->addWidget(Pages1, 1);
+  setCentralWidget(central);
+  BuildMenu();
+  FormCreate();
+
+  // The sheet changes sizes, so measure once it applies.
+  ensurePolished();
+  const QSize client = kClientSize.expandedTo(central->minimumSizeHint());
+  setFixedSize(client.width(), client.height() + menuBar()->sizeHint().height());
+  widgets::CentreOnDesktop(this);
+}
+
+TDorixConfigForm::~TDorixConfigForm() = default;
+
+void TDorixConfigForm::BuildMenu() {
+  std::map<QString, QMenu*> menus;
+  for (const MenuCommand& c : MenuCommands()) {
+    const QString title = QString::fromLatin1(c.menu);
+    QMenu*& menu = menus[title];
+    if (!menu) menu = menuBar()->addMenu(title);
+    QAction* action = menu->addAction(QString::fromLatin1(c.caption));
+    action->setObjectName(QString::fromLatin1(c.name));
+    if (*c.key) action->setShortcut(QKeySequence(QString::fromLatin1(c.key)));
+    connect(action, &QAction::triggered, this, c.handler);
+    if (c.separatorAfter) menu->addSeparator();
+  }
+}
+
+void TDorixConfigForm::ConnectRow(TWizardRow* row) {
+  connect(row->NextArrow, &QToolButton::clicked, this, &TDorixConfigForm::SpeedButton1Click);
+  connect(row->PreviewButton, &QPushButton::clicked, this, &TDorixConfigForm::Preview1Click);
+  connect(row->OKButton, &QPushButton::clicked, this, &TDorixConfigForm::Exit1Click);
+  connect(row->CancelButton, &QPushButton::clicked, this, &TDorixConfigForm::FlatSpeedButton10Click);
+}
+
+void TDorixConfigForm::FormCreate() {
+  // The model starts with its marks clear.
+  closeAction_ = CloseAction::Save;
+}
+
+void TDorixConfigForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TDorixConfigForm::FormShow() {
+  OutlookBar->SetCurrentItem(0, 0);
+  Pages1->setCurrentIndex(0);
+  BuildPage->Notebook1->setCurrentIndex(TBuildPage::Default);
+  OptionsPage->PageControl2->setCurrentIndex(0);
+  // Before the controls are filled: a new style polishes every widget afresh.
+  if (QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) != kHintPauseMs)
+    QApplication::setStyle(new HintPauseStyle(QApplication::style()->name()));
+  LoadFromSettings();
+}
+
+void TDorixConfigForm::closeEvent(QCloseEvent* event) {
+  if (BuildPage->StopBuildToClose() && (closeAction_ == CloseAction::Discard || FormClose())) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool TDorixConfigForm::FormClose() {
+  return Reporting([this] { SaveProject(); });
+}
+
+void TDorixConfigForm::SaveProject() {
+  CollectOptions();
+  builder::SaveProject(Model_);
+}
+
+void TDorixConfigForm::ShowError(const QString& message) {
+  QMessageBox::critical(this, windowTitle(), message);
+}
+
+void TDorixConfigForm::ReportRefused() {
+  const std::vector<std::string>& refused = Model_.Refused();
+  if (refused.empty()) return;
+  ShowError(QString::fromStdString(builder::RefusedFilesMessage(refused)));
+}
+
+bool TDorixConfigForm::Reporting(const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const std::exception& e) {
+    ShowError(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+int TDorixConfigForm::CurrentStep() const {
+  return OutlookBar->CurrentItem().second;
+}
+
+void TDorixConfigForm::OutlookBarChange(int item) {
+  Pages1->setCurrentIndex(item);
+  if (item == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
+}
+
+void TDorixConfigForm::SpeedButton1Click() {
+  const int next = CurrentStep() + 1;
+  OutlookBar->SetCurrentItem(0, next);
+  OutlookBarChange(next);
+}
+
+void TDorixConfigForm::SpeedButton5Click() {
+  OutlookBar->SetCurrentItem(0, 0);
+  OutlookBarChange(0);
+}
+
+void TDorixConfigForm::BuildandSend1Click() {
+  const int build = static_cast<int>(WizardStep::Build);
+  OutlookBar->SetCurrentItem(0, build);
+  OutlookBarChange(build);
+}
+
+void TDorixConfigForm::Preview1Click() {
+  if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
+  // Kept for the next preview: a closed show only hides its windows.
+  if (!FullscreenShow_) FullscreenShow_ = new ShowSession(context_, ShowPlace::FullScreen(), this);
+  FullscreenShow_->OpenShow();
+}
+
+void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
+  // A refused write leaves each file as it was and is shown as such. The watcher beside
+  // the program starts it after the idle time.
+  Reporting([this] {
+    builder::DefaultSaverOutcome outcome;
+    outcome.program = platform::ExecutablePath();
+    outcome.systemIni = platform::SystemIniPath();
+    outcome.xscreensaverFile = platform::XScreenSaverPath();
+    outcome.xscreensaverExists = QFileInfo::exists(QString::fromStdString(outcome.xscreensaverFile));
+    const platform::ActiveSaver saver{outcome.program, {}, platform::WatcherBeside(outcome.program)};
+    outcome.xscreensaverChanged = platform::MakeActiveSaver(saver).xscreensaver;
+    std::string text = builder::DefaultSaverMessage(outcome);
+    if (const auto start = platform::StartWatcherFor(saver.watcher))
+      text += "\n" + platform::WatcherStartText(*start);
+    QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
+  });
+}
+
+void TDorixConfigForm::Exit1Click() {
+  close();
+}
+
+void TDorixConfigForm::FlatSpeedButton10Click() {
+  closeAction_ = CloseAction::Discard;
+  close();
+}
+
+void TDorixConfigForm::LoadProject1Click() {
+  OpenDialog1->setNameFilter(QStringLiteral("*.dor"));
+  OpenDialog1->setWindowTitle(QStringLiteral("Open"));
+  OpenDialog1->selectFile(QString());
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) LoadProject(chosen.first());
+}
+
+void TDorixConfigForm::LoadProject(const QString& path) {
+  builder::Thumbnail thumbnail = builder::Thumbnail::Keep;
+  if (!Reporting([&] { thumbnail = builder::LoadProject(Model_, path.toStdString()); })) return;
+  ShowProject(thumbnail);
+  // The tree loads afresh on the next visit of its page; it is on screen now.
+  if (Pages1->currentIndex() == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
+}
+
+void TDorixConfigForm::Save1Click() {
+  Reporting([this] { SaveProject(); });
+}
+
+void TDorixConfigForm::SaveProject1Click() {
+  SaveDialog1->selectFile(QString());
+  SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
+  SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
+  const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
+  if (!chosen.isEmpty()) SaveProjectAs(chosen.first());
+}
+
+void TDorixConfigForm::SaveProjectAs(const QString& chosen) {
+  Reporting([&] {
+    CollectOptions();
+    builder::SaveProjectAs(Model_, chosen.toStdString());
+  });
+}
+
+void TDorixConfigForm::Help2Click() {
+  const std::string help = context_.Location.InstallDir + "help.chm";
+  if (FileExists(help)) {
+    OpenOnDesktop(DesktopTarget::File, help);
+  } else {
+    Register1Click();
+  }
+}
+
+void TDorixConfigForm::Register1Click() {
+  OpenOnDesktop(DesktopTarget::WebAddress, kMakerWebsite);
+}
+
+void TDorixConfigForm::Email1Click() {
+  OpenOnDesktop(DesktopTarget::MailAddress, kMakerEmail);
+}
+
+void TDorixConfigForm::OpenOnDesktop(DesktopTarget kind, const std::string& target) {
+  static constexpr const char* kNoProgram[] = {
+      "No web browser could be started to open %1.",
+      "No program could be started to open %1.",
+      "No mail program could be started to write to %1.",
+  };
+  const QString message =
+      QString::fromLatin1(kNoProgram[static_cast<int>(kind)]).arg(QString::fromStdString(target));
+  // The desktop may find out only later that it has no program for it.
+  const auto failed = [window = QPointer<TDorixConfigForm>(this), message](const std::string&) {
+    if (window) window->ShowError(message);
+  };
+  bool started = false;
+  switch (kind) {
+    case DesktopTarget::WebAddress:
+      started = platform::ShellOpenWebAddress(target, failed);
+      break;
+    case DesktopTarget::File:
+      started = platform::ShellOpen(target, failed);
+      break;
+    case DesktopTarget::MailAddress:
+      started = platform::ShellOpen("mailto:" + target, failed);
+      break;
+  }
+  if (!started) failed({});
+}
+
+void TDorixConfigForm::About1Click() {
+  if (!AboutForm_) AboutForm_ = new TAboutForm(this);
+  AboutForm_->exec();
+}
+
+void TDorixConfigForm::ShowProject(builder::Thumbnail thumbnail) {
+  ShowOptions();
+  ImagesPage->ShowImages();
+  MusicPage->ShowMusic();
+  ImagesPage->ShowThumbnail(thumbnail);
+}
+
+void TDorixConfigForm::ShowOptions() {
+  EffectsPage->ShowOptions();
+  OptionsPage->ShowOptions();
+  ImagesPage->ShowBackground(ColorFromBGR(context_.Setting.BackgroundColor).name());
+}
+
+void TDorixConfigForm::CollectOptions() {
+  EffectsPage->CollectOptions();
+  OptionsPage->CollectOptions();
+}
+
+void TDorixConfigForm::LoadFromSettings() {
+  ShowProject(Model_.LoadFromSettings());
+}
+
+void TDorixConfigForm::StoreToSettings(builder::WriteLists mode) {
+  CollectOptions();
+  Model_.StoreToSettings(mode);
+}
+
+TExportVideoDialog* TDorixConfigForm::VideoExport() {
+  if (!VideoExport_) VideoExport_ = new TExportVideoDialog(this);
+  return VideoExport_;
+}
+
+void TDorixConfigForm::ExportVideo1Click() {
+  // Into the record only, as the preview does: the working file changes when the user
+  // saves, not because a video was made.
+  if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
+  VideoExport()->Execute(context_.Setting);
+}
+
+// The pages' commands under the window's names for them.
+
+void TDorixConfigForm::AddPictureFiles(const QStringList& files) {
+  ImagesPage->AddPictureFiles(files);
+}
+
+void TDorixConfigForm::AddMusicFiles(const QStringList& files) {
+  MusicPage->AddMusicFiles(files);
+}
+
+void TDorixConfigForm::PreviewB2Click() {
+  ImagesPage->PreviewB2Click();
+}
+
+void TDorixConfigForm::ImportReadme(const QString& path) {
+  BuildPage->ImportReadme(path);
+}
+
+bool TDorixConfigForm::Build(const QString& chosen) {
+  return BuildPage->Build(chosen);
+}
+
+void TDorixConfigForm::RunCompiler() {
+  BuildPage->RunCompiler();
+}
+
+const std::optional<builder::BuildNames>& TDorixConfigForm::BuildNames() const {
+  return BuildPage->BuildNames();
+}
+
+const std::vector<std::string>& TDorixConfigForm::ScriptLines() const {
+  return BuildPage->ScriptLines();
+}
+
+TRunDorixscreen* TDorixConfigForm::ThumbPreview() const {
+  return ImagesPage->ThumbPreview();
+}
+
+TRunDorixscreen* TDorixConfigForm::EffectPreview() const {
+  return EffectsPage->EffectPreview();
+}
+
+QWidget* OpenDorixConfigForm() {
+  widgets::UseLook(Saver().Location.ExeDir);
+  auto* form = new TDorixConfigForm(Saver());
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  form->show();
+  return form;
+}
+
+}  // namespace dorix

@@ -1,0 +1,205 @@
+#include "builder/window/EffectsPage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "builder/project/EffectCatalogue.h"
+#include "builder/window/OptionControls.h"
+#include "builder/window/PageHost.h"
+#include "builder/window/WizardRow.h"
+#include "runtime/RunDorixscreen.h"
+#include "widgets/CheckTree.h"
+#include "widgets/FlatPanel.h"
+#include "widgets/FormHelpers.h"
+#include "widgets/SpeedButton.h"
+
+namespace dorix {
+
+using widgets::Named;
+
+namespace {
+
+using builder::CheckState;
+using builder::EffectNode;
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+EffectNode NodeOf(QTreeWidgetItem* item) {
+  QTreeWidgetItem* parent = item->parent();
+  if (!parent) return EffectNode{item->treeWidget()->indexOfTopLevelItem(item), -1};
+  return EffectNode{parent->treeWidget()->indexOfTopLevelItem(parent), parent->indexOfChild(item)};
+}
+
+Qt::CheckState ToQt(CheckState state) {
+  switch (state) {
+    case CheckState::Checked:
+      return Qt::Checked;
+    case CheckState::Partly:
+      return Qt::PartiallyChecked;
+    case CheckState::Unchecked:
+      break;
+  }
+  return Qt::Unchecked;
+}
+
+}  // namespace
+
+TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host) : QWidget(parent), model_(host.Model()) {
+  auto* heading = new QLabel(QStringLiteral("Select transition effects:"), this);
+  StyleList = Named(new widgets::TCheckTree(this), "StyleList");
+  StyleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StyleList->setRootIsDecorated(true);
+  StyleList->setAutoScroll(true);
+  FlatSpeedButton11 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton11");
+  FlatSpeedButton11->setText(QStringLiteral("+"));
+  FlatSpeedButton11->setToolTip(QStringLiteral("Expand All"));
+  FlatSpeedButton12 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton12");
+  FlatSpeedButton12->setText(QStringLiteral("-"));
+  FlatSpeedButton12->setToolTip(QStringLiteral("Collapse All"));
+  FlatButton9 = Named(new QPushButton(QStringLiteral("Select All"), this), "FlatButton9");
+  FlatButton10 = Named(new QPushButton(QStringLiteral("Disable All"), this), "FlatButton10");
+  fsPanel2 = Named(new widgets::TFlatPanel({}, this), "fsPanel2");
+  fsPanel2->setMinimumSize(160, 120);
+  SpeedScrollBar = Named(new QScrollBar(Qt::Horizontal, this), "SpeedScrollBar");
+  SpeedScrollBar->setRange(0, 4);
+  SpeedScrollBar->setPageStep(1);
+  Row = new TWizardRow(3, this);
+
+  auto* expand = new QVBoxLayout;
+  expand->addWidget(FlatSpeedButton11);
+  expand->addWidget(FlatSpeedButton12);
+  expand->addStretch(1);
+  auto* selection = new QHBoxLayout;
+  selection->addWidget(FlatButton9);
+  selection->addWidget(FlatButton10);
+  auto* speed = new QHBoxLayout;
+  speed->addWidget(new QLabel(QStringLiteral("Speed:"), this));
+  speed->addWidget(SpeedScrollBar, 1);
+  auto* side = new QVBoxLayout;
+  side->addLayout(selection);
+  side->addWidget(fsPanel2, 1);
+  side->addLayout(speed);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(6, 6, 6, 6);
+  grid->addWidget(heading, 0, 0, 1, 3);
+  grid->addWidget(StyleList, 1, 0);
+  grid->addLayout(expand, 1, 1);
+  grid->addLayout(side, 1, 2);
+  grid->addWidget(Row, 2, 0, 1, 3);
+  grid->setColumnStretch(0, 1);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(1, 1);
+  BuildTree();
+  ConnectControls();
+}
+
+TEffectsPage::~TEffectsPage() = default;
+
+void TEffectsPage::BuildTree() {
+  widgets::TCheckTree* tree = StyleList;
+  const QSignalBlocker block(tree);
+  for (const builder::EffectCategory& category : builder::EffectCategories()) {
+    QTreeWidgetItem* group = tree->AddGroup(FromView(category.Caption));
+    // A category's box follows its effects through the model, not through the control.
+    group->setFlags(group->flags() & ~Qt::ItemIsAutoTristate);
+    for (std::string_view effect : category.Effects)
+      tree->AddLeaf(group, FromView(effect), builder::kMissingEffectNumber, false);
+  }
+}
+
+void TEffectsPage::ConnectControls() {
+  connect(StyleList, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* item, int) { StyleListChecked(item); });
+  connect(StyleList, &QTreeWidget::itemClicked, this,
+          [this](QTreeWidgetItem* item, int) { StyleListClick(item); });
+  // Crossed in name: "Select All" (FlatButton9) runs FlatButton8Click and "Disable All"
+  // (FlatButton10) runs FlatButton7Click.
+  connect(FlatButton9, &QPushButton::clicked, this, &TEffectsPage::FlatButton8Click);
+  connect(FlatButton10, &QPushButton::clicked, this, &TEffectsPage::FlatButton7Click);
+  connect(FlatSpeedButton11, &QToolButton::clicked, this, &TEffectsPage::FlatSpeedButton11Click);
+  connect(FlatSpeedButton12, &QToolButton::clicked, this, &TEffectsPage::FlatSpeedButton12Click);
+  connect(SpeedScrollBar, &QScrollBar::valueChanged, this, &TEffectsPage::SpeedScrollBarScroll);
+}
+
+void TEffectsPage::ShowTree() {
+  widgets::TCheckTree* tree = StyleList;
+  const builder::EffectTree& model = model_.Tree();
+  const QSignalBlocker block(tree);
+  for (int c = 0; c < tree->topLevelItemCount(); ++c) {
+    QTreeWidgetItem* group = tree->topLevelItem(c);
+    group->setCheckState(0, ToQt(model.State(EffectNode{c, -1})));
+    for (int e = 0; e < group->childCount(); ++e) {
+      QTreeWidgetItem* leaf = group->child(e);
+      leaf->setCheckState(0, ToQt(model.State(EffectNode{c, e})));
+      widgets::TCheckTree::SetTag(leaf, model.Number(EffectNode{c, e}));
+    }
+  }
+}
+
+void TEffectsPage::PrepareEffectsPage() {
+  model_.PrepareEffectTree();
+  ShowTree();
+  if (!EffectPreview_) {
+    EffectPreview_ = std::make_unique<TRunDorixscreen>(model_.Context(), fsPanel2, nullptr, nullptr, nullptr,
+                                                       ShowMode::Demo(builder::kMissingEffectNumber));
+    EffectPreview_->ApplySettings();
+  }
+}
+
+void TEffectsPage::StyleListChecked(QTreeWidgetItem* item) {
+  if (!item) return;
+  model_.SetEffectChecked(NodeOf(item), item->checkState(0) == Qt::Checked);
+  // The control toggled one box; the model says what every box now shows.
+  ShowTree();
+}
+
+void TEffectsPage::StyleListClick(QTreeWidgetItem* item) {
+  if (!item || !EffectPreview_) return;
+  EffectPreview_->StopSurfaceTransition();
+  EffectPreview_->DemoEffect = model_.PreviewEffectNumber(NodeOf(item));
+  EffectPreview_->NextPicture();
+  EffectPreview_->BeginSlide();
+}
+
+void TEffectsPage::FlatButton8Click() {
+  model_.SetAllEffects(true);
+  ShowTree();
+}
+
+void TEffectsPage::FlatButton7Click() {
+  model_.SetAllEffects(false);
+  ShowTree();
+}
+
+void TEffectsPage::FlatSpeedButton11Click() {
+  StyleList->expandAll();
+}
+
+void TEffectsPage::FlatSpeedButton12Click() {
+  StyleList->collapseAll();
+}
+
+void TEffectsPage::SpeedScrollBarScroll(int position) {
+  model_.SetSpeedPosition(position);
+  if (EffectPreview_) EffectPreview_->ApplySettings();
+}
+
+void TEffectsPage::ShowOptions() {
+  ShowOptionControls(*this, builder::OptionPage::Effects, model_.Options());
+}
+
+void TEffectsPage::CollectOptions() {
+  CollectOptionControls(*this, builder::OptionPage::Effects, model_.Options());
+}
+
+}  // namespace dorix

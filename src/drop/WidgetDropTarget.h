@@ -1,0 +1,60 @@
+#pragma once
+
+// Qt's drag and drop for a TVyrOLEDrop: a widget whose drags go to the component's
+// drop target, and the drag's QMimeData answered as the target's data object.
+//
+//   auto* control = new TWidgetDropTarget(imageList);  // owned by imageList
+//   VyrOLEDrop1.SetTargetControl(control);
+//   VyrOLEDrop1.OnDropFiles = [this](TMyDragDrop*, const auto& names) { ... };
+//   VyrOLEDrop1.Loaded();
+//
+// The cursor shows what DragOver chose (copy, link, or no drop). A list's own drags
+// (its entries moved inside it) are left to the list.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "drop/DropTarget.h"
+#include "drop/MimeDropData.h"
+
+class QDropEvent;
+class QMimeData;
+class QWidget;
+
+namespace dorix {
+
+class TWidgetDropTarget : public QObject, public TDropTargetControl {
+  Q_OBJECT
+
+ public:
+  // A child of control; a scroll area's viewport takes the drags too.
+  explicit TWidgetDropTarget(QWidget* control);
+  ~TWidgetDropTarget() override;
+
+  void RegisterDragDrop(TMyDragDrop* target) override;
+  QWidget* Control() const { return control_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool IsOwnDrag(const QDropEvent* event) const;
+  void DragEnter(QWidget* widget, QDropEvent* event);
+  void AnswerDragOver(QWidget* widget, QDropEvent* event);
+  void Drop(QWidget* widget, QDropEvent* event);
+  void EndDrag();
+
+  QWidget* control_;
+  QPointer<QWidget> viewport_;
+  bool controlAcceptedDrops_ = false;
+  bool viewportAcceptedDrops_ = false;
+  TMyDragDrop* target_ = nullptr;
+  bool inDrag_ = false;
+  TDropEffect shown_ = deNone;
+};
+
+// The drag's data as the drop target's MIME source; texts converted to UTF-8.
+std::unique_ptr<TMimeSource> MimeSourceOf(const QMimeData* data);
+
+}  // namespace dorix

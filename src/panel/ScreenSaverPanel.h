@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+#include "panel/PanelChoices.h"
+
+class QCheckBox;
+class QComboBox;
+class QProcess;
+class QPushButton;
+
+namespace dorix {
+
+class TMonitorPicture;
+namespace widgets {
+class TFlatPanel;
+class TSpinEdit;
+}  // namespace widgets
+
+// The Screen Saver panel (dorixsaver --screen-saver): the desktop's screen-saver settings
+// as one small window. The chosen saver previews itself inside the monitor picture (the
+// saver started with /p and the picture's screen window); "Settings..." starts it without
+// a switch, which opens its own settings dialog, and "Preview" with /s. Apply writes the
+// choice (PanelChoices.h), OK applies and closes, Cancel closes.
+class TScreenSaverPanel : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TScreenSaverPanel(QWidget* parent = nullptr);
+  ~TScreenSaverPanel() override;
+
+  // The running small preview's process id; 0 when none runs.
+  qint64 PreviewProcessId() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ShowValues(const panel::PanelValues& values);
+  panel::PanelValues Values() const;
+  void Changed();
+  void ChoiceChanged();
+  void SettingsClick();
+  void PreviewClick();
+  void OkClick();
+  bool Apply();
+  void StartPreview();
+  void StopPreview();
+  // Runs the chosen saver with the arguments while the panel waits, without its small
+  // preview; afterwards the preview starts again, with whatever settings it has now.
+  void RunSaver(const QStringList& arguments);
+
+  widgets::TFlatPanel* TitlePanel;
+  TMonitorPicture* Monitor;
+  QComboBox* SaverCombo;
+  QPushButton* SettingsButton;
+  QPushButton* PreviewButton;
+  widgets::TSpinEdit* WaitEdit;
+  QCheckBox* PasswordCheck;
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
+  QPushButton* ApplyButton;
+
+  std::vector<panel::SaverChoice> choices_;
+  panel::PanelValues shown_;
+  QProcess* preview_ = nullptr;  // the saver inside the monitor picture
+  QProcess* running_ = nullptr;  // the saver's settings dialog or its show
+};
+
+// Opens the panel with the program's look.
+QWidget* OpenScreenSaverPanel();
+
+}  // namespace dorix

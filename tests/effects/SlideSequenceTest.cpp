@@ -1,0 +1,113 @@
+// The next slide's choice without a window: the picture chosen ahead taken only while
+// it fits the show, shows that start further along the list, the effect and direction
+// in their order, and the show's clock as data.
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "effects/SlideSequence.h"
+
+using namespace dorix;
+
+namespace {
+
+const std::vector<std::string> kList{"A", "B", "C", "D"};
+
+EffectSet Only(std::initializer_list<int> effects) {
+  EffectSet set;
+  for (int e : effects) set.set(static_cast<size_t>(e));
+  return set;
+}
+
+}  // namespace
+
+class SlideSequenceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The picture after the current one is chosen with it; the next slide takes it
+  // unless the list or its order changed since, or it was forgotten.
+  void theChoiceAheadHoldsWhileItFits() {
+    SlideSequence s(5);
+    QVERIFY(s.Ahead() == nullptr);
+    QVERIFY(!s.Advance(kList, false));
+    QCOMPARE(s.CurrentPicture(), std::string("A"));
+    QCOMPARE(s.Ahead()->CurrentPicture, std::string("B"));
+    QVERIFY(s.Advance(kList, false));
+    QCOMPARE(s.CurrentPicture(), std::string("B"));
+    // Another list: chosen afresh from the current place.
+    QVERIFY(!s.Advance({"B", "C", "E"}, false));
+    QCOMPARE(s.CurrentPicture(), std::string("E"));
+    // Another order: the same.
+    s.Advance(kList, false);
+    QVERIFY(!s.Advance(kList, true));
+    QVERIFY(s.Advance(kList, true));
+    s.ForgetAhead();
+    QVERIFY(s.Ahead() == nullptr);
+    QVERIFY(!s.Advance(kList, true));
+  }
+
+  void anEmptyListChangesNothing() {
+    SlideSequence s(5);
+    s.Advance(kList, false);
+    QVERIFY(!s.Advance({}, false));
+    QCOMPARE(s.CurrentPicture(), std::string("A"));
+    QVERIFY(s.Ahead() == nullptr);
+  }
+
+  // A show started count pictures on shows list[count] first, in order; shuffled it
+  // still never shows one picture twice running.
+  void startingFurtherOn_data() {
+    QTest::addColumn<int>("count");
+    for (int k : {0, 1, 2, 3, 5}) QTest::newRow(std::to_string(k).c_str()) << k;
+  }
+  void startingFurtherOn() {
+    QFETCH(int, count);
+    SlideSequence inOrder(9);
+    inOrder.Skip(kList, false, count);
+    inOrder.Advance(kList, false);
+    QCOMPARE(inOrder.CurrentPicture(), kList[static_cast<size_t>(count) % kList.size()]);
+    SlideSequence shuffled(9);
+    shuffled.Skip(kList, true, count);
+    std::string last = shuffled.CurrentPicture();
+    for (int i = 0; i < 20; ++i) {
+      shuffled.Advance(kList, true);
+      QVERIFY(shuffled.CurrentPicture() != last);
+      last = shuffled.CurrentPicture();
+    }
+  }
+
+  // The effect is drawn first, then the direction; reversing only where allowed, and
+  // a fixed effect (the demonstration) draws no effect but still a direction.
+  void effectThenDirection() {
+    SlideSequence s(11);
+    Random same(11);
+    const EffectSet enabled = Only({7, 40, 101});
+    int reversed = 0;
+    for (int i = 0; i < 300; ++i) {
+      const SlideEffect e = s.ChooseTransition(enabled, true);
+      QCOMPARE(e.style, ChooseEffect(enabled, same));
+      QVERIFY(e.reverse.has_value());
+      QCOMPARE(*e.reverse, same(3) == 0);
+      reversed += *e.reverse;
+    }
+    QVERIFY2(reversed > 70 && reversed < 130, qPrintable(QString::number(reversed)));
+    const SlideEffect fixed = s.ChooseTransition(enabled, false, 77);
+    QCOMPARE(fixed.style, 77);
+    QVERIFY(!fixed.reverse.has_value());
+    QCOMPARE(s.ChooseTransition(EffectSet{}, false).style, 0);
+  }
+
+  void timingIsData() {
+    QCOMPARE(SlideTiming::kFirstSlideMs, 100);
+    const SlideTiming usual = TimingOf(3, 3);
+    QCOMPARE(usual.intervalMs, 3000);
+    QVERIFY(usual.speed && *usual.speed == (SpeedPreset{4, 30}));
+    const SlideTiming odd = TimingOf(0, 9);
+    QCOMPARE(odd.intervalMs, 0);
+    QVERIFY(!odd.speed);
+  }
+};
+
+QTEST_GUILESS_MAIN(SlideSequenceTest)
+#include "SlideSequenceTest.moc"

@@ -1,0 +1,3 @@
+#pragma once
+#include "base/Geometry.h"
+#include "media/Picture.h"
