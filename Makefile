@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds the programs, and starts the builder on the demo project
 # make show  the same, and starts the program as a finished saver on the demo show
 # make test  installs what is missing, builds, and runs every test through ctest
+# make package  builds what the Debian package ships and writes build/dorixsaver_<version>_<arch>.deb
 BUILD    ?= build
 ASAN     ?= build-asan
 FUZZDIR  ?= build-fuzz
@@ -9,7 +10,7 @@ FUZZ_SECONDS ?= 60
 # ccache, where the machine has it, so that rebuilds in several checkouts share objects.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build programs run show test test-asan bench fuzz format tidy clean
+.PHONY: all deps build programs run show test package test-asan bench fuzz format tidy clean
 
 all: build
 
@@ -35,6 +36,10 @@ show: programs
 
 test: build
 	bash scripts/run-tests.sh $(BUILD) $(ASAN)
+
+package: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target shipped
+	cmake --build $(BUILD) --target deb
 
 # The tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -16,6 +16,7 @@ PACKAGES=(
   webp libheif-examples libvips-tools
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   fonts-dejavu-core
+  debhelper dpkg-dev librsvg2-bin lintian desktop-file-utils appstream bash-completion libglib2.0-bin
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   libxcb-screensaver0-dev qt6-wayland
   dbus sway wtype grim mutter libglib2.0-bin

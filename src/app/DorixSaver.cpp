@@ -14,7 +14,9 @@
 
 #include "app/Faces.h"
 #include "platform/Desktop.h"
+#include "platform/ExePath.h"
 #include "platform/Memory.h"
+#include "platform/ProgramFolders.h"
 #include "runtime/PasswordChange.h"
 #include "runtime/RunMode.h"
 #include "runtime/Settings.h"
@@ -51,6 +53,12 @@ void QuitOnTermination(QObject* face) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
+}
+
+// The name of the desktop entry that starts this program.
+std::string DesktopEntryId() {
+  const std::string installed = dorix::platform::InstalledFolder();
+  return dorix::platform::ExecutablePath().starts_with(installed) ? DORIX_APP_ID : "dorixsaver";
 }
 
 }  // namespace
@@ -93,9 +101,10 @@ int main(int argc, char** argv) {
   if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
-  // The builder's windows belong to its desktop entry (dorixsaver.desktop), which gives
-  // the desktop its name.
-  if (face == Face::Builder) QGuiApplication::setDesktopFileName(QStringLiteral("dorixsaver"));
+  // The builder's windows belong to its desktop entry, which gives the desktop its name
+  // and icon: the package's entry for the installed program, the build's own
+  // (dorixsaver.desktop) for a program in a build tree.
+  if (face == Face::Builder) QGuiApplication::setDesktopFileName(QString::fromStdString(DesktopEntryId()));
   QObject* window = CreateFace(face);
   if (!window) {
     std::fprintf(stderr, "%s: this face of the program is not part of this build\n", argv[0]);

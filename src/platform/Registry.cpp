@@ -1,10 +1,9 @@
 #include "platform/Registry.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 
 #include "platform/IniFile.h"
+#include "platform/ProgramFolders.h"
 
 namespace dorix::registry {
 
@@ -44,7 +43,7 @@ std::string ConfigHome() {
 }
 
 std::string ConfigFolder() {
-  return ConfigHome() + "dorixsaver/";
+  return platform::ConfigFolder();
 }
 
 std::string FilePath() {
@@ -66,10 +65,8 @@ std::optional<int> ReadInteger(const std::string& keyPath, const std::string& va
 }
 
 void WriteString(const std::string& keyPath, const std::string& valueName, const std::string& value) {
-  const std::string folder = ConfigFolder();
-  // Create the folder chain; a failure shows up as the write error below.
-  for (size_t i = 1; i <= folder.size(); ++i)
-    if (i == folder.size() || folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0700);
+  // A folder that cannot be made shows up as the write error below.
+  platform::MakeFolders(ConfigFolder(), 0700);
   IniFile f = Open();
   f.WriteString(Section(keyPath), Name(valueName), value);
 }

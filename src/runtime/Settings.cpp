@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/ExePath.h"
+#include "platform/ProgramFolders.h"
 #include "platform/Registry.h"
 #include "runtime/ProjectSections.h"
 #include "runtime/SettingsFields.h"
@@ -107,13 +108,16 @@ void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
   loc.ExeDir = FolderPart(exePath);
   if (loc.ExeDir.empty()) loc.ExeDir = "./";
 
-  // Started under a mangled short name: the settings file beside us tells the real one.
+  // Beside the program, or the user's own folder where the program's is not theirs.
+  const std::string settingsFolder = platform::SettingsFolder(loc.ExeDir);
+
+  // Started under a mangled short name: the settings file of the real one tells it.
   if (const size_t tilde = loc.SaverName.find('~'); tilde != std::string::npos) {
     std::vector<std::string> names;
-    ListFilesByMask(loc.ExeDir, loc.SaverName.substr(0, tilde) + "*.002", names, false);
+    ListFilesByMask(settingsFolder, loc.SaverName.substr(0, tilde) + "*.002", names, false);
     if (!names.empty()) loc.SaverName = names.front();
   }
-  loc.SettingsFileName = loc.ExeDir + loc.SaverName + ".002";
+  loc.SettingsFileName = settingsFolder + loc.SaverName + ".002";
 
   for (const std::string& key :
        {"Software\\Quillon\\" + loc.SaverName, std::string("Software\\Quillon\\DorixSaver")}) {
@@ -122,6 +126,9 @@ void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
       break;
     }
   }
+  // An installed program that no key points elsewhere (its first start) is its own
+  // installation: Compile/ and sample/ are found there.
+  if (loc.InstallDir.empty()) loc.InstallDir = platform::DefaultInstallFolder(loc.ExeDir);
 }
 
 void LoadSettingsFile(SaverContext& ctx) {

@@ -86,8 +86,10 @@ struct SaverContext {
 SaverContext& Saver();
 
 // Names of the run-time location for an executable at exePath: base name, folder,
-// the short-name rule, the settings file beside it, and the installation folder from
-// the registry (kept as it was when no key opens).
+// the short-name rule, the settings file (beside it, or in the user's configuration
+// folder where its folder is not the user's, platform/ProgramFolders), and the
+// installation folder from the registry (kept as it was when no key opens, except that
+// an installed program falls back to its own folder).
 void ComputeLocation(SaverContext& ctx, const std::string& exePath);
 // Reads ctx.Location.SettingsFileName into ctx.Setting (opening the file once).
 void LoadSettingsFile(SaverContext& ctx);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "builder/project/InstallScript.h"
+#include "platform/ProgramFolders.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::builder;
@@ -419,6 +420,33 @@ class InstallScriptTest : public QObject {
     }
     chmod(names.compileDir.c_str(), 0755);
     QVERIFY(!QFile::exists(QString::fromStdString(names.ScriptFile())) || !blocker.isEmpty());
+  }
+
+  // An installed builder's folders are the system's: its compiler is found there, its
+  // work files go to the user's cache folder, and the script takes the readme and the
+  // settings file from there.
+  void installedBuilderWorksInTheUsersCache() {
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(dir_->Path("cache")));
+    dorix::platform::UseInstalledFolder(dir_->Path("inst/"));
+    Random random(7);
+    const BuildNames names = MakeBuildNames("/Out/setup", "Beach", dir_->Path("inst/"), dir_->Path("inst/"),
+                                            dir_->Path("inst/"), random);
+    dorix::platform::UseInstalledFolder("");
+    const std::string work = dir_->Path("cache/dorixsaver/Compile/");
+    QCOMPARE(names.CompilerFile(), dir_->Path("inst/Compile/dorixbuild.exe"));
+    QCOMPARE(names.ScriptFile(), work + "temp.iss");
+    BuildProject project;
+    project.readme = "Hi";
+    const QStringList lines = Lines(Script(names, project));
+    QVERIFY(lines.contains(
+        QString::fromStdString("Source:\"" + work + "Readme.txt\"; DestDir: \"{app}\\\"; flags: isreadme")));
+    QVERIFY(lines.contains(QString::fromStdString(
+        "Source:\"" + work + "Beach.002\"; DestDir: \"{sys}\\\"; DestName: \"Beach.002\"")));
+    QCOMPARE(QDir(QString::fromStdString(work)).entryList(QDir::Files),
+             (QStringList{"Beach.002", "Readme.txt", "temp.iss"}));
+    QCOMPARE(QDir(dir_->Path("inst/Compile").c_str()).entryList(QDir::Files), QStringList{"dorixbuild.exe"});
+    CleanUpBuildFiles(names);
+    QCOMPARE(QDir(QString::fromStdString(work)).entryList(QDir::Files), QStringList{});
   }
 
   void cleanUpRemovesTheBuildFiles() {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "TransitionsTestUtil.h"
+#include "platform/ProgramFolders.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
 #include "support/TestSupport.h"
@@ -191,6 +192,55 @@ class SettingsTest : public QObject {
     QCOMPARE(Load("Other", "").Location.InstallDir, dir_->Path("builder/"));
     registry::WriteString("Software\\Quillon\\Other", "Unrelated", "x");  // key without a default value
     QCOMPARE(Load("Other", "").Location.InstallDir, std::string("/"));
+  }
+
+  // An installed builder reads and writes its settings file in the user's configuration
+  // folder, and is its own installation until a key names another; a build tree keeps
+  // both beside it, as before.
+  void installedProgramKeepsItsSettingsWithTheUser_data() {
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<bool>("key");
+    QTest::addColumn<QString>("settingsFile");
+    QTest::addColumn<QString>("installDir");
+    QTest::newRow("installed, first start")
+        << "usr/lib/dorixsaver/" << false << "config/dorixsaver/dorixsaver.002"
+        << "usr/lib/dorixsaver/";
+    QTest::newRow("installed, a key") << "usr/lib/dorixsaver/" << true << "config/dorixsaver/dorixsaver.002"
+                                      << "keyed/";
+    QTest::newRow("build tree") << "build/" << false << "build/dorixsaver.002"
+                                << "";
+    QTest::newRow("build tree, a key") << "build/" << true << "build/dorixsaver.002"
+                                       << "keyed/";
+  }
+  void installedProgramKeepsItsSettingsWithTheUser() {
+    QFETCH(QString, programFolder);
+    QFETCH(bool, key);
+    QFETCH(QString, settingsFile);
+    QFETCH(QString, installDir);
+    platform::UseInstalledFolder(dir_->Path("usr/lib/dorixsaver/"));
+    const std::string program = dir_->Path(programFolder.toStdString());
+    dir_->Write(programFolder.toStdString() + "dorixsaver", "");
+    dir_->Write("config/dorixsaver/dorixsaver.002", "[Pictures]\nt1.jpg=1\n");
+    dir_->Write("build/dorixsaver.002", "[Pictures]\nt2.jpg=1\n");
+    for (const char* picture : {"usr/lib/dorixsaver/t1.jpg", "build/t2.jpg"}) dir_->Write(picture, "x");
+    if (key) registry::WriteString("Software\\Quillon\\DorixSaver", "", dir_->Path("keyed"));
+    SaverContext ctx;
+    LoadSettings(ctx, program + "dorixsaver");
+    platform::UseInstalledFolder("");
+    QCOMPARE(ctx.Location.ExeDir, program);
+    QCOMPARE(ctx.Location.SettingsFileName, dir_->Path(settingsFile.toStdString()));
+    QCOMPARE(ctx.Location.InstallDir,
+             installDir.isEmpty() ? std::string() : dir_->Path(installDir.toStdString()));
+    // Read from there, with its media found beside the program.
+    QCOMPARE(ctx.Setting.PictureList.size(), size_t{1});
+    QCOMPARE(FileNamePart(ctx.Setting.PictureList[0]),
+             std::string(programFolder.startsWith("usr") ? "t1.jpg" : "t2.jpg"));
+    // Saving writes there too, and nothing lands beside an installed program.
+    SaveSettings(ctx);
+    QVERIFY(QFile::exists(QString::fromStdString(ctx.Location.SettingsFileName)));
+    if (programFolder.startsWith("usr"))
+      QCOMPARE(QDir(QString::fromStdString(program)).entryList(QDir::Files),
+               (QStringList{"dorixsaver", "t1.jpg"}));
   }
 
   void shortNameFindsTheRealOne() {

@@ -9,6 +9,7 @@
 
 #include "installer/Payload.h"
 #include "platform/ExePath.h"
+#include "platform/ProgramFolders.h"
 #include "platform/ScreenSaverInstall.h"
 #include "runtime/Settings.h"
 
@@ -72,7 +73,7 @@ const Field kFields[] = {
     {"OutputBase", [](const LineContext& c) { return MachineValue(FileBaseName(c.names.outputFile)); }},
     {"ExeDir", [](const LineContext& c) { return MachineValue(c.names.exeDir); }},
     {"SystemFolder", [](const LineContext& c) { return MachineValue(c.names.systemFolder); }},
-    {"CompileDir", [](const LineContext& c) { return MachineValue(c.names.compileDir); }},
+    {"WorkDir", [](const LineContext& c) { return MachineValue(c.names.workDir); }},
     {"NewSettingsFile", [](const LineContext& c) { return MachineValue(c.names.NewSettingsFile()); }},
     {"NewSettingsName",
      [](const LineContext& c) { return TargetValue(FileNamePart(c.names.NewSettingsFile())); }},
@@ -181,7 +182,7 @@ const std::array<ScriptLine, 25> kScriptLines{{
     {11, LineWhen::PerPicture, "Source:\"$(Path)\"; DestDir: \"{app}\\sample\"$(DestName)"},
     {12, LineWhen::PerMusic, "Source:\"$(Path)\"; DestDir: \"{app}\\sample\"$(DestName)"},
     {13, LineWhen::WithMusic, "Source:\"$(SystemFolder)MPEGDLL.DLL\"; DestDir: \"{sys}\\\""},
-    {14, LineWhen::WithReadme, "Source:\"$(CompileDir)Readme.txt\"; DestDir: \"{app}\\\"; flags: isreadme"},
+    {14, LineWhen::WithReadme, "Source:\"$(WorkDir)Readme.txt\"; DestDir: \"{app}\\\"; flags: isreadme"},
     {15, LineWhen::Always,
      "Source:\"$(NewSettingsFile)\"; DestDir: \"{sys}\\\"; DestName: \"$(NewSettingsName)\""},
     {16, LineWhen::Always, "[Registry]"},
@@ -273,6 +274,7 @@ BuildNames MakeBuildNames(const std::string& chosenOutput, const std::string& na
   BuildNames n;
   n.outputFile = InstallerFileName(chosenOutput);
   n.compileDir = installDir + "Compile/";
+  n.workDir = platform::BuildWorkFolder(exeDir, n.compileDir);
   n.newSaverName = NewSaverName(nameField, n.outputFile, random);
   n.exeDir = exeDir;
   n.systemFolder = systemFolder;

@@ -47,14 +47,15 @@ inline constexpr size_t kMaxSaverNameBytes = 200;
 struct BuildNames {
   std::string exeDir;        // the builder's folder: DorixSaver.scr and DorixSaver.001
   std::string systemFolder;  // where mpegdll.dll lies
-  std::string compileDir;    // InstallDir + "Compile/"
+  std::string compileDir;    // InstallDir + "Compile/": the compiler
+  std::string workDir;       // the work files: compileDir, or the user's own folder (installed builder)
   std::string outputFile;    // the installer to write
   std::string newSaverName;
 
   std::string NewSaverFile() const { return newSaverName + ".scr"; }
-  std::string NewSettingsFile() const { return compileDir + newSaverName + ".002"; }
-  std::string ScriptFile() const { return compileDir + "temp.iss"; }
-  std::string ReadmeFile() const { return compileDir + "Readme.txt"; }
+  std::string NewSettingsFile() const { return workDir + newSaverName + ".002"; }
+  std::string ScriptFile() const { return workDir + "temp.iss"; }
+  std::string ReadmeFile() const { return workDir + "Readme.txt"; }
   std::string CompilerFile() const { return compileDir + "dorixbuild.exe"; }
   // Where the compiler writes the installer: the output folder, the output file's base
   // name and ".exe". It is outputFile itself unless the chosen name ends otherwise
@@ -63,7 +64,7 @@ struct BuildNames {
 };
 
 // Steps 2 to 7 of a build click: the ".exe" rule, CompileDir (relative "Compile/" when
-// installDir is empty), the new saver's name.
+// installDir is empty) and the folder of the work files, the new saver's name.
 BuildNames MakeBuildNames(const std::string& chosenOutput, const std::string& nameField,
                           const std::string& installDir, const std::string& exeDir,
                           const std::string& systemFolder, Random& random);
