@@ -21,6 +21,9 @@
 # a build with ccache as its launcher gets it through the launcher's environment.
 option(DORIX_PCH "Precompile the Qt headers" ON)
 
+# The launcher as the user gave it, for what starts a build of its own.
+set(DORIX_COMPILER_LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
+
 if(DORIX_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
     ${CMAKE_CXX_COMPILER_LAUNCHER})
