@@ -45,7 +45,9 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     SlideTimer.start();
     // Once the caller has placed the show on its list (StartFurtherOn), the first
     // picture is decoded while the windows open, rather than from the first tick on.
-    QTimer::singleShot(0, this, &TRunDorixscreen::PrefetchFirst);
+    FirstPrefetch.setSingleShot(true);
+    connect(&FirstPrefetch, &QTimer::timeout, this, &TRunDorixscreen::PrefetchFirst);
+    FirstPrefetch.start(0);
   } catch (...) {
     // A driver that could not be built completely shows what it has.
   }

@@ -59,6 +59,7 @@ class TRunDorixscreen : public QObject {
 
   // The one-shot timer that starts each slide.
   QTimer SlideTimer;
+  QTimer FirstPrefetch;
 
  private:
   void SlideTick();
