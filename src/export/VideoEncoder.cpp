@@ -81,7 +81,6 @@ AVDictionary* Options(const char* pairs) {
   return options;
 }
 
-
 }  // namespace
 
 const char* VideoExtensions() {

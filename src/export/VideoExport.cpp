@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/FileName.h"
 #include "export/MusicTrack.h"
 #include "export/ShowRenderer.h"
 #include "export/VideoEncoder.h"
@@ -14,7 +15,6 @@
 namespace dorix {
 
 namespace {
-
 
 // The music gets its own generator, so that the pictures' choices stay the show's.
 constexpr uint64_t kMusicSeedSalt = 0x6d75736963ULL;
@@ -50,7 +50,7 @@ void DropBrokenPictures(TSaverSetting& setting, ShowMedia& media, std::vector<st
         good.insert(path);
       } else {
         broken.insert(path);
-        warnings.push_back("picture left out: " + path + ": " + error);
+        warnings.push_back(std::string("picture left out: ").append(path).append(": ").append(error));
       }
     }
     if (good.count(path)) kept.push_back(path);

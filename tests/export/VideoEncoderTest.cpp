@@ -28,7 +28,8 @@ class VideoEncoderTest : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, video);
     QCOMPARE(IsVideoFileName(name.toStdString()), video);
-    QTEST(QString::fromStdString(VideoFileName(name.toStdString(), VideoFileTypes().front())), "withFallback");
+    QTEST(QString::fromStdString(VideoFileName(name.toStdString(), VideoFileTypes().front())),
+          "withFallback");
   }
 };
 
