@@ -14,6 +14,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstdint>
 #include <exception>
 #include <span>
 #include <string_view>
@@ -63,6 +64,36 @@ QWidget* MakeControl(const DistributeControl& row) {
   }
   control->setObjectName(Text(row.Control));
   return control;
+}
+
+// A control's value as DistributeOptions keeps it: a button's mark as 0 or 1, a
+// colour's bits, a spin edit's number.
+int64_t ValueOf(DistributeKind kind, const QWidget* control) {
+  switch (kind) {
+    case DistributeKind::Radio:
+    case DistributeKind::Check:
+      return static_cast<const QAbstractButton*>(control)->isChecked() ? 1 : 0;
+    case DistributeKind::Colour:
+      return static_cast<const widgets::TColorComboBox*>(control)->Value();
+    case DistributeKind::Spin:
+      return static_cast<const widgets::TSpinEdit*>(control)->Value();
+  }
+  return 0;
+}
+
+void SetValueOf(DistributeKind kind, QWidget* control, int64_t value) {
+  switch (kind) {
+    case DistributeKind::Radio:
+    case DistributeKind::Check:
+      static_cast<QAbstractButton*>(control)->setChecked(value != 0);
+      break;
+    case DistributeKind::Colour:
+      static_cast<widgets::TColorComboBox*>(control)->SetValue(static_cast<uint32_t>(value));
+      break;
+    case DistributeKind::Spin:
+      static_cast<widgets::TSpinEdit*>(control)->SetValue(static_cast<int>(value));
+      break;
+  }
 }
 
 }  // namespace
@@ -203,41 +234,15 @@ void TDistributeConfigForm::FormShow() {
 void TDistributeConfigForm::ShowOptions(const DistributeOptions& o) {
   const std::span<const DistributeControl> rows = DistributeControls();
   for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string_view name = rows[i].Control;
-    switch (rows[i].Kind) {
-      case DistributeKind::Radio:
-      case DistributeKind::Check:
-        controls_[i]->setEnabled(o.Offered(name));
-        static_cast<QAbstractButton*>(controls_[i])->setChecked(o.Checked(name));
-        break;
-      case DistributeKind::Colour:
-        static_cast<widgets::TColorComboBox*>(controls_[i])->SetValue(static_cast<uint32_t>(o.Number(name)));
-        break;
-      case DistributeKind::Spin:
-        static_cast<widgets::TSpinEdit*>(controls_[i])->SetValue(static_cast<int>(o.Number(name)));
-        break;
-    }
+    controls_[i]->setEnabled(o.Offered(rows[i].Control));
+    SetValueOf(rows[i].Kind, controls_[i], o.Number(rows[i].Control));
   }
 }
 
 DistributeOptions TDistributeConfigForm::ShownOptions() const {
   DistributeOptions o;
   const std::span<const DistributeControl> rows = DistributeControls();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const std::string_view name = rows[i].Control;
-    switch (rows[i].Kind) {
-      case DistributeKind::Radio:
-      case DistributeKind::Check:
-        o.SetChecked(name, static_cast<QAbstractButton*>(controls_[i])->isChecked());
-        break;
-      case DistributeKind::Colour:
-        o.SetNumber(name, static_cast<widgets::TColorComboBox*>(controls_[i])->Value());
-        break;
-      case DistributeKind::Spin:
-        o.SetNumber(name, static_cast<widgets::TSpinEdit*>(controls_[i])->Value());
-        break;
-    }
-  }
+  for (size_t i = 0; i < rows.size(); ++i) o.SetNumber(rows[i].Control, ValueOf(rows[i].Kind, controls_[i]));
   return o;
 }
 

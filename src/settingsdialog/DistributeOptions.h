@@ -50,9 +50,11 @@ class DistributeOptions {
  public:
   DistributeOptions();  // nothing checked, every number 0, every box offered
 
-  // Radio and Check: the mark. Colour and Spin: the value (a colour's bits).
+  // Radio and Check: the mark.
   bool Checked(std::string_view control) const;
   void SetChecked(std::string_view control, bool checked);
+  // Every kind: the value; a mark as 0 or 1 (any other number is checked), a colour's
+  // bits.
   int64_t Number(std::string_view control) const;
   void SetNumber(std::string_view control, int64_t value);
   bool Offered(std::string_view control) const;
