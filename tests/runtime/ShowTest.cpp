@@ -186,22 +186,37 @@ class ShowTest : public dorix::test::ShowFixture {
     QVERIFY(compact->Surface()->PadToClient);
   }
 
+  // The demonstration shows t1.jpg and t2.jpg from beside the program in turn, whatever
+  // the case of their names and whatever the list holds, compact; its one effect runs
+  // once the list has pictures (without, no slide begins and the surface keeps its
+  // first style).
+  void demonstrationAlternates_data() {
+    QTest::addColumn<QStringList>("names");  // of t1.jpg and t2.jpg
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<int>("style");
+    QTest::newRow("as shipped, a list beside")
+        << QStringList{"t1.jpg", "t2.jpg"} << QStringList{"anything"} << 77;
+    QTest::newRow("names in any case, no list") << QStringList{"T1.JPG", "t2.Jpg"} << QStringList{} << 101;
+  }
   void demonstrationAlternates() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, list);
+    const QString first = names[0], second = names[1];
     QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
-    Picture("exe/t1.jpg", Qt::red);
-    Picture("exe/t2.jpg", Qt::blue);
+    Picture("exe/" + first.toStdString(), Qt::red);
+    Picture("exe/" + second.toStdString(), Qt::blue);
     ctx_.Location.ExeDir = dir_->Path("exe/");
     QWidget window;
     window.resize(320, 240);
     TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
     driver.SlideTimer.stop();
-    ctx_.Setting.PictureList = {"anything"};
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t1.jpg"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.jpg"));
+    for (const QString& entry : list) ctx_.Setting.PictureList.push_back(entry.toStdString());
+    for (const QString& shown : {first, second, first}) {
+      driver.NextPicture();
+      QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/" + shown.toStdString()));
+    }
     driver.BeginSlide();
-    QCOMPARE(static_cast<int>(driver.Surface()->Style()), 77);
+    QTEST(static_cast<int>(driver.Surface()->Style()), "style");
     QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
   }
 
@@ -217,24 +232,6 @@ class ShowTest : public dorix::test::ShowFixture {
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), ctx_.Setting.PictureList[0], 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Picture().IsEmpty(), 4000);
     QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
-  }
-
-  // The demonstration pictures t1.jpg and t2.jpg are found whatever the case of their names.
-  void demonstrationPicturesIgnoreCase() {
-    QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
-    Picture("exe/T1.JPG", Qt::red);
-    Picture("exe/t2.Jpg", Qt::blue);
-    ctx_.Location.ExeDir = dir_->Path("exe/");
-    QWidget window;
-    window.resize(320, 240);
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
-    driver.SlideTimer.stop();
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.Jpg"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
   }
 
   // Letting go of a picture decoded ahead never waits for its decode: this one reads
