@@ -13,6 +13,8 @@
 using namespace dorix;
 using namespace dorix::test;
 
+Q_DECLARE_METATYPE(std::vector<int>)
+
 namespace {
 
 // FNV-1a, 64 bits: small, and every byte moves the result.
@@ -127,6 +129,45 @@ class StyleFramesTest : public QObject {
       ++wrong;
     }
     QCOMPARE(wrong, 0);
+  }
+
+  // A frame drawn over the last one of its run redraws only what changed; it must be
+  // the frame drawn from scratch, whichever way the run goes: forwards in small and
+  // coarse steps, in reverse, and jumping back and forth as a caller in manual mode may.
+  void framesAfterTheLastAreTheFramesFromScratch_data() {
+    QTest::addColumn<std::vector<int>>("run");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("reverse");
+    std::vector<int> by4, by10;
+    for (int p = 0; p <= 100; p += 4) by4.push_back(p);
+    for (int p = 0; p <= 100; p += 10) by10.push_back(p);
+    QTest::newRow("forwards, step 4") << by4 << 4 << false;
+    QTest::newRow("forwards, step 10") << by10 << 10 << false;
+    QTest::newRow("reverse, step 10") << std::vector<int>(by10.rbegin(), by10.rend()) << 10 << true;
+    QTest::newRow("back and forth") << std::vector<int>{37, 13, 50, 99, 1, 64, 88, 88, 60, 100, 30} << 4
+                                    << false;
+  }
+  void framesAfterTheLastAreTheFramesFromScratch() {
+    QFETCH(std::vector<int>, run);
+    QFETCH(int, step);
+    QFETCH(bool, reverse);
+    for (const auto& size : kSizes) {
+      const int w = size[0], h = size[1];
+      const Bitmap oldImage = NoiseBitmap(w, h, 3), newImage = NoiseBitmap(w, h, 4);
+      for (int style = 1; style <= 127; ++style) {
+        FrameRenderer following, fresh;
+        Random r1(style), r2(style);
+        Bitmap kept(w, h);
+        for (int p : run) {
+          following.RenderRun(style, p, step, reverse, oldImage, newImage, kept, r1, {},
+                              FrameStart::AfterLastFrame);
+          Bitmap alone(w, h);
+          fresh.RenderRun(style, p, step, reverse, oldImage, newImage, alone, r2);
+          if (!(kept == alone))
+            QFAIL(qPrintable(QString("style %1 at %2, %3x%4").arg(style).arg(p).arg(w).arg(h)));
+        }
+      }
+    }
   }
 };
 
