@@ -61,6 +61,7 @@ template <typename Prepare, typename Work, typename AlsoWork>
 void Measure(benchmark::State& state, Pictures& pics, Prepare prepare, Work work, AlsoWork alsoWork) {
   std::vector<double> frame, floor, also;
   for (auto _ : state) {
+    const double start = ThreadSeconds();
     prepare();
     const double t0 = ThreadSeconds();
     work();
@@ -73,7 +74,9 @@ void Measure(benchmark::State& state, Pictures& pics, Prepare prepare, Work work
     frame.push_back(t1 - t0);
     floor.push_back(t2 - t1);
     also.push_back(t3 - t2);
-    state.SetIterationTime(frame.back());
+    // The whole iteration counts towards the benchmark's minimum time, so that a frame
+    // much quicker than the ones around it does not multiply the iterations.
+    state.SetIterationTime(t3 - start);
   }
   const double fastest = *std::min_element(frame.begin(), frame.end());
   const double floorFastest = *std::min_element(floor.begin(), floor.end());
