@@ -58,8 +58,11 @@ fuzz: deps
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# clang-tidy reads the build's compile commands without the precompiled Qt header:
+# clang cannot read GCC's, and each file must include what it uses anyway.
 tidy: build
-	git ls-files 'src/*.cpp' | xargs clang-tidy -p $(BUILD) --quiet
+	bash scripts/tidy-commands.sh $(BUILD)
+	git ls-files 'src/*.cpp' | xargs clang-tidy -p $(BUILD)/tidy --quiet
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZDIR)

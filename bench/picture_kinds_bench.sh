@@ -2,7 +2,9 @@
 # Today's picture kinds fitted to 1920x1080, side by side with vipsthumbnail of the same
 # file: the whole process's wall and CPU time (best of RUNS) and its peak memory.
 # Inputs are photo-like pictures made once into <build>/bench-data: a 24-megapixel
-# WebP and PNG, a 12-megapixel and a 48-megapixel HEIC.
+# WebP and PNG, a 12-megapixel and a 48-megapixel HEIC with sensor noise, and a
+# 48-megapixel HEIC without it, as a phone's own noise reduction leaves its photos
+# (10 MB against 35 MB: libheif holds the coded data more than once).
 #
 # Both tools write an uncompressed picture (ours a BMP, vipsthumbnail its own .v
 # format), so that neither pays for compressing its output.
@@ -17,20 +19,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$data"
 
-# Smooth light, texture and sensor noise, as a camera sees a scene.
-photo() {  # name width height
-  local f="$data/$1.png"
+# Smooth light, texture and (unless told "clean") sensor noise, as a camera sees a scene.
+photo() {  # name width height [clean]
+  local f="$data/$1.png" noise=(-attenuate 0.3 +noise Gaussian)
   [ -f "$f" ] && return
+  [ "${4:-}" = clean ] && noise=()
   echo "making $f ($2x$3)" >&2
-  convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize "$2x$3!" -attenuate 0.3 +noise Gaussian \
-    -depth 8 "$f"
+  convert -seed 7 -size 1500x1000 plasma:fractal -blur 0x1 -resize "$2x$3!" "${noise[@]}" -depth 8 "$f"
 }
 photo photo24 6000 4000
 photo photo12 4032 3024
 photo photo48 8064 6048
+photo phone48 8064 6048 clean
 [ -f "$data/photo24.webp" ] || cwebp -quiet -q 90 "$data/photo24.png" -o "$data/photo24.webp"
-for n in 12 48; do
-  [ -f "$data/photo$n.heic" ] || { echo "making photo$n.heic" >&2; heif-enc -q 80 "$data/photo$n.png" -o "$data/photo$n.heic"; }
+for n in photo12 photo48 phone48; do
+  [ -f "$data/$n.heic" ] || { echo "making $n.heic" >&2; heif-enc -q 80 "$data/$n.png" -o "$data/$n.heic"; }
 done
 
 # best wall, best CPU (user + system), worst peak KB of RUNS runs of a command
@@ -46,10 +49,10 @@ measure() {
   echo "$best_wall $best_cpu $peak"
 }
 
-cat "$data"/photo*.{webp,png,heic} > /dev/null  # warm the page cache
+cat "$data"/photo*.{webp,png,heic} "$data"/phone48.heic > /dev/null  # warm the page cache
 printf '%-14s %10s %10s %10s | %10s %10s %10s | %s\n' picture "ours s" "CPU s" "peak MB" "vips s" "CPU s" \
   "peak MB" "time ratio"
-for f in photo24.webp photo24.png photo12.heic photo48.heic; do
+for f in photo24.webp photo24.png photo12.heic photo48.heic phone48.heic; do
   read -r ow oc om < <(measure "$build/dorixtool" picture "$data/$f" "$work/out.bmp" --size 1920x1080)
   read -r vw vc vm < <(measure vipsthumbnail "$data/$f" --size 1920x1080 -o "$work/out.v")
   awk -v f="$f" -v ow="$ow" -v oc="$oc" -v om="$om" -v vw="$vw" -v vc="$vc" -v vm="$vm" 'BEGIN {

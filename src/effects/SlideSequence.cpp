@@ -75,6 +75,12 @@ bool SlideSequence::Advance(const std::vector<std::string>& list, bool randomIma
   return fromAhead;
 }
 
+void SlideSequence::ChooseAhead(const std::vector<std::string>& list, bool randomImage) {
+  if (ahead_ || list.empty()) return;
+  ahead_ = ChosenAhead{cursor_, list, randomImage};
+  ChooseNextPicture(ahead_->list, randomImage, ahead_->cursor, random_);
+}
+
 void SlideSequence::Skip(const std::vector<std::string>& list, bool randomImage, int count) {
   ahead_.reset();
   for (int i = 0; i < count; ++i) ChooseNextPicture(list, randomImage, cursor_, random_);

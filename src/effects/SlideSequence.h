@@ -94,6 +94,10 @@ class SlideSequence {
   // The picture after the current one; nothing before the first slide, for an empty
   // list, or once forgotten.
   const PictureCursor* Ahead() const { return ahead_ ? &ahead_->cursor : nullptr; }
+  // Chooses the next slide's picture ahead now, with the draws Advance would make for
+  // it, so that the first picture of a show can be decoded while its windows open.
+  // Nothing when one is chosen already or the list is empty.
+  void ChooseAhead(const std::vector<std::string>& list, bool randomImage);
   // The next slide chooses afresh (what was chosen ahead no longer fits the show).
   void ForgetAhead() { ahead_.reset(); }
   // Moves on count pictures without showing them: a show that starts count pictures

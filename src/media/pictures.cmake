@@ -28,7 +28,6 @@ add_library(dorix_media_core STATIC
 target_include_directories(dorix_media_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(dorix_media_core PUBLIC dorix_base dorix_media_kinds PRIVATE JPEG::JPEG GIF::GIF PNG::PNG Threads::Threads
   PkgConfig::LCMS2 PkgConfig::WEBP PkgConfig::HEIF)
-set_target_properties(dorix_media_core PROPERTIES AUTOMOC OFF)
 
 add_library(dorix_media_pictures STATIC
   Dib.cpp
@@ -41,4 +40,3 @@ add_library(dorix_media_pictures STATIC
   RasterReader.cpp
   Wmf.cpp)
 target_link_libraries(dorix_media_pictures PUBLIC dorix_media_core Qt6::Gui)
-set_target_properties(dorix_media_pictures PROPERTIES AUTOMOC OFF)

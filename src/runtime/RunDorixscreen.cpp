@@ -43,6 +43,11 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     SlideTimer.setInterval(SlideTiming::kFirstSlideMs);
     connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
     SlideTimer.start();
+    // Once the caller has placed the show on its list (StartFurtherOn), the first
+    // picture is decoded while the windows open, rather than from the first tick on.
+    FirstPrefetch.setSingleShot(true);
+    connect(&FirstPrefetch, &QTimer::timeout, this, &TRunDorixscreen::PrefetchFirst);
+    FirstPrefetch.start(0);
   } catch (...) {
     // A driver that could not be built completely shows what it has.
   }
@@ -141,6 +146,12 @@ void TRunDorixscreen::NextPicture() {
     if (!holdPrefetch_ && !Surface_->Running()) StartPrefetch();
   } catch (...) {
   }
+}
+
+void TRunDorixscreen::PrefetchFirst() {
+  if (!Surface_ || Demo() || anyShown_ || unshown_ > 0) return;
+  sequence_.ChooseAhead(context_.Setting.PictureList, context_.Setting.RandomImage);
+  StartPrefetch();
 }
 
 void TRunDorixscreen::StartPrefetch() {

@@ -59,11 +59,13 @@ class TRunDorixscreen : public QObject {
 
   // The one-shot timer that starts each slide.
   QTimer SlideTimer;
+  QTimer FirstPrefetch;
 
  private:
   void SlideTick();
   void Trace(const char* what) const;
   void TransitionDone();
+  void PrefetchFirst();
   // The picture the sequence chose ahead is decoded while the current one shows, so a
   // slide never waits for a large photo to decode: from the end of a transition, so
   // that the decode neither competes with the frames for the processor nor holds its

@@ -47,6 +47,33 @@ class SlideSequenceTest : public QObject {
     QVERIFY(!s.Advance(kList, true));
   }
 
+  // Choosing the first picture ahead (to decode it while the show opens) draws what
+  // the first slide would have drawn: a show that does so and one that does not (the
+  // video export) go through the same pictures and effects.
+  void choosingTheFirstAheadChangesNoDraw() {
+    for (const bool shuffled : {false, true}) {
+      SlideSequence early(11), plain(11);
+      early.Skip(kList, shuffled, 2);
+      plain.Skip(kList, shuffled, 2);
+      early.ChooseAhead(kList, shuffled);
+      const std::string first = early.Ahead()->CurrentPicture;
+      early.ChooseAhead(kList, shuffled);  // once chosen, kept
+      QCOMPARE(early.Ahead()->CurrentPicture, first);
+      for (int i = 0; i < 12; ++i) {
+        QVERIFY(early.Advance(kList, shuffled));
+        plain.Advance(kList, shuffled);
+        QCOMPARE(early.CurrentPicture(), plain.CurrentPicture());
+        if (i == 0) QCOMPARE(early.CurrentPicture(), first);
+        // Every effect enabled, so that no draw is rejected and each one shows.
+        QCOMPARE(early.ChooseTransition(EffectSet().set(), true).style,
+                 plain.ChooseTransition(EffectSet().set(), true).style);
+      }
+    }
+    SlideSequence empty(3);
+    empty.ChooseAhead({}, false);
+    QVERIFY(empty.Ahead() == nullptr);
+  }
+
   void anEmptyListChangesNothing() {
     SlideSequence s(5);
     s.Advance(kList, false);

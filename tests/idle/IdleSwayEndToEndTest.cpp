@@ -70,6 +70,23 @@ class IdleSwayEndToEndTest : public QObject {
     return QImage(file);
   }
 
+  // The output's picture once it holds only the given colours (the middle the last
+  // of them), or the last one taken after 10 s.
+  QImage ShotOnceCovered(const QString& output, std::initializer_list<QColor> colours) {
+    QImage shot;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      shot = Shot(output);
+      if (!shot.isNull() &&
+          Near(shot.pixelColor(shot.width() / 2, shot.height() / 2), *(colours.end() - 1)) &&
+          Others(shot, colours) == 0)
+        break;
+      QTest::qWait(200);
+    }
+    return shot;
+  }
+
  private slots:
   void initTestCase() {
     user_ = std::make_unique<PlainUser>();
@@ -142,18 +159,12 @@ class IdleSwayEndToEndTest : public QObject {
              qPrintable(watcher.Log()));
     QVERIFY2(watcher.WaitFor("started", 9000), qPrintable(watcher.Log()));
 
-    QImage primary;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-      primary = Shot("HEADLESS-1");
-      if (!primary.isNull() && Near(primary.pixelColor(400, 300), Qt::blue)) break;
-      QTest::qWait(200);
-    }
+    // Each output's window is mapped in its own time: each is waited for.
+    const QImage primary = ShotOnceCovered("HEADLESS-1", {Qt::black, Qt::blue});
     QCOMPARE(primary.size(), QSize(800, 600));
     QVERIFY2(Near(primary.pixelColor(400, 300), Qt::blue), qPrintable(watcher.Log()));
     QCOMPARE(Others(primary, {Qt::black, Qt::blue}), 0);
-    const QImage second = Shot("HEADLESS-2");
+    const QImage second = ShotOnceCovered("HEADLESS-2", {Qt::black});
     QCOMPARE(second.size(), QSize(640, 480));
     QCOMPARE(Others(second, {Qt::black}), 0);
 
