@@ -4,6 +4,7 @@
 // line and by anything that runs an export on a worker thread.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,11 @@ struct ExportStats {
   double encodeSeconds = 0;   // video and audio encoding and writing
   double audioSeconds = 0;    // decoding and resampling the music
 };
+// The clock the stats are taken with, and the seconds from a mark of it until now.
+using StatsClock = std::chrono::steady_clock;
+inline double SecondsSince(StatsClock::time_point mark) {
+  return std::chrono::duration<double>(StatsClock::now() - mark).count();
+}
 
 struct ExportResult {
   enum Status { Done, Failed, Cancelled };

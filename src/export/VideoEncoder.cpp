@@ -10,8 +10,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -20,6 +18,8 @@ extern "C" {
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "base/FileName.h"
 
 namespace dorix {
 
@@ -59,10 +59,7 @@ constexpr VideoKind kVideoKinds[] = {
 };
 
 const VideoKind* KindOf(const std::string& fileName) {
-  const size_t dot = fileName.find_last_of("./");
-  if (dot == std::string::npos || fileName[dot] != '.') return nullptr;
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = LowerAscii(FileExtension(fileName));
   for (const VideoKind& kind : kVideoKinds)
     if (ext == kind.type.extension) return &kind;
   return nullptr;
@@ -82,11 +79,6 @@ AVDictionary* Options(const char* pairs) {
   AVDictionary* options = nullptr;
   Check(av_dict_parse_string(&options, pairs, "=", "|", 0), "encoder options");
   return options;
-}
-
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 }  // namespace
@@ -274,7 +266,7 @@ struct VideoEncoder::Impl {
         queue.pop_front();
       }
       changed.notify_all();
-      const auto t0 = Clock::now();
+      const auto t0 = StatsClock::now();
       try {
         if (job.audio) {
           Send(audio, audioStream, job.frame);
@@ -287,7 +279,7 @@ struct VideoEncoder::Impl {
         closing = true;
       }
       av_frame_free(&job.frame);
-      workerSeconds += Since(t0);
+      workerSeconds += SecondsSince(t0);
     }
   }
 
@@ -347,7 +339,7 @@ VideoEncoder::~VideoEncoder() = default;
 void VideoEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
   Impl& m = *impl_;
   if (!same || m.videoPts == 0) {
-    const auto t0 = Clock::now();
+    const auto t0 = StatsClock::now();
     // A picture of its own: the encoder's thread may still be reading the last one.
     av_frame_unref(m.picture);
     m.picture->format = AV_PIX_FMT_YUV420P;
@@ -357,7 +349,7 @@ void VideoEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
     const uint8_t* src[1] = {bgrx};
     const int srcStride[1] = {static_cast<int>(stride)};
     sws_scale(m.sws, src, srcStride, 0, m.settings.height, m.picture->data, m.picture->linesize);
-    m.stats.convertSeconds += Since(t0);
+    m.stats.convertSeconds += SecondsSince(t0);
   }
   AVFrame* frame = av_frame_clone(m.picture);
   if (!frame) throw std::runtime_error("out of memory for video");
@@ -391,11 +383,11 @@ void VideoEncoder::Finish() {
   m.StopWorker();
   m.stats.encodeSeconds += m.workerSeconds;
   if (m.failure) std::rethrow_exception(m.failure);
-  const auto t0 = Clock::now();
+  const auto t0 = StatsClock::now();
   Check(av_write_trailer(m.format), "cannot finish " + m.settings.format);
   Check(avio_closep(&m.format->pb), "cannot finish " + m.settings.format);
   m.opened = false;
-  m.stats.encodeSeconds += Since(t0);
+  m.stats.encodeSeconds += SecondsSince(t0);
 }
 
 int64_t VideoEncoder::VideoFrames() const {

@@ -1,6 +1,5 @@
 #include "export/VideoExport.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -8,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/FileName.h"
 #include "export/MusicTrack.h"
 #include "export/ShowRenderer.h"
 #include "export/VideoEncoder.h"
@@ -15,11 +15,6 @@
 namespace dorix {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // The music gets its own generator, so that the pictures' choices stay the show's.
 constexpr uint64_t kMusicSeedSalt = 0x6d75736963ULL;
@@ -55,7 +50,7 @@ void DropBrokenPictures(TSaverSetting& setting, ShowMedia& media, std::vector<st
         good.insert(path);
       } else {
         broken.insert(path);
-        warnings.push_back("picture left out: " + path + ": " + error);
+        warnings.push_back(std::string("picture left out: ").append(path).append(": ").append(error));
       }
     }
     if (good.count(path)) kept.push_back(path);
@@ -86,9 +81,9 @@ class Exporter {
       }
       const uint8_t* pixels = lastFrame_;
       if (changed_ || !pixels) {
-        const auto t0 = Clock::now();
+        const auto t0 = StatsClock::now();
         pixels = lastFrame_ = show_.Frame();
-        stats_.renderSeconds += Since(t0);
+        stats_.renderSeconds += SecondsSince(t0);
       }
       encoder_.WriteVideo(pixels, show_.Stride(), !changed_);
       changed_ = false;
@@ -108,9 +103,9 @@ class Exporter {
     while (soundDone_ < until) {
       const size_t n = static_cast<size_t>(std::min<int64_t>(until - soundDone_, 4096));
       sound_.resize(n * 2);
-      const auto t0 = Clock::now();
+      const auto t0 = StatsClock::now();
       const size_t got = music_->Read(sound_.data(), n);
-      stats_.audioSeconds += Since(t0);
+      stats_.audioSeconds += SecondsSince(t0);
       if (got == 0) return;
       encoder_.WriteAudio(sound_.data(), got);
       soundDone_ += static_cast<int64_t>(got);
@@ -169,11 +164,11 @@ ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const Show
   std::unique_ptr<VideoEncoder> encoder;
   try {
     CheckJob(job);
-    const auto t0 = Clock::now();
+    const auto t0 = StatsClock::now();
     std::unique_ptr<ShowMedia> media = makeMedia(setting, job.width, job.height);
     const size_t listed = setting.PictureList.size();
     DropBrokenPictures(setting, *media, result.warnings);
-    result.stats.renderSeconds += Since(t0);
+    result.stats.renderSeconds += SecondsSince(t0);
     if (setting.PictureList.empty())
       throw std::runtime_error(listed == 0 ? ShowName(job) + " has no pictures"
                                            : "none of the pictures of " + ShowName(job) + " can be shown");
@@ -194,17 +189,17 @@ ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const Show
     for (int i = 0; i < plan.slides && more; ++i) {
       const double start = static_cast<double>(plan.SlideStartMs(i));
       if (!(more = exporter.EmitUntil(start))) break;
-      auto t1 = Clock::now();
+      auto t1 = StatsClock::now();
       const bool running = show.BeginSlide();
-      result.stats.renderSeconds += Since(t1);
+      result.stats.renderSeconds += SecondsSince(t1);
       exporter.Changed();
       ++result.slides;
       // The first step follows the start at once; each later one a Delay after it.
       for (int k = 0; running; ++k) {
         if (!(more = exporter.EmitUntil(start + static_cast<double>(k) * plan.delayMs))) break;
-        t1 = Clock::now();
+        t1 = StatsClock::now();
         const bool done = show.Step();
-        result.stats.renderSeconds += Since(t1);
+        result.stats.renderSeconds += SecondsSince(t1);
         exporter.Changed();
         if (done) break;
       }

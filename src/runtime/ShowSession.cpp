@@ -20,15 +20,11 @@ namespace {
 
 using VerifyScreenSavePwdFn = int (*)(WindowId window);
 
-// The mouse-move messages tolerated within one MouseTimer period.
-constexpr int kMoveBudget = 6;
-
 }  // namespace
 
 ShowSession::ShowSession(SaverContext& context, ShowPlace place, QObject* parent)
     : QObject(parent), context_(context), place_(place) {
   // FormCreate
-  MoveBudget_ = kMoveBudget;
   MouseTimer.setInterval(2000);
   connect(&MouseTimer, &QTimer::timeout, this, &ShowSession::MouseTimerTimer);
   MouseTimer.start();
@@ -213,7 +209,7 @@ void ShowSession::GrabInput(bool grab) {
 }
 
 void ShowSession::MouseTimerTimer() {
-  MoveBudget_ = kMoveBudget;
+  RefillMoveBudget();
   // Keep the display's own blanking away while we are what is on screen.
   if (place_.TakesInput() && open_) platform::Desktop().resetScreenSaver();
 }
@@ -252,7 +248,7 @@ bool ShowSession::PasswordAllowsExit() {
       if (auto verify = reinterpret_cast<VerifyScreenSavePwdFn>(cpl.Symbol("VerifyScreenSavePwd")))
         allowed = verify(main_->winId()) != 0;
     }
-    MoveBudget_ = kMoveBudget;
+    RefillMoveBudget();
     if (!allowed) {
       HideCursor(running_);
       GrabInput(true);

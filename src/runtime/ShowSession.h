@@ -86,7 +86,11 @@ class ShowSession : public QObject {
   ShowPlace place_;
   std::vector<QPointer<ScreenShow>> shows_;
   QPointer<ScreenShow> main_;
-  int MoveBudget_ = 6;
+  // The mouse-move messages tolerated within one MouseTimer period, given back each period
+  // and after a password prompt.
+  static constexpr int kMoveBudget = 6;
+  void RefillMoveBudget() { MoveBudget_ = kMoveBudget; }
+  int MoveBudget_ = kMoveBudget;
   QTimer MouseTimer;
   int nextStart_ = 0;  // how far along the list the next screen show with pictures starts
   bool open_ = false;

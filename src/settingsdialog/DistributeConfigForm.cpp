@@ -1,5 +1,6 @@
 #include "settingsdialog/DistributeConfigForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,7 +14,10 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstdint>
 #include <exception>
+#include <span>
+#include <string_view>
 
 #include "platform/shell/Shell.h"
 #include "settingsdialog/DistributeOptions.h"
@@ -36,6 +40,61 @@ namespace {
 
 // The dialog's client area; a larger desktop font may ask for more.
 constexpr QSize kClientSize(412, 304);
+
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The widget a row of the options table asks for, named and captioned by it.
+QWidget* MakeControl(const DistributeControl& row) {
+  QWidget* control = nullptr;
+  switch (row.Kind) {
+    case DistributeKind::Radio:
+      control = new QRadioButton(Text(row.Caption));
+      break;
+    case DistributeKind::Check:
+      control = new QCheckBox(Text(row.Caption));
+      break;
+    case DistributeKind::Colour:
+      control = new widgets::TColorComboBox;
+      break;
+    case DistributeKind::Spin:
+      control = new widgets::TSpinEdit(row.Min, row.Max);
+      break;
+  }
+  control->setObjectName(Text(row.Control));
+  return control;
+}
+
+// A control's value as DistributeOptions keeps it: a button's mark as 0 or 1, a
+// colour's bits, a spin edit's number.
+int64_t ValueOf(DistributeKind kind, const QWidget* control) {
+  switch (kind) {
+    case DistributeKind::Radio:
+    case DistributeKind::Check:
+      return static_cast<const QAbstractButton*>(control)->isChecked() ? 1 : 0;
+    case DistributeKind::Colour:
+      return static_cast<const widgets::TColorComboBox*>(control)->Value();
+    case DistributeKind::Spin:
+      return static_cast<const widgets::TSpinEdit*>(control)->Value();
+  }
+  return 0;
+}
+
+void SetValueOf(DistributeKind kind, QWidget* control, int64_t value) {
+  switch (kind) {
+    case DistributeKind::Radio:
+    case DistributeKind::Check:
+      static_cast<QAbstractButton*>(control)->setChecked(value != 0);
+      break;
+    case DistributeKind::Colour:
+      static_cast<widgets::TColorComboBox*>(control)->SetValue(static_cast<uint32_t>(value));
+      break;
+    case DistributeKind::Spin:
+      static_cast<widgets::TSpinEdit*>(control)->SetValue(static_cast<int>(value));
+      break;
+  }
+}
 
 }  // namespace
 
@@ -82,25 +141,33 @@ TDistributeConfigForm::TDistributeConfigForm(SaverContext& context, QWidget* par
   widgets::CentreOnDesktop(this);
 }
 
+template <typename W>
+W* TDistributeConfigForm::Control(std::string_view name) const {
+  const size_t row = static_cast<size_t>(&DistributeControlNamed(name) - DistributeControls().data());
+  return static_cast<W*>(controls_[row]);
+}
+
 QWidget* TDistributeConfigForm::BuildOptionsPage() {
   auto* page = new QWidget;
-  OriginalRadio = Named(new QRadioButton(QStringLiteral("Original Size")), "OriginalRadio");
-  StretchRadio = Named(new QRadioButton(QStringLiteral("Stretch")), "StretchRadio");
-  NormalizeRadio = Named(new QRadioButton(QStringLiteral("Normalize")), "NormalizeRadio");
-  RandomizeRadio = Named(new QRadioButton(QStringLiteral("Shuffle")), "RandomizeRadio");
+  for (const DistributeControl& row : DistributeControls()) controls_.push_back(MakeControl(row));
+  OriginalRadio = Control<QRadioButton>("OriginalRadio");
+  StretchRadio = Control<QRadioButton>("StretchRadio");
+  NormalizeRadio = Control<QRadioButton>("NormalizeRadio");
+  RandomizeRadio = Control<QRadioButton>("RandomizeRadio");
+  BackcolorCb = Control<widgets::TColorComboBox>("BackcolorCb");
+  IntervalEdit = Control<widgets::TSpinEdit>("IntervalEdit");
+  SpeedEdit = Control<widgets::TSpinEdit>("SpeedEdit");
+  PlayMusicCheck = Control<QCheckBox>("PlayMusicCheck");
+  CaptionCheck = Control<QCheckBox>("CaptionCheck");
 
+  // The colour and the numbers, each beside its label.
   auto* transition = new QGroupBox(QStringLiteral("Transition Setting"), page);
-  BackcolorCb = Named(new widgets::TColorComboBox(transition), "BackcolorCb");
-  IntervalEdit = Named(new widgets::TSpinEdit(kIntervalMin, kIntervalMax, transition), "IntervalEdit");
-  SpeedEdit = Named(new widgets::TSpinEdit(kSpeedMin, kSpeedMax, transition), "SpeedEdit");
   auto* form = new QFormLayout(transition);
   form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  form->addRow(QStringLiteral("Background Color: "), BackcolorCb);
-  form->addRow(QStringLiteral("Image Interval (secs):"), IntervalEdit);
-  form->addRow(QStringLiteral("Effect Speed:"), SpeedEdit);
-
-  PlayMusicCheck = Named(new QCheckBox(QStringLiteral("Play background music"), page), "PlayMusicCheck");
-  CaptionCheck = Named(new QCheckBox(QStringLiteral("Show Image Caption"), page), "CaptionCheck");
+  const std::span<const DistributeControl> rows = DistributeControls();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].Kind == DistributeKind::Colour || rows[i].Kind == DistributeKind::Spin)
+      form->addRow(Text(rows[i].Caption), controls_[i]);
 
   auto* grid = new QGridLayout(page);
   grid->addWidget(RadioPair(QStringLiteral("Image Size"), OriginalRadio, StretchRadio, page), 0, 0);
@@ -161,30 +228,26 @@ void TDistributeConfigForm::FormShow() {
   TitlePanel->SetCaption(QString::fromStdString(context_.Location.SaverName));
   Memo1->setPlainText(QString::fromStdString(ReadmeText(context_.Location)));
 
-  const DistributeOptions o = OptionsFromSettings(s);
-  StretchRadio->setChecked(o.Stretch);
-  OriginalRadio->setChecked(!o.Stretch);
-  BackcolorCb->SetValue(o.BackgroundColor);
-  IntervalEdit->SetValue(o.ImageInterval);
-  SpeedEdit->SetValue(o.EffectSpeed);
-  RandomizeRadio->setChecked(o.RandomImage);
-  NormalizeRadio->setChecked(!o.RandomImage);
-  PlayMusicCheck->setEnabled(o.PlayMusicEnabled);
-  CaptionCheck->setEnabled(o.CaptionEnabled);
-  PlayMusicCheck->setChecked(o.PlayMusicChecked);
-  CaptionCheck->setChecked(o.CaptionChecked);
+  ShowOptions(OptionsFromSettings(s));
+}
+
+void TDistributeConfigForm::ShowOptions(const DistributeOptions& o) {
+  const std::span<const DistributeControl> rows = DistributeControls();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    controls_[i]->setEnabled(o.Offered(rows[i].Control));
+    SetValueOf(rows[i].Kind, controls_[i], o.Number(rows[i].Control));
+  }
+}
+
+DistributeOptions TDistributeConfigForm::ShownOptions() const {
+  DistributeOptions o;
+  const std::span<const DistributeControl> rows = DistributeControls();
+  for (size_t i = 0; i < rows.size(); ++i) o.SetNumber(rows[i].Control, ValueOf(rows[i].Kind, controls_[i]));
+  return o;
 }
 
 void TDistributeConfigForm::_BtnOKClick() {
-  DistributeOptions o;
-  o.BackgroundColor = BackcolorCb->Value();
-  o.ImageInterval = IntervalEdit->Value();
-  o.Stretch = StretchRadio->isChecked();
-  o.RandomImage = RandomizeRadio->isChecked();
-  o.EffectSpeed = SpeedEdit->Value();
-  o.PlayMusicChecked = PlayMusicCheck->isChecked();
-  o.CaptionChecked = CaptionCheck->isChecked();
-  StoreOptions(o, context_.Setting);
+  StoreOptions(ShownOptions(), context_.Setting);
   try {
     SaveSettings(context_);
   } catch (const std::exception& e) {

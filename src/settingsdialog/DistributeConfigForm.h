@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <string_view>
+#include <vector>
 
 #include "runtime/Settings.h"
+#include "settingsdialog/DistributeOptions.h"
 
 class QCheckBox;
 class QLabel;
@@ -36,6 +39,11 @@ class TDistributeConfigForm : public QDialog {
   QWidget* BuildOptionsPage();
   QWidget* BuildReadmePage();
   QWidget* BuildAboutPage();
+  // The options table's control of that name, as the widget it was made as.
+  template <typename W>
+  W* Control(std::string_view name) const;
+  void ShowOptions(const DistributeOptions& options);
+  DistributeOptions ShownOptions() const;
 
   void FormShow();
   void _BtnOKClick();
@@ -46,6 +54,7 @@ class TDistributeConfigForm : public QDialog {
 
   widgets::TFlatPanel* TitlePanel;
   QTabWidget* PageControl1;
+  std::vector<QWidget*> controls_;  // one a row of DistributeControls(), made from it
   QRadioButton* OriginalRadio;
   QRadioButton* StretchRadio;
   widgets::TColorComboBox* BackcolorCb;

@@ -41,8 +41,11 @@ class BuilderEndToEndTest : public QObject {
     return false;
   }
 
+  // Focus and keys apart: a key that closes a window in a chained call loses its
+  // release, leaving the key held in the X server.
   void Keys(const QString& window, const QStringList& keys) {
-    Tool("xdotool", QStringList{"windowfocus", "--sync", window, "key", "--delay", "50"} + keys);
+    Tool("xdotool", {"windowfocus", "--sync", window});
+    Tool("xdotool", QStringList{"key", "--delay", "50"} + keys);
   }
 
   // Screenshot of the whole screen, kept in the scratch folder.

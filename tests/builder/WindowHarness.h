@@ -50,7 +50,8 @@ struct ShownBuilder {
   explicit ShownBuilder(SaverContext& ctx) : form(std::make_unique<TDorixConfigForm>(ctx)) {
     form->show();
     form->activateWindow();
-    QTest::qWaitForWindowActive(form.get());
+    // Said, not failed: a test whose keys then miss the window fails at its own check.
+    if (!QTest::qWaitForWindowActive(form.get())) qWarning("the builder's window did not become active");
   }
   template <typename W>
   W* Find(const char* name) const {

@@ -189,7 +189,10 @@ class SetupEndToEndTest : public QObject {
       std::unique_ptr<QProcess> asking(m_.Launch(uninstaller, {"--ask"}, nullptr));
       const QString question = dorix::test::WaitForWindow(m_.Env(), "^Uninstall Demo$");
       QVERIFY2(!question.isEmpty(), "no question was asked");
-      dorix::test::RunTool(m_.Env(), "xdotool", {"windowfocus", "--sync", question, "key", key});
+      // Focus and key apart: the dialog closes on the press, and a chained call would
+      // lose the release, leaving the key held in the X server.
+      dorix::test::RunTool(m_.Env(), "xdotool", {"windowfocus", "--sync", question});
+      dorix::test::RunTool(m_.Env(), "xdotool", {"key", key});
       if (QString(key) == "Escape") {
         QVERIFY(asking->waitForFinished(10000));
         QCOMPARE(asking->exitCode(), 0);
@@ -204,7 +207,8 @@ class SetupEndToEndTest : public QObject {
       QVERIFY(!QFile::exists(QString::fromStdString(m_.App("Demo"))));
       const QString notice = dorix::test::WaitForWindow(m_.Env(), "^Uninstall Demo$");
       QVERIFY2(!notice.isEmpty(), "no notice after removing");
-      dorix::test::RunTool(m_.Env(), "xdotool", {"windowfocus", "--sync", notice, "key", "Return"});
+      dorix::test::RunTool(m_.Env(), "xdotool", {"windowfocus", "--sync", notice});
+      dorix::test::RunTool(m_.Env(), "xdotool", {"key", "Return"});
       QVERIFY(asking->waitForFinished(10000));
       QCOMPARE(asking->exitCode(), 0);
     }

@@ -16,6 +16,7 @@
 #include "runtime/ScreenShow.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -27,14 +28,6 @@ constexpr char kScreens[] = R"({"screens": [
   {"name": "left", "x": 0, "y": 0, "width": 320, "height": 240, "dpr": 1.0},
   {"name": "middle", "x": 320, "y": 0, "width": 320, "height": 240, "dpr": 2.0},
   {"name": "right", "x": 640, "y": 0, "width": 200, "height": 150, "dpr": 1.0}]})";
-
-std::string Picture(const Scratch& dir, const std::string& name, QColor color, QSize size = {160, 120}) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  const std::string path = dir.Path(name);
-  image.save(QString::fromStdString(path), "BMP");
-  return path;
-}
 
 // The drivers of the show's screen shows that have pictures, stopped so the test takes
 // the slides: a timer without interval is never started again.
@@ -51,23 +44,17 @@ std::vector<TRunDorixscreen*> Drivers(const ShowSession& session) {
 
 }  // namespace
 
-class ShowSessionTest : public QObject {
+class ShowSessionTest : public dorix::test::ShowFixture {
   Q_OBJECT
-
-  std::unique_ptr<Scratch> dir_;
-  SaverContext ctx_;
 
  private slots:
   void init() {
-    dir_ = std::make_unique<Scratch>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("config")));
-    ctx_ = SaverContext();
-    ctx_.Location.ExeDir = dir_->Path();
+    NewShowScratch();
     ctx_.Setting.ImageInterval = 1;
     ctx_.Setting.EffectSpeed = 1;
     ctx_.Setting.RandomImage = false;
-    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red), Picture(*dir_, "b.bmp", Qt::green),
-                                Picture(*dir_, "c.bmp", Qt::blue), Picture(*dir_, "d.bmp", Qt::yellow)};
+    ctx_.Setting.PictureList = {Picture("a.bmp", Qt::red), Picture("b.bmp", Qt::green),
+                                Picture("c.bmp", Qt::blue), Picture("d.bmp", Qt::yellow)};
   }
 
   void theScreensAreThere() { QCOMPARE(QGuiApplication::screens().size(), 3); }
@@ -144,7 +131,7 @@ class ShowSessionTest : public QObject {
   // Each screen fits and draws its pictures in its own device pixels.
   void eachScreenDrawsInItsOwnDevicePixels() {
     ctx_.Setting.EveryMonitor = true;
-    ctx_.Setting.PictureList = {Picture(*dir_, "big.bmp", Qt::cyan, {2000, 1500})};
+    ctx_.Setting.PictureList = {Picture("big.bmp", Qt::cyan, {2000, 1500})};
     ShowSession session(ctx_, ShowPlace::FullScreen());
     session.OpenShow();
     for (ScreenShow* show : session.Shows()) {

@@ -25,6 +25,7 @@
 #include "runtime/ScreenShow.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -38,21 +39,10 @@ QColor CentreOf(const TDorixscreen* surface) {
   return surface->Picture().Image.pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-std::string Picture(const Scratch& dir, const std::string& name, QColor color, QSize size = {160, 120}) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  const std::string path = dir.Path(name);
-  image.save(QString::fromStdString(path));
-  return path;
-}
-
 }  // namespace
 
-class ShowTest : public QObject {
+class ShowTest : public dorix::test::ShowFixture {
   Q_OBJECT
-
-  std::unique_ptr<Scratch> dir_;
-  SaverContext ctx_;
 
   std::unique_ptr<TRunDorixscreen> Driver(QWidget* window, bool compact = false) {
     auto driver = std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr,
@@ -64,18 +54,15 @@ class ShowTest : public QObject {
 
  private slots:
   void init() {
-    dir_ = std::make_unique<Scratch>();
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir_->Path("config")));
-    ctx_ = SaverContext();
-    ctx_.Location.ExeDir = dir_->Path();
+    NewShowScratch();
     // Relative media names are looked up in the current folder first.
     QDir::setCurrent(QString::fromStdString(dir_->Path()));
     platform::UseSystemFolder(DORIX_BUILD_DIR);
   }
 
   void picturesInOrderShuffledAndEqual() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::green),
-                      c = Picture(*dir_, "c.bmp", Qt::blue);
+    const std::string a = Picture("a.bmp", Qt::red), b = Picture("b.bmp", Qt::green),
+                      c = Picture("c.bmp", Qt::blue);
     QWidget window;
     window.resize(320, 240);
     auto driver = Driver(&window);
@@ -88,7 +75,7 @@ class ShowTest : public QObject {
     }
     QCOMPARE(seen, (std::vector<std::string>{a, b, c, a}));
     // The picture decoded ahead is dropped when the list changes under it.
-    const std::string d = Picture(*dir_, "d.bmp", Qt::yellow);
+    const std::string d = Picture("d.bmp", Qt::yellow);
     ctx_.Setting.PictureList = {c, d};
     driver->NextPicture();
     QCOMPARE(driver->CurrentPicture(), d);
@@ -114,7 +101,7 @@ class ShowTest : public QObject {
   }
 
   void missingPictureKeepsTheOldOne() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red);
+    const std::string a = Picture("a.bmp", Qt::red);
     QWidget window;
     window.resize(320, 240);
     auto driver = Driver(&window);
@@ -127,7 +114,7 @@ class ShowTest : public QObject {
   }
 
   void effectsAndSpeeds() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    const std::string a = Picture("a.bmp", Qt::red), b = Picture("b.bmp", Qt::blue);
     QWidget window;
     window.resize(320, 240);
     ctx_.Setting.PictureList = {a, b};
@@ -158,7 +145,7 @@ class ShowTest : public QObject {
   }
 
   void slidesFollowEachOtherOnTheTimer() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    const std::string a = Picture("a.bmp", Qt::red), b = Picture("b.bmp", Qt::blue);
     ctx_.Setting.PictureList = {a, b};
     ctx_.Setting.RandomImage = false;
     ctx_.Setting.ImageInterval = 1;
@@ -179,7 +166,7 @@ class ShowTest : public QObject {
   }
 
   void captions() {
-    const std::string cat = Picture(*dir_, "cat.bmp", Qt::red);
+    const std::string cat = Picture("cat.bmp", Qt::red);
     QWidget window;
     window.resize(320, 240);
     ctx_.Setting.PictureList = {cat};
@@ -199,28 +186,43 @@ class ShowTest : public QObject {
     QVERIFY(compact->Surface()->PadToClient);
   }
 
+  // The demonstration shows t1.jpg and t2.jpg from beside the program in turn, whatever
+  // the case of their names and whatever the list holds, compact; its one effect runs
+  // once the list has pictures (without, no slide begins and the surface keeps its
+  // first style).
+  void demonstrationAlternates_data() {
+    QTest::addColumn<QStringList>("names");  // of t1.jpg and t2.jpg
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<int>("style");
+    QTest::newRow("as shipped, a list beside")
+        << QStringList{"t1.jpg", "t2.jpg"} << QStringList{"anything"} << 77;
+    QTest::newRow("names in any case, no list") << QStringList{"T1.JPG", "t2.Jpg"} << QStringList{} << 101;
+  }
   void demonstrationAlternates() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, list);
+    const QString first = names[0], second = names[1];
     QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
-    Picture(*dir_, "exe/t1.jpg", Qt::red);
-    Picture(*dir_, "exe/t2.jpg", Qt::blue);
+    Picture("exe/" + first.toStdString(), Qt::red);
+    Picture("exe/" + second.toStdString(), Qt::blue);
     ctx_.Location.ExeDir = dir_->Path("exe/");
     QWidget window;
     window.resize(320, 240);
     TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
     driver.SlideTimer.stop();
-    ctx_.Setting.PictureList = {"anything"};
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t1.jpg"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.jpg"));
+    for (const QString& entry : list) ctx_.Setting.PictureList.push_back(entry.toStdString());
+    for (const QString& shown : {first, second, first}) {
+      driver.NextPicture();
+      QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/" + shown.toStdString()));
+    }
     driver.BeginSlide();
-    QCOMPARE(static_cast<int>(driver.Surface()->Style()), 77);
+    QTEST(static_cast<int>(driver.Surface()->Style()), "style");
     QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
   }
 
   // A damaged first picture is skipped: the show goes on to the next one.
   void damagedFirstPictureIsSkipped() {
-    ctx_.Setting.PictureList = {dir_->Write("bad.jpg", "not a picture"), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.PictureList = {dir_->Write("bad.jpg", "not a picture"), Picture("b.bmp", Qt::blue)};
     ctx_.Setting.RandomImage = false;
     ctx_.Setting.ImageInterval = 1;
     QWidget window;
@@ -232,28 +234,10 @@ class ShowTest : public QObject {
     QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
   }
 
-  // The demonstration pictures t1.jpg and t2.jpg are found whatever the case of their names.
-  void demonstrationPicturesIgnoreCase() {
-    QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
-    Picture(*dir_, "exe/T1.JPG", Qt::red);
-    Picture(*dir_, "exe/t2.Jpg", Qt::blue);
-    ctx_.Location.ExeDir = dir_->Path("exe/");
-    QWidget window;
-    window.resize(320, 240);
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
-    driver.SlideTimer.stop();
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/t2.Jpg"));
-    driver.NextPicture();
-    QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/T1.JPG"));
-  }
-
   // Letting go of a picture decoded ahead never waits for its decode: this one reads
   // from a pipe that only gets its writer seconds later.
   void droppingAPictureDecodedAheadDoesNotWait() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red);
+    const std::string a = Picture("a.bmp", Qt::red);
     const std::string slow = dir_->Path("slow.bmp");
     QCOMPARE(mkfifo(slow.c_str(), 0600), 0);
     ctx_.Setting.PictureList = {a, slow};
@@ -280,7 +264,7 @@ class ShowTest : public QObject {
   // A show event from the window system (a restore after minimising, the map after
   // show()) runs nothing again: no new transition, no music restarted.
   void spontaneousShowRunsNothingAgain() {
-    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red)};
+    ctx_.Setting.PictureList = {Picture("a.bmp", Qt::red)};
     ctx_.Setting.ImageInterval = 60;
     ctx_.Setting.EffectSpeed = 1;
     ShowSession form(ctx_, ShowPlace::FullScreen());
@@ -299,7 +283,7 @@ class ShowTest : public QObject {
   // Closing the show: playlist cleared and music stopped, the transition stopped
   // without its completion, the slide timer off.
   void closingStopsMusicTransitionAndTimer() {
-    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.PictureList = {Picture("a.bmp", Qt::red), Picture("b.bmp", Qt::blue)};
     ctx_.Setting.EffectSpeed = 5;  // a slow transition, still running when we close
     ctx_.Setting.ImageInterval = 1;
     ctx_.Setting.MusicList = {dir_->Write("song.mp3", "not really music")};
@@ -362,7 +346,7 @@ class ShowTest : public QObject {
   // picture taken; reverse on about one slide in three when allowed, never when not;
   // ClearOldImage starting from the bare background; an empty list starting nothing.
   void beginSlide() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    const std::string a = Picture("a.bmp", Qt::red), b = Picture("b.bmp", Qt::blue);
     ctx_.Setting.PictureList = {a, b};
     ctx_.Setting.RandomImage = false;
     ctx_.Setting.BackgroundColor = 0x00ff00;
@@ -416,7 +400,7 @@ class ShowTest : public QObject {
   // The interval counts from the end of a transition: the slide timer is armed by the
   // completion, with ImageInterval seconds, and is off while a transition runs.
   void intervalCountsFromTheEndOfTheTransition() {
-    ctx_.Setting.PictureList = {Picture(*dir_, "a.bmp", Qt::red), Picture(*dir_, "b.bmp", Qt::blue)};
+    ctx_.Setting.PictureList = {Picture("a.bmp", Qt::red), Picture("b.bmp", Qt::blue)};
     ctx_.Setting.ImageInterval = 3;
     ctx_.Setting.EffectSpeed = 5;
     QWidget window;
@@ -551,7 +535,7 @@ class ShowTest : public QObject {
   // windows, opened again with the screen show and driver it kept, which take the new
   // settings and the next picture.
   void showOpensAgainOnTheSameWindow() {
-    const std::string a = Picture(*dir_, "a.bmp", Qt::red), b = Picture(*dir_, "b.bmp", Qt::blue);
+    const std::string a = Picture("a.bmp", Qt::red), b = Picture("b.bmp", Qt::blue);
     ctx_.Setting.PictureList = {a, b};
     ctx_.Setting.RandomImage = false;
     ShowSession form(ctx_, ShowPlace::FullScreen());

@@ -1,5 +1,9 @@
 #include <QtTest>
+#include <map>
+#include <stdexcept>
+#include <string_view>
 
+#include "runtime/SettingsFields.h"
 #include "settingsdialog/DistributeOptions.h"
 #include "support/TestSupport.h"
 
@@ -39,10 +43,10 @@ class DistributeOptionsTest : public QObject {
     s.PlayMusic = playMusic;
     s.ForceHide = forceHide;
     const DistributeOptions o = OptionsFromSettings(s);
-    QTEST(o.PlayMusicEnabled, "musicEnabled");
-    QTEST(o.PlayMusicChecked, "musicChecked");
-    QTEST(o.CaptionEnabled, "captionEnabled");
-    QTEST(o.CaptionChecked, "captionChecked");
+    QTEST(o.Offered("PlayMusicCheck"), "musicEnabled");
+    QTEST(o.Checked("PlayMusicCheck"), "musicChecked");
+    QTEST(o.Offered("CaptionCheck"), "captionEnabled");
+    QTEST(o.Checked("CaptionCheck"), "captionChecked");
   }
 
   void storingWhatWasShownChangesNothingWhenBothBoxesAreOffered() {
@@ -65,6 +69,71 @@ class DistributeOptionsTest : public QObject {
     QCOMPARE(stored.EffectSpeed, s.EffectSpeed);
     QCOMPARE(stored.PlayMusic, s.PlayMusic);
     QCOMPARE(stored.ForceHide, s.ForceHide);
+  }
+
+  void controlsShowTheirFields() {
+    TSaverSetting s;
+    s.Stretch = true;
+    s.RandomImage = false;
+    s.BackgroundColor = 0x80000005;
+    s.ImageInterval = 42;
+    s.EffectSpeed = 2;
+    const DistributeOptions o = OptionsFromSettings(s);
+    QVERIFY(o.Checked("StretchRadio"));
+    QVERIFY(!o.Checked("OriginalRadio"));
+    QVERIFY(o.Checked("NormalizeRadio"));
+    QVERIFY(!o.Checked("RandomizeRadio"));
+    QCOMPARE(o.Number("BackcolorCb"), qint64(0x80000005));
+    QCOMPARE(o.Number("IntervalEdit"), qint64(42));
+    QCOMPARE(o.Number("SpeedEdit"), qint64(2));
+  }
+
+  // What the user changed reaches the record, each control its own field.
+  void changedControlsReachTheirFields() {
+    TSaverSetting s;
+    s.MusicList = {"/music/a.mp3"};
+    s.CaptionPosition = cpBelowImage;
+    DistributeOptions o = OptionsFromSettings(s);
+    o.SetChecked("StretchRadio", true);
+    o.SetChecked("OriginalRadio", false);
+    o.SetChecked("NormalizeRadio", true);
+    o.SetChecked("RandomizeRadio", false);
+    o.SetNumber("BackcolorCb", 0x00FF8000);
+    o.SetNumber("IntervalEdit", 600);
+    o.SetNumber("SpeedEdit", 5);
+    o.SetChecked("PlayMusicCheck", false);
+    o.SetChecked("CaptionCheck", false);
+    TSaverSetting stored = s;
+    StoreOptions(o, stored);
+    QCOMPARE(stored.Stretch, true);
+    QCOMPARE(stored.RandomImage, false);
+    QCOMPARE(stored.BackgroundColor, 0x00FF8000u);
+    QCOMPARE(stored.ImageInterval, 600);
+    QCOMPARE(stored.EffectSpeed, 5);
+    QCOMPARE(stored.PlayMusic, false);
+    QCOMPARE(stored.ForceHide, true);
+    o.SetChecked("CaptionCheck", true);
+    StoreOptions(o, stored);
+    QCOMPARE(stored.ForceHide, false);
+  }
+
+  // Every row names a field of a kind it can hold, the radios come in pairs over one
+  // field, and an unknown control is refused, not skipped.
+  void theTableNamesRealFields() {
+    std::map<std::string_view, int> radios;
+    for (const DistributeControl& row : DistributeControls()) {
+      const SettingsField* field = FindSettingsField(row.Key);
+      QVERIFY2(field, row.Key.data());
+      const bool boolean = field->Kind() == SettingKind::Bool;
+      QVERIFY2(boolean == (row.Kind == DistributeKind::Radio || row.Kind == DistributeKind::Check),
+               row.Control.data());
+      if (row.Kind == DistributeKind::Radio) ++radios[row.Key];
+      if (row.Kind == DistributeKind::Spin) QVERIFY(row.Min < row.Max);
+      QCOMPARE(&DistributeControlNamed(row.Control), &row);
+    }
+    for (const auto& [key, count] : radios) QCOMPARE(count, 2);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, DistributeControlNamed("StretchRadoi"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, DistributeOptions().Checked("CaptionChek"));
   }
 
   void boxesNotOfferedStoreTheirClearState() {

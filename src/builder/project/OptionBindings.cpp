@@ -76,6 +76,22 @@ void WriteNumber(TSaverSetting& setting, std::string_view key, int32_t value) {
   }
 }
 
+// What a control holds for a setting's number, and back: spins keep within their range,
+// and the speed bar runs the other way (position 4 is EffectSpeed 1).
+int32_t ControlNumber(const OptionBinding& b, int32_t setting) {
+  switch (b.Kind) {
+    case K::Spin:
+      return std::clamp(setting, b.Min, b.Max);
+    case K::Speed:
+      return std::clamp(5 - setting, b.Min, b.Max);
+    default:
+      return setting;
+  }
+}
+int32_t SettingNumber(const OptionBinding& b, int32_t control) {
+  return b.Kind == K::Speed ? 5 - control : control;
+}
+
 }  // namespace
 
 std::span<const OptionBinding> OptionBindings() {
@@ -128,24 +144,12 @@ size_t OptionValues::Row(std::string_view control, std::initializer_list<Binding
 void OptionValues::LoadFrom(const TSaverSetting& setting) {
   for (size_t i = 0; i < kBindings.size(); ++i) {
     const OptionBinding& b = kBindings[i];
-    switch (b.Kind) {
-      case K::Check:
-      case K::Radio:
-      case K::Colour:
-        numbers_[i] = ReadNumber(setting, b.Key);
-        break;
-      case K::Spin:
-        numbers_[i] = std::clamp(ReadNumber(setting, b.Key), b.Min, b.Max);
-        break;
-      case K::Speed:
-        numbers_[i] = std::clamp(5 - ReadNumber(setting, b.Key), b.Min, b.Max);
-        break;
-      case K::Text:
-        texts_[i] = GetText(setting, Field(b.Key));
-        break;
-      case K::Font:
-        font_ = CaptionFont::From(setting);
-        break;
+    if (b.Kind == K::Text) {
+      texts_[i] = GetText(setting, Field(b.Key));
+    } else if (b.Kind == K::Font) {
+      font_ = CaptionFont::From(setting);
+    } else {
+      numbers_[i] = ControlNumber(b, ReadNumber(setting, b.Key));
     }
   }
 }
@@ -153,22 +157,12 @@ void OptionValues::LoadFrom(const TSaverSetting& setting) {
 void OptionValues::StoreTo(TSaverSetting& setting) const {
   for (size_t i = 0; i < kBindings.size(); ++i) {
     const OptionBinding& b = kBindings[i];
-    switch (b.Kind) {
-      case K::Check:
-      case K::Radio:
-      case K::Colour:
-      case K::Spin:
-        WriteNumber(setting, b.Key, numbers_[i]);
-        break;
-      case K::Speed:
-        WriteNumber(setting, b.Key, 5 - numbers_[i]);
-        break;
-      case K::Text:
-        dorix::SetText(setting, Field(b.Key), texts_[i]);
-        break;
-      case K::Font:
-        font_.StoreTo(setting);
-        break;
+    if (b.Kind == K::Text) {
+      dorix::SetText(setting, Field(b.Key), texts_[i]);
+    } else if (b.Kind == K::Font) {
+      font_.StoreTo(setting);
+    } else {
+      WriteNumber(setting, b.Key, SettingNumber(b, numbers_[i]));
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 #include "base/QtColor.h"
 #include "builder/project/OptionBindings.h"
@@ -82,19 +83,21 @@ QVBoxLayout* Column(QWidget* sheet) {
   return column;
 }
 
-// A titled group of check boxes one under the other.
-std::array<QCheckBox*, 3> CheckColumn(QGroupBox* group, std::array<const char*, 3> names) {
-  auto* column = new QVBoxLayout(group);
-  std::array<QCheckBox*, 3> checks{};
-  for (size_t i = 0; i < names.size(); ++i) {
-    checks[i] = Check(names[i], group);
-    column->addWidget(checks[i]);
+// A sheet holding, at its top, one titled group of check boxes one under the other; each
+// box is kept in the page's member beside its name too.
+struct CheckRow {
+  const char* name;
+  QCheckBox** member;
+};
+QWidget* CheckSheet(const QString& title, std::initializer_list<CheckRow> rows) {
+  auto* sheet = new QWidget;
+  auto* group = new QGroupBox(title, sheet);
+  auto* boxes = new QVBoxLayout;
+  for (const CheckRow& row : rows) {
+    *row.member = Check(row.name, group);
+    boxes->addWidget(*row.member);
   }
-  return checks;
-}
-
-// A sheet holding one group at its top.
-QWidget* GroupSheet(QWidget* sheet, QGroupBox* group) {
+  group->setLayout(boxes);
   auto* column = Column(sheet);
   column->addWidget(group);
   column->addStretch(1);
@@ -253,13 +256,9 @@ QWidget* TOptionsPage::BuildImageSheet() {
 }
 
 QWidget* TOptionsPage::BuildMusicSheet() {
-  auto* sheet = new QWidget;
-  auto* group = new QGroupBox(QStringLiteral("Sounds and Music"), sheet);
-  const auto checks = CheckColumn(group, {"PlayMusicCheck", "RandomMusicCheck", "LoopMusicCheck"});
-  PlayMusicCheck = checks[0];
-  RandomMusicCheck = checks[1];
-  LoopMusicCheck = checks[2];
-  return GroupSheet(sheet, group);
+  return CheckSheet(QStringLiteral("Sounds and Music"), {{"PlayMusicCheck", &PlayMusicCheck},
+                                                         {"RandomMusicCheck", &RandomMusicCheck},
+                                                         {"LoopMusicCheck", &LoopMusicCheck}});
 }
 
 QWidget* TOptionsPage::BuildEffectSheet() {
@@ -291,13 +290,9 @@ QWidget* TOptionsPage::BuildEffectSheet() {
 }
 
 QWidget* TOptionsPage::BuildExitSheet() {
-  auto* sheet = new QWidget;
-  auto* group = new QGroupBox(QStringLiteral("Saver Exit Conditions"), sheet);
-  const auto checks = CheckColumn(group, {"MouseMoveCheck", "MousePressCheck", "KeyboardCheck"});
-  MouseMoveCheck = checks[0];
-  MousePressCheck = checks[1];
-  KeyboardCheck = checks[2];
-  return GroupSheet(sheet, group);
+  return CheckSheet(QStringLiteral("Saver Exit Conditions"), {{"MouseMoveCheck", &MouseMoveCheck},
+                                                              {"MousePressCheck", &MousePressCheck},
+                                                              {"KeyboardCheck", &KeyboardCheck}});
 }
 
 }  // namespace dorix
