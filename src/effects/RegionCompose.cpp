@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CpuFeatures.h"
 #include "effects/SmallCopy.h"
 
 namespace dorix {
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t kManySpans = 8;
 
 bool HasByteMasks() {
-  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  static const bool yes = CpuHas(CpuFeature::Avx512Bw);
   return yes;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CpuFeatures.h"
 #include "effects/IntDivision.h"
 
 namespace dorix {
@@ -50,8 +51,7 @@ __attribute__((target("avx512f"))) inline __m512i WholeParts(__m512i low, __m512
 }
 
 bool HasGathers() {
-  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi");
+  static const bool yes = CpuHas(CpuFeature::Avx512Vbmi) && CpuHas(CpuFeature::Avx512Dq);
   return yes;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CpuFeatures.h"
+
 namespace dorix {
 
 namespace {
@@ -83,8 +85,7 @@ __attribute__((target("sse4.1"))) void GatherRowSse41(uint8_t* __restrict out, c
 using GatherFn = void (*)(uint8_t*, const uint8_t*, const uint32_t*, int, bool);
 
 bool HasBytePermutes() {
-  static const bool yes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
+  static const bool yes = CpuHas(CpuFeature::Avx512Vbmi);
   return yes;
 }
 
@@ -105,7 +106,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteRow(
 }
 
 GatherFn PickGather(int srcBpp, int dstBpp) {
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  static const bool sse41 = CpuHas(CpuFeature::Sse41);
   if (srcBpp == 3) {
     if (sse41) return dstBpp == 3 ? GatherRowSse41<3> : GatherRowSse41<4>;
     return dstBpp == 3 ? GatherRow<3, 3> : GatherRow<3, 4>;
