@@ -4,6 +4,10 @@
 // the least interference). Both are the thread's own processor time, so that a machine
 // busy with other work (which preempts a long frame far more often than a short copy)
 // does not inflate them.
+//
+// A style's frame is timed as a running show draws it: over the frame one step (4 %)
+// before, which the renderer only updates where the two differ. The same frame drawn
+// from scratch, as a jump in manual mode draws it, is timed beside it ("ratio_scratch").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,20 +54,29 @@ struct Pictures {
   Pictures(int w, int h) : oldImage(Noise(w, h, 1)), newImage(Noise(w, h, 2)), screen(w, h), scratch(w, h) {}
 };
 
-// Runs work and a memcpy of one frame in every iteration and reports the ratio.
-template <typename Work>
-void Measure(benchmark::State& state, Pictures& pics, Work work) {
-  std::vector<double> frame, floor;
+// Runs work and a memcpy of one frame in every iteration and reports the ratio; prepare
+// runs before each work, untimed, and alsoWork (when given) after the memcpy, timed
+// as "ratio_scratch".
+template <typename Prepare, typename Work, typename AlsoWork>
+void Measure(benchmark::State& state, Pictures& pics, Prepare prepare, Work work, AlsoWork alsoWork) {
+  std::vector<double> frame, floor, also;
   for (auto _ : state) {
+    const double start = ThreadSeconds();
+    prepare();
     const double t0 = ThreadSeconds();
     work();
     const double t1 = ThreadSeconds();
     std::memcpy(pics.scratch.Data(), pics.oldImage.Data(), pics.oldImage.SizeInBytes());
     benchmark::ClobberMemory();
     const double t2 = ThreadSeconds();
+    alsoWork();
+    const double t3 = ThreadSeconds();
     frame.push_back(t1 - t0);
     floor.push_back(t2 - t1);
-    state.SetIterationTime(frame.back());
+    also.push_back(t3 - t2);
+    // The whole iteration counts towards the benchmark's minimum time, so that a frame
+    // much quicker than the ones around it does not multiply the iterations.
+    state.SetIterationTime(t3 - start);
   }
   const double fastest = *std::min_element(frame.begin(), frame.end());
   const double floorFastest = *std::min_element(floor.begin(), floor.end());
@@ -72,10 +85,23 @@ void Measure(benchmark::State& state, Pictures& pics, Work work) {
   state.counters["ratio_median"] = f / m;
   state.counters["frame_ms"] = f * 1e3;
   state.counters["memcpy_ms"] = m * 1e3;
+  if (also.back() > 0)
+    state.counters["ratio_scratch"] = *std::min_element(also.begin(), also.end()) / floorFastest;
+}
+
+template <typename Work>
+void Measure(benchmark::State& state, Pictures& pics, Work work) {
+  Measure(
+      state, pics, [] {}, work, [] {});
 }
 
 // The worst ratio of each style at each frame width, for the table at the end.
 std::map<std::pair<int, int>, double>& Worst() {
+  static std::map<std::pair<int, int>, double> worst;
+  return worst;
+}
+
+std::map<std::pair<int, int>, double>& WorstFromScratch() {
   static std::map<std::pair<int, int>, double> worst;
   return worst;
 }
@@ -91,12 +117,25 @@ void BM_Style(benchmark::State& state) {
   Pictures pics(w, h);
   dorix::FrameRenderer renderer;
   dorix::Random random(7);
-  Measure(state, pics, [&] {
-    renderer.Render(style, progress, 4, pics.oldImage, pics.newImage, pics.screen, random);
-    benchmark::DoNotOptimize(pics.screen.Data());
-  });
+  constexpr int kStep = 4;
+  Measure(
+      state, pics,
+      [&] {
+        renderer.Render(style, progress - kStep, kStep, pics.oldImage, pics.newImage, pics.screen, random);
+      },
+      [&] {
+        renderer.Render(style, progress, kStep, pics.oldImage, pics.newImage, pics.screen, random, {},
+                        dorix::FrameStart::AfterLastFrame);
+        benchmark::DoNotOptimize(pics.screen.Data());
+      },
+      [&] {
+        renderer.Render(style, progress, kStep, pics.oldImage, pics.newImage, pics.screen, random);
+        benchmark::DoNotOptimize(pics.screen.Data());
+      });
   double& worst = Worst()[{style, w}];
   worst = std::max(worst, static_cast<double>(state.counters["ratio"]));
+  double& scratch = WorstFromScratch()[{style, w}];
+  scratch = std::max(scratch, static_cast<double>(state.counters["ratio_scratch"]));
 }
 
 // Every style measured, one row each: its worst frame against a memcpy of the frame
@@ -109,9 +148,10 @@ void PrintStyleTable() {
     widths.insert(key.second);
   }
   std::printf(
-      "\nTransition frame cost: the slowest measured progress of each style, in copies of the frame\n");
+      "\nTransition frame cost: the slowest measured progress of each style, in copies of the frame,\n"
+      "drawn over the frame before as a show does (and from scratch, for a jump)\n");
   std::printf("(limit 2, the rotations 119..122 3; * over the limit)\n%6s", "style");
-  for (int w : widths) std::printf("  %9s", (std::to_string(w) + " px").c_str());
+  for (int w : widths) std::printf("  %9s %9s", (std::to_string(w) + " px").c_str(), "(scratch)");
   std::printf("\n");
   std::vector<std::pair<double, std::string>> over;
   for (int style : styles) {
@@ -119,11 +159,11 @@ void PrintStyleTable() {
     for (int w : widths) {
       const auto it = Worst().find({style, w});
       if (it == Worst().end()) {
-        std::printf("  %9s", "-");
+        std::printf("  %9s %9s", "-", "");
         continue;
       }
       const bool bad = it->second > LimitOf(style);
-      std::printf("  %8.2f%c", it->second, bad ? '*' : ' ');
+      std::printf("  %8.2f%c (%7.2f)", it->second, bad ? '*' : ' ', WorstFromScratch()[{style, w}]);
       if (bad)
         over.emplace_back(it->second / LimitOf(style), std::to_string(style) + " at " + std::to_string(w));
     }

@@ -24,3 +24,17 @@ function(dorix_add_test)
     add_dependencies(sanitize_tests ${T_NAME})
   endif()
 endfunction()
+
+# dorix_add_test_run(NAME name TEST test ENV vars...)
+# One more run of a test made by dorix_add_test (same folder), in another environment
+# and with its labels.
+function(dorix_add_test_run)
+  cmake_parse_arguments(T "" "NAME;TEST" "ENV" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${T_TEST})
+  get_test_property(${T_TEST} ENVIRONMENT env)
+  get_test_property(${T_TEST} LABELS labels)
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT 300)
+  if(labels)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config make time
   qt6-base-dev libqt6opengl6-dev
-  libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev liblcms2-dev
+  libjpeg62-turbo-dev libgif-dev libpng-dev libwebp-dev libheif-dev libde265-dev liblcms2-dev
   libmpg123-dev libsdl2-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libx11-dev libxcb1-dev libxrandr-dev libcrypt-dev
   libgtest-dev libbenchmark-dev

@@ -13,7 +13,7 @@ inline uint8_t Mix(uint16_t a, uint16_t b, uint16_t keep, uint16_t take) {
 }  // namespace
 
 // Twice the bytes per instruction where the processor has the wider vectors.
-__attribute__((target_clones("avx2", "default"))) void CrossFade(uint8_t* __restrict out,
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFade(uint8_t* __restrict out,
                                                                  const uint8_t* __restrict a,
                                                                  const uint8_t* __restrict b, size_t n,
                                                                  int p) {
@@ -21,7 +21,7 @@ __attribute__((target_clones("avx2", "default"))) void CrossFade(uint8_t* __rest
   for (size_t i = 0; i < n; ++i) out[i] = Mix(a[i], b[i], keep, take);
 }
 
-__attribute__((target_clones("avx2", "default"))) void CrossFadeInPlace(uint8_t* __restrict out,
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFadeInPlace(uint8_t* __restrict out,
                                                                         const uint8_t* __restrict b, size_t n,
                                                                         int p) {
   const uint16_t take = static_cast<uint16_t>(p), keep = static_cast<uint16_t>(100 - p);

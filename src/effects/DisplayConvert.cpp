@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CpuFeatures.h"
+
 namespace dorix {
 
 namespace {
@@ -39,7 +41,7 @@ __attribute__((target("ssse3"))) void ConvertRowSsse3(const uint8_t* in, uint8_t
 using RowFn = void (*)(const uint8_t*, uint8_t*, int);
 
 RowFn PickRow() {
-  return __builtin_cpu_supports("ssse3") ? ConvertRowSsse3 : ConvertRowPlain;
+  return CpuHas(CpuFeature::Ssse3) ? ConvertRowSsse3 : ConvertRowPlain;
 }
 
 }  // namespace

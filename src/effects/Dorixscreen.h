@@ -158,6 +158,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void WakeMainThread() override;
   uint32_t BackgroundColor() const override { return color_; }
   bool HasBeforeNewFrame() const override { return static_cast<bool>(OnBeforeNewFrame); }
+  bool HasAfterNewFrame() const override { return static_cast<bool>(OnAfterNewFrame); }
   bool HasCustomDraw() const override { return static_cast<bool>(OnCustomDraw); }
   void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) override;
   void AfterNewFrame(const Bitmap& picture, Bitmap& screen) override;

@@ -70,6 +70,7 @@ bool TEffectEngine::StartTransition(int width, int height,
   if (running_) return false;
   ReapFinished();
   running_ = true;
+  screenIsLastFrame_ = false;
   try {
     oldImage_ = std::make_unique<Bitmap>(width, height);
     newImage_ = std::make_unique<Bitmap>(width, height);
@@ -124,6 +125,7 @@ void TEffectEngine::SetProgress(int value) {
 bool TEffectEngine::ClearScreen() {
   if (running_ || screen_.IsEmpty()) return false;
   screen_.Clear();
+  screenIsLastFrame_ = false;
   return true;
 }
 
@@ -143,9 +145,14 @@ void TEffectEngine::RenderFrame() {
     hooks.customDraw = [this](const Bitmap& picture, Bitmap& screen) { host_.CustomDraw(picture, screen); };
   hooks.invalidate = [this](const Rect& area) { host_.InvalidateArea(area); };
 
+  const FrameStart start = screenIsLastFrame_ && !hooks.beforeNewFrame && !hooks.customDraw
+                               ? FrameStart::AfterLastFrame
+                               : FrameStart::FromScratch;
+  screenIsLastFrame_ = false;
   const FrameOutcome outcome = renderer_.RenderRun(style_, Progress(), step_, Reverse(), *oldImage_,
-                                                   *newImage_, screen_, *random_, hooks);
+                                                   *newImage_, screen_, *random_, hooks, start);
   if (!outcome.composed) return;
+  screenIsLastFrame_ = !host_.HasAfterNewFrame();
   if (outcome.jumpedToEnd) flags_.progress.store(Reverse() ? 0 : 100);
   host_.InvalidateArea(outcome.changed);
   host_.AfterNewFrame(*newImage_, screen_);

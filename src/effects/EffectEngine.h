@@ -101,6 +101,8 @@ class TEffectEngine {
   Random* random_ = &ownRandom_;
   FrameRenderer renderer_;
   Bitmap screen_;
+  // Screen holds the renderer's last frame of this run, as it drew it.
+  bool screenIsLastFrame_ = false;
   std::unique_ptr<Bitmap> oldImage_;
   std::unique_ptr<Bitmap> newImage_;
 

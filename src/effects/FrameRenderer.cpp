@@ -40,15 +40,38 @@ void CopyOutside(Bitmap& to, const Bitmap& from, const Rect& keep) {
   std::memcpy(to.Row(keep.bottom), from.Row(keep.bottom), static_cast<size_t>(H - keep.bottom) * stride);
 }
 
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.isEmpty() || (outer.left <= inner.left && outer.top <= inner.top &&
+                             inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
 }  // namespace
+
+bool FrameRenderer::Follows(const LastFrame& last, int style, int step, const Bitmap& oldImage,
+                            const Bitmap& newImage, const Bitmap& screen) const {
+  return last.oldImage == &oldImage && last.newImage == &newImage && last.screen == &screen &&
+         last.style == style && last.step == step;
+}
 
 FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitmap& oldImage,
                                    const Bitmap& newImage, Bitmap& screen, Random& random,
-                                   const FrameHooks& hooks) {
+                                   const FrameHooks& hooks, FrameStart start) {
+  // Only a frame that records itself below can be followed.
+  const bool couldFollow = start == FrameStart::AfterLastFrame && lastValid_;
+  lastValid_ = false;
   const int W = newImage.Width(), H = newImage.Height();
   if (W <= 0 || H <= 0 || oldImage.Width() != W || oldImage.Height() != H || screen.Width() != W ||
       screen.Height() != H)
     return {};
+  const bool follows = couldFollow && Follows(last_, style, step, oldImage, newImage, screen);
+  auto record = [&] {
+    last_.oldImage = &oldImage;
+    last_.newImage = &newImage;
+    last_.screen = &screen;
+    last_.style = style;
+    last_.step = step;
+    lastValid_ = true;
+  };
   const int p = std::clamp(progress, 0, 100);
   const Rect whole{0, 0, W, H};
   auto oldThenHook = [&] {
@@ -70,7 +93,11 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
     CopyWhole(screen, newImage);
     return {true, whole, true};
   }
-  if (IsRectStyle(style)) return RenderRectStyle(style, p, step, oldImage, newImage, screen, hooks);
+  if (IsRectStyle(style)) {
+    const FrameOutcome out = RenderRectStyle(style, p, step, oldImage, newImage, screen, hooks, follows);
+    if (last_.writtenCount >= 0) record();
+    return out;
+  }
 
   const FrameExtents e = ComputeExtents(W, H, p, step);
   const bool hook = static_cast<bool>(hooks.beforeNewFrame);
@@ -86,8 +113,19 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
         DrawThroughRegion(screen, newImage, region_);
       }
     } else {
-      // Each pixel written once, from whichever picture shows there.
-      ComposeThroughRegion(screen, oldImage, newImage, region_);
+      if (follows) {
+        // Only what the region gained since the last frame turns new, and only what
+        // it lost turns old again; a steadily growing region loses nothing.
+        Region::Combine(region_, lastRegion_, RegionOp::Difference, gained_);
+        Region::Combine(lastRegion_, region_, RegionOp::Difference, lost_);
+        DrawThroughRegion(screen, newImage, gained_);
+        DrawThroughRegion(screen, oldImage, lost_);
+      } else {
+        // Each pixel written once, from whichever picture shows there.
+        ComposeThroughRegion(screen, oldImage, newImage, region_);
+      }
+      std::swap(lastRegion_, region_);
+      record();
     }
     return {true, whole, false};
   }
@@ -115,16 +153,19 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
 
 FrameOutcome FrameRenderer::RenderRun(int style, int progress, int step, bool reverse, const Bitmap& oldImage,
                                       const Bitmap& newImage, Bitmap& screen, Random& random,
-                                      const FrameHooks& hooks) {
+                                      const FrameHooks& hooks, FrameStart start) {
   if (!reverse || style < 0 || style > 127)
-    return Render(style, progress, step, oldImage, newImage, screen, random, hooks);
+    return Render(style, progress, step, oldImage, newImage, screen, random, hooks, start);
   const int p = std::clamp(progress, 0, 100);
-  if (style == 0) return Render(style, 100 - p, step, oldImage, newImage, screen, random, hooks);
-  return Render(style, p, step, newImage, oldImage, screen, random, hooks);
+  if (style == 0) return Render(style, 100 - p, step, oldImage, newImage, screen, random, hooks, start);
+  return Render(style, p, step, newImage, oldImage, screen, random, hooks, start);
 }
 
 FrameOutcome FrameRenderer::RenderRectStyle(int style, int p, int step, const Bitmap& oldImage,
-                                            const Bitmap& newImage, Bitmap& screen, const FrameHooks& hooks) {
+                                            const Bitmap& newImage, Bitmap& screen, const FrameHooks& hooks,
+                                            bool follows) {
+  const LastFrame before = last_;
+  last_.writtenCount = -1;  // nothing to follow unless the frame below says where it drew
   const FrameExtents e = ComputeExtents(newImage.Width(), newImage.Height(), p, step);
   const RectStylePlan plan = PlanRectStyle(style, e);
   const PixelPlane out = PlaneOf(screen);
@@ -150,12 +191,26 @@ FrameOutcome FrameRenderer::RenderRectStyle(int style, int p, int step, const Bi
     extras(false);
     CopyWhole(screen, newImage);
   } else {
-    // The old picture goes only where the final copy will not write.
-    const Rect reach = copier_.Reach(screen.Width(), screen.Height(), plan.final.D, newImage.Width(),
-                                     newImage.Height(), plan.final.S);
-    CopyOutside(screen, oldImage, reach);
+    // The old picture goes only where the final copy will not write. After a frame of
+    // the same run whose copies all lie within this frame's, it is already there.
+    const int w = screen.Width(), h = screen.Height();
+    Rect written[4];
+    int count = 0;
+    for (int i = 0; i < plan.extraCount; ++i)
+      written[count++] =
+          copier_.Reach(w, h, plan.extra[i].D, newImage.Width(), newImage.Height(), plan.extra[i].S);
+    const Rect reach = copier_.Reach(w, h, plan.final.D, newImage.Width(), newImage.Height(), plan.final.S);
+    written[count++] = reach;
+    const bool oldInPlace =
+        follows && before.writtenCount >= 0 &&
+        std::all_of(before.written, before.written + before.writtenCount, [&](const Rect& drawn) {
+          return std::any_of(written, written + count, [&](const Rect& r) { return Inside(drawn, r); });
+        });
+    if (!oldInPlace) CopyOutside(screen, oldImage, reach);
     extras(true);
     copier_.Copy(out, plan.final.D, in, plan.final.S);
+    std::copy(written, written + count, last_.written);
+    last_.writtenCount = count;
   }
   return {true, Normalised(plan.final.D), false};
 }

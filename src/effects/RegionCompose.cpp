@@ -1,24 +1,38 @@
 #include "effects/RegionCompose.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "base/CpuFeatures.h"
 #include "effects/SmallCopy.h"
 
 namespace dorix {
 
 namespace {
 
-// Calls rowFn(y, spans, count) for every row of the picture, with the spans clipped
-// to the picture's width (count 0 for rows outside every band).
-template <typename RowFn>
-void ForEachRow(const Region& region, int width, int height, RowFn rowFn) {
+// From this many spans on a row (blinds, box lines, swarms, dissolves), a row goes in
+// 64-byte blocks with a byte mask per block, built once for all the rows of a band,
+// instead of a copy per span.
+constexpr size_t kManySpans = 8;
+
+bool HasByteMasks() {
+  static const bool yes = CpuHas(CpuFeature::Avx512Bw);
+  return yes;
+}
+
+// Calls bandFn(top, bottom, spans, count) for every run of rows of the picture that
+// share their spans, clipped to the picture's width (count 0 for rows outside every band).
+template <typename BandFn>
+void ForEachBand(const Region& region, int width, int height, BandFn bandFn) {
   std::vector<Span> clipped;
   int y = 0;
   for (const Region::Band& band : region.Bands()) {
     const int top = std::max(band.top, 0), bottom = std::min(band.bottom, height);
     if (top >= bottom) continue;
-    for (; y < top; ++y) rowFn(y, nullptr, 0);
+    if (y < top) bandFn(y, top, nullptr, 0);
     const Span* spans = region.SpansOf(band);
     size_t count = band.count;
     if (spans[0].left < 0 || spans[count - 1].right > width) {
@@ -30,9 +44,51 @@ void ForEachRow(const Region& region, int width, int height, RowFn rowFn) {
       spans = clipped.data();
       count = clipped.size();
     }
-    for (; y < bottom; ++y) rowFn(y, spans, count);
+    bandFn(top, bottom, spans, count);
+    y = bottom;
   }
-  for (; y < height; ++y) rowFn(y, nullptr, 0);
+  if (y < height) bandFn(y, height, nullptr, 0);
+}
+
+// One bit per byte of a row: set for the bytes of the spans' pixels.
+void BuildMask(const Span* spans, size_t count, size_t rowBytes, std::vector<uint64_t>& mask) {
+  mask.assign((rowBytes + 63) / 64, 0);
+  for (size_t i = 0; i < count; ++i) {
+    size_t from = static_cast<size_t>(spans[i].left) * 3;
+    const size_t to = static_cast<size_t>(spans[i].right) * 3;
+    while (from < to) {
+      const size_t word = from / 64, bit = from % 64;
+      const size_t n = std::min<size_t>(64 - bit, to - from);
+      mask[word] |= (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << bit;
+      from += n;
+    }
+  }
+}
+
+// The last block of a row holds only its remaining bytes; no load or store leaves it.
+inline uint64_t BlockBytes(size_t at, size_t rowBytes) {
+  const size_t n = rowBytes - at;
+  return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+}
+
+__attribute__((target("avx512f,avx512bw"))) void ComposeMaskedRow(uint8_t* out, const uint8_t* o,
+                                                                  const uint8_t* n, const uint64_t* mask,
+                                                                  size_t rowBytes) {
+  for (size_t at = 0, w = 0; at < rowBytes; at += 64, ++w) {
+    const uint64_t bytes = BlockBytes(at, rowBytes);
+    __m512i v = _mm512_maskz_loadu_epi8(bytes & ~mask[w], o + at);
+    v = _mm512_mask_loadu_epi8(v, bytes & mask[w], n + at);
+    _mm512_mask_storeu_epi8(out + at, bytes, v);
+  }
+}
+
+__attribute__((target("avx512f,avx512bw"))) void DrawMaskedRow(uint8_t* out, const uint8_t* n,
+                                                               const uint64_t* mask, size_t rowBytes) {
+  for (size_t at = 0, w = 0; at < rowBytes; at += 64, ++w) {
+    if (mask[w] == 0) continue;
+    const uint64_t take = mask[w] & BlockBytes(at, rowBytes);
+    _mm512_mask_storeu_epi8(out + at, take, _mm512_maskz_loadu_epi8(take, n + at));
+  }
 }
 
 }  // namespace
@@ -40,30 +96,55 @@ void ForEachRow(const Region& region, int width, int height, RowFn rowFn) {
 void ComposeThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage,
                           const Region& region) {
   const size_t rowBytes = static_cast<size_t>(screen.Width()) * 3;
-  ForEachRow(region, screen.Width(), screen.Height(), [&](int y, const Span* spans, size_t count) {
-    uint8_t* out = screen.Row(y);
-    const uint8_t* o = oldImage.Row(y);
-    const uint8_t* n = newImage.Row(y);
-    size_t at = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const size_t l = static_cast<size_t>(spans[i].left) * 3, r = static_cast<size_t>(spans[i].right) * 3;
-      CopySmall(out + at, o + at, l - at);
-      CopySmall(out + l, n + l, r - l);
-      at = r;
-    }
-    CopySmall(out + at, o + at, rowBytes - at);
-  });
+  const bool masks = HasByteMasks();
+  std::vector<uint64_t> mask;
+  ForEachBand(region, screen.Width(), screen.Height(),
+              [&](int top, int bottom, const Span* spans, size_t count) {
+                if (masks && count >= kManySpans) {
+                  BuildMask(spans, count, rowBytes, mask);
+                  for (int y = top; y < bottom; ++y)
+                    ComposeMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y), mask.data(), rowBytes);
+                  return;
+                }
+                for (int y = top; y < bottom; ++y) {
+                  uint8_t* out = screen.Row(y);
+                  const uint8_t* o = oldImage.Row(y);
+                  const uint8_t* n = newImage.Row(y);
+                  size_t at = 0;
+                  for (size_t i = 0; i < count; ++i) {
+                    const size_t l = static_cast<size_t>(spans[i].left) * 3,
+                                 r = static_cast<size_t>(spans[i].right) * 3;
+                    CopySmall(out + at, o + at, l - at);
+                    CopySmall(out + l, n + l, r - l);
+                    at = r;
+                  }
+                  CopySmall(out + at, o + at, rowBytes - at);
+                }
+              });
 }
 
 void DrawThroughRegion(Bitmap& screen, const Bitmap& newImage, const Region& region) {
-  ForEachRow(region, screen.Width(), screen.Height(), [&](int y, const Span* spans, size_t count) {
-    uint8_t* out = screen.Row(y);
-    const uint8_t* n = newImage.Row(y);
-    for (size_t i = 0; i < count; ++i) {
-      const size_t l = static_cast<size_t>(spans[i].left) * 3, r = static_cast<size_t>(spans[i].right) * 3;
-      CopySmall(out + l, n + l, r - l);
-    }
-  });
+  const size_t rowBytes = static_cast<size_t>(screen.Width()) * 3;
+  const bool masks = HasByteMasks();
+  std::vector<uint64_t> mask;
+  ForEachBand(region, screen.Width(), screen.Height(),
+              [&](int top, int bottom, const Span* spans, size_t count) {
+                if (masks && count >= kManySpans) {
+                  BuildMask(spans, count, rowBytes, mask);
+                  for (int y = top; y < bottom; ++y)
+                    DrawMaskedRow(screen.Row(y), newImage.Row(y), mask.data(), rowBytes);
+                  return;
+                }
+                for (int y = top; y < bottom; ++y) {
+                  uint8_t* out = screen.Row(y);
+                  const uint8_t* n = newImage.Row(y);
+                  for (size_t i = 0; i < count; ++i) {
+                    const size_t l = static_cast<size_t>(spans[i].left) * 3,
+                                 r = static_cast<size_t>(spans[i].right) * 3;
+                    CopySmall(out + l, n + l, r - l);
+                  }
+                }
+              });
 }
 
 }  // namespace dorix

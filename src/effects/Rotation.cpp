@@ -1,11 +1,14 @@
 #include "effects/Rotation.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "base/CpuFeatures.h"
 #include "effects/IntDivision.h"
 
 namespace dorix {
@@ -26,6 +29,63 @@ int64_t FirstReaching(int64_t start, int64_t step, int64_t target) {
   const int64_t goal = target * kOne;
   if (step == 0) return start >= goal ? INT64_MIN / 4 : INT64_MAX / 4;
   return -FloorDiv(start - goal, step);
+}
+
+// Sixteen 4-byte words to sixteen 3-byte pixels: each pixel's first three bytes.
+struct PackTable {
+  alignas(64) uint8_t bytes[64];
+};
+constexpr PackTable kPackWords = [] {
+  PackTable t{};
+  for (int j = 0; j < 48; ++j) t.bytes[j] = static_cast<uint8_t>(4 * (j / 3) + j % 3);
+  return t;
+}();
+
+// Sixteen whole coordinates, 32 bits each, from two vectors of eight fixed-point ones:
+// the low halves of their whole parts, side by side. (Zero-masked shifts: GCC 12 takes
+// the plain ones' undefined inputs for uninitialised values.)
+__attribute__((target("avx512f"))) inline __m512i WholeParts(__m512i low, __m512i high) {
+  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  return _mm512_permutex2var_epi32(_mm512_maskz_srai_epi64(0xff, low, kFrac), evens,
+                                   _mm512_maskz_srai_epi64(0xff, high, kFrac));
+}
+
+bool HasGathers() {
+  static const bool yes = CpuHas(CpuFeature::Avx512Vbmi) && CpuHas(CpuFeature::Avx512Dq);
+  return yes;
+}
+
+// n pixels of a turned row, sixteen at a time: the same fixed-point source positions
+// as the pixel loop, one gather of their words and one permute down to three bytes a
+// pixel. Every word read must lie inside the source, and offsets must fit 31 bits.
+__attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uint8_t* __restrict q,
+                                                                             const uint8_t* __restrict src,
+                                                                             size_t stride, int64_t u,
+                                                                             int64_t v, int64_t C, int64_t S,
+                                                                             int n) {
+  const __m512i lanes = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  __m512i uLow = _mm512_add_epi64(_mm512_set1_epi64(u), _mm512_mullo_epi64(lanes, _mm512_set1_epi64(C)));
+  __m512i vLow = _mm512_add_epi64(_mm512_set1_epi64(v), _mm512_mullo_epi64(lanes, _mm512_set1_epi64(S)));
+  __m512i uHigh = _mm512_add_epi64(uLow, _mm512_set1_epi64(8 * C));
+  __m512i vHigh = _mm512_add_epi64(vLow, _mm512_set1_epi64(8 * S));
+  const __m512i stepU = _mm512_set1_epi64(16 * C), stepV = _mm512_set1_epi64(16 * S);
+  const __m512i rowBytes = _mm512_set1_epi32(static_cast<int>(stride));
+  const __m512i pack = _mm512_load_si512(kPackWords.bytes);
+  for (int i = 0; i < n; i += 16) {
+    const __m512i us = WholeParts(uLow, uHigh), vs = WholeParts(vLow, vHigh);
+    const __m512i at =
+        _mm512_add_epi32(_mm512_mullo_epi32(vs, rowBytes), _mm512_add_epi32(us, _mm512_add_epi32(us, us)));
+    const int m = std::min(16, n - i);
+    const __mmask16 take = static_cast<__mmask16>(m == 16 ? 0xffff : (1u << m) - 1);
+    const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), take, at, src, 1);
+    const uint64_t bytes = (uint64_t{1} << (3 * m)) - 1;
+    _mm512_mask_storeu_epi8(q + static_cast<size_t>(i) * 3, bytes,
+                            _mm512_maskz_permutexvar_epi8(~uint64_t{0}, pack, words));
+    uLow = _mm512_add_epi64(uLow, stepU);
+    uHigh = _mm512_add_epi64(uHigh, stepU);
+    vLow = _mm512_add_epi64(vLow, stepV);
+    vHigh = _mm512_add_epi64(vHigh, stepV);
+  }
 }
 
 }  // namespace
@@ -75,6 +135,7 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
   // tiles whose source patch stays in the cache; nearly upright, whole rows read the
   // source almost in order and are faster left whole.
   const bool steep = std::abs(std::sin(theta)) >= 0.25;
+  const bool gathers = HasGathers() && total < (size_t{1} << 31);
   const int tileRows = steep ? 64 : H, tileColumns = steep ? 64 : W;
   for (int y0 = 0; y0 < H; y0 += tileRows) {
     const int y1 = std::min(H, y0 + tileRows);
@@ -95,6 +156,10 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
         const int64_t lastU = run.u0 + int64_t{xb - 1} * C, lastV = run.v0 + int64_t{xb - 1} * S;
         const size_t lastAt =
             static_cast<size_t>(lastV >> kFrac) * stride + static_cast<size_t>(lastU >> kFrac) * 3;
+        if (gathers && lastAt + 4 <= total) {
+          TurnRun(q, src, stride, u, v, C, S, xb - xa);
+          continue;
+        }
         const int wordEnd = lastAt + 4 <= total ? (xb < run.to ? xb : xb - 1) : xa;
         int x = xa;
         for (; x < wordEnd; ++x, q += 3, u += C, v += S) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CpuFeatures.h"
+
 namespace dorix {
 
 namespace {
@@ -82,8 +84,29 @@ __attribute__((target("sse4.1"))) void GatherRowSse41(uint8_t* __restrict out, c
 
 using GatherFn = void (*)(uint8_t*, const uint8_t*, const uint32_t*, int, bool);
 
+bool HasBytePermutes() {
+  static const bool yes = CpuHas(CpuFeature::Avx512Vbmi);
+  return yes;
+}
+
+// One destination row from its planned runs. The loads are masked to the bytes a run
+// uses, so none reaches past the source row, and the stores to the run's own bytes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteRow(
+    uint8_t* __restrict out, const uint8_t* __restrict in, const StretchCopier::PermuteBlock* blocks,
+    size_t n, bool opaque) {
+  const __m512i alpha = opaque ? _mm512_set1_epi32(static_cast<int>(0xff000000u)) : _mm512_setzero_si512();
+  for (size_t k = 0; k < n; ++k) {
+    const StretchCopier::PermuteBlock& b = blocks[k];
+    const uint8_t* w = in + b.window;
+    const __m512i low = _mm512_maskz_loadu_epi8(b.loadLow, w);
+    const __m512i high = _mm512_maskz_loadu_epi8(b.loadHigh, w + 64);
+    const __m512i v = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(b.index), high);
+    _mm512_mask_storeu_epi8(out + b.out, b.store, _mm512_or_si512(v, alpha));
+  }
+}
+
 GatherFn PickGather(int srcBpp, int dstBpp) {
-  static const bool sse41 = __builtin_cpu_supports("sse4.1");
+  static const bool sse41 = CpuHas(CpuFeature::Sse41);
   if (srcBpp == 3) {
     if (sse41) return dstBpp == 3 ? GatherRowSse41<3> : GatherRowSse41<4>;
     return dstBpp == 3 ? GatherRow<3, 3> : GatherRow<3, 4>;
@@ -92,6 +115,35 @@ GatherFn PickGather(int srcBpp, int dstBpp) {
 }
 
 }  // namespace
+
+StretchCopier::StretchCopier(Gather gather) : permutes_(gather == Gather::Widest && HasBytePermutes()) {}
+
+void StretchCopier::PlanPermutes(int count, int dstBpp) {
+  const int most = 64 / dstBpp;
+  blocks_.clear();
+  for (int i = 0; i < count;) {
+    uint32_t lo = xmap_[i], hi = xmap_[i];
+    int j = i + 1;
+    for (; j < count && j - i < most; ++j) {
+      const uint32_t l = std::min(lo, xmap_[j]), h = std::max(hi, xmap_[j]);
+      if ((h - l) * 3 + 3 > 128) break;
+      lo = l;
+      hi = h;
+    }
+    PermuteBlock& b = blocks_.emplace_back();
+    std::memset(b.index, 0, sizeof b.index);
+    for (int k = 0; k < j - i; ++k)
+      for (int c = 0; c < 3; ++c) b.index[k * dstBpp + c] = static_cast<uint8_t>((xmap_[i + k] - lo) * 3 + c);
+    const uint32_t bytes = (hi - lo) * 3 + 3;
+    b.loadLow = bytes >= 64 ? ~uint64_t{0} : (uint64_t{1} << bytes) - 1;
+    b.loadHigh = bytes <= 64 ? 0 : bytes >= 128 ? ~uint64_t{0} : (uint64_t{1} << (bytes - 64)) - 1;
+    const int stored = (j - i) * dstBpp;
+    b.store = stored >= 64 ? ~uint64_t{0} : (uint64_t{1} << stored) - 1;
+    b.window = lo * 3;
+    b.out = static_cast<uint32_t>(i * dstBpp);
+    i = j;
+  }
+}
 
 StretchCopier::AxisRun StretchCopier::MapAxis(int d0, int d1, int s0, int s1, int dstSize, int srcSize,
                                               int clip0, int clip1, std::vector<uint32_t>& map) {
@@ -180,6 +232,8 @@ Rect StretchCopier::Copy(const PixelPlane& dst, const Rect& d, const ConstPixelP
   const int sb = src.bytesPerPixel, db = dst.bytesPerPixel;
   const bool plainRows = xr.identity && sb == db;
   const GatherFn gather = PickGather(sb, db);
+  const bool permute = permutes_ && sb == 3 && !plainRows;
+  if (permute) PlanPermutes(xr.count, db);
   const bool lastRowUnsafe = sb == 3 && src.stride < static_cast<size_t>(src.width) * 3 + 1;
   const size_t rowBytes = static_cast<size_t>(xr.count) * db;
   const uint8_t* previous = nullptr;
@@ -193,6 +247,8 @@ Rect StretchCopier::Copy(const PixelPlane& dst, const Rect& d, const ConstPixelP
       std::memcpy(out, previous, rowBytes);
     } else if (plainRows) {
       std::memcpy(out, src.Row(static_cast<int>(sy)) + static_cast<size_t>(xmap_[0]) * sb, rowBytes);
+    } else if (permute) {
+      PermuteRow(out, src.Row(static_cast<int>(sy)), blocks_.data(), blocks_.size(), db == 4);
     } else {
       gather(out, src.Row(static_cast<int>(sy)), xmap_.data(), xr.count,
              lastRowUnsafe && static_cast<int>(sy) == src.height - 1);

@@ -18,6 +18,7 @@
 #include "media/Decoders.h"
 #include "media/Flatten.h"
 #include "media/HeifCheck.h"
+#include "media/HevcThreads.h"
 
 namespace dorix {
 
@@ -59,6 +60,7 @@ void Check(const heif_error& error) {
 void InitOnce() {
   static const bool done = [] {
     heif_init(nullptr);
+    RegisterThreadedHevcDecoder();
     return true;
   }();
   (void)done;

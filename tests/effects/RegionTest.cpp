@@ -217,6 +217,30 @@ class RegionTest : public QObject {
           QVERIFY(SamePixel(composed, x, y, region.Contains(x, y) ? newImage : oldImage, x, y));
     }
   }
+
+  // Rows of many narrow spans, as blinds and swarms make, go another way than rows of a
+  // few; both must take every pixel from the right picture, up to the row's last byte.
+  void rowsOfManySpansTakeEachPixelFromTheRightPicture() {
+    Random r(17);
+    for (int round = 0; round < 40; ++round) {
+      const int w = 150 + r(120), h = 12 + r(10);
+      const Bitmap oldImage = NoiseBitmap(w, h, 3 + round), newImage = NoiseBitmap(w, h, 4 + round);
+      RegionBuilder b;
+      b.Reset({0, 0, w, h});
+      for (int x = r(4); x < w + 4; x += 2 + r(9)) b.AddRect({x, r(h) - 2, x + 1 + r(6), h - r(4)});
+      Region region;
+      b.Build(region);
+      Bitmap composed(w, h), drawn = oldImage;
+      ComposeThroughRegion(composed, oldImage, newImage, region);
+      DrawThroughRegion(drawn, newImage, region);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const Bitmap& want = region.Contains(x, y) ? newImage : oldImage;
+          QVERIFY2(SamePixel(composed, x, y, want, x, y) && SamePixel(drawn, x, y, want, x, y),
+                   qPrintable(QString("round %1 pixel %2,%3").arg(round).arg(x).arg(y)));
+        }
+    }
+  }
 };
 
 QTEST_APPLESS_MAIN(RegionTest)

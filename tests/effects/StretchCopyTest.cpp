@@ -71,24 +71,41 @@ Rect RandomRect(Random& r, int w, int h) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(StretchCopier::Gather)
+
 class StretchCopyTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // Both ways of gathering, on planes narrow enough for every edge case to come up
+  // often and wide enough for a row to take many runs of the widest gather (whose
+  // window of 128 source bytes holds anything from one to 21 destination pixels).
   void matchesNaiveMapping_data() {
     QTest::addColumn<int>("srcBpp");
     QTest::addColumn<int>("dstBpp");
-    QTest::newRow("24 to 24") << 3 << 3;
-    QTest::newRow("24 to 32") << 3 << 4;
-    QTest::newRow("32 to 24") << 4 << 3;
+    QTest::addColumn<StretchCopier::Gather>("gather");
+    QTest::addColumn<int>("widest");
+    const struct {
+      const char* name;
+      int srcBpp, dstBpp;
+    } kinds[] = {{"24 to 24", 3, 3}, {"24 to 32", 3, 4}, {"32 to 24", 4, 3}};
+    for (const auto& k : kinds)
+      for (auto [gather, name] : {std::pair{StretchCopier::Gather::Widest, "widest"},
+                                  std::pair{StretchCopier::Gather::PixelByPixel, "pixel by pixel"}}) {
+        QTest::addRow("%s, %s, narrow", k.name, name) << k.srcBpp << k.dstBpp << gather << 24;
+        QTest::addRow("%s, %s, wide", k.name, name) << k.srcBpp << k.dstBpp << gather << 400;
+      }
   }
   void matchesNaiveMapping() {
     QFETCH(int, srcBpp);
     QFETCH(int, dstBpp);
+    QFETCH(StretchCopier::Gather, gather);
+    QFETCH(int, widest);
     Random r(20240601);
-    StretchCopier copier;
+    StretchCopier copier(gather);
+    const int tallest = widest > 100 ? 4 : 16;
     for (int round = 0; round < 1500; ++round) {
-      const int sw = 1 + r(24), sh = 1 + r(16), dw = 1 + r(24), dh = 1 + r(16);
+      const int sw = 1 + r(widest), sh = 1 + r(tallest), dw = 1 + r(widest), dh = 1 + r(tallest);
       const OwnedPlane src(sw, sh, srcBpp, round);
       OwnedPlane fast(dw, dh, dstBpp, 1000 + round), slow = fast;
       fast.plane.data = fast.bytes.data();
