@@ -23,10 +23,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stop.sa_mask);
   for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaction(sig, &stop, nullptr);
   const Reporter report = [](int code, const std::string& text) {
-    std::string line = text;
-    for (char& c : line)
-      if (c == '\n' || c == '\r') c = ' ';
-    std::printf("%d %s\n", code, line.c_str());
+    std::fputs(ReportLine(code, text).c_str(), stdout);
     std::fflush(stdout);
   };
   if (argc != 2) {

@@ -15,6 +15,12 @@ std::string FolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::string folder = FolderPart(path);
+  if (folder.empty()) return ".";
+  return folder == "/" ? folder : folder.substr(0, folder.size() - 1);
+}
+
 std::string FileExtension(const std::string& path) {
   const std::string name = FileNamePart(path);
   const size_t dot = name.rfind('.');

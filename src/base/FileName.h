@@ -8,7 +8,10 @@ namespace dorix {
 // of the file name, dot included; a dot in a folder name is no extension.
 
 std::string FileNamePart(const std::string& path);
-std::string FolderPart(const std::string& path);     // with its trailing '/'; empty without one
+std::string FolderPart(const std::string& path);  // with its trailing '/'; empty without one
+// The folder a path lies in as a path of its own, without the trailing '/': "/a/b" ->
+// "/a", "/a" -> "/", "a/" -> "a", a bare name (or nothing) -> ".".
+std::string FolderOf(const std::string& path);
 std::string FileExtension(const std::string& path);  // empty when the name has no dot
 // The extension upper-cased: "/a/photo.jpeg" -> ".JPEG". Decoders and players are
 // chosen by it.

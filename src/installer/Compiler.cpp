@@ -13,11 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <variant>
 
 #include "base/FileName.h"
+#include "installer/CompilePlan.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
@@ -124,15 +127,6 @@ class Workspace {
   std::string path_;
   bool ready_ = false;
 };
-
-// Files of the kinds compressed already go into the payload as they are; a program
-// never does, whatever its name.
-bool Stored(const std::string& path) {
-  const std::string kind = UpperExtension(path);
-  return std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
-             std::end(kCompressedKinds) &&
-         !IsElf(path);
-}
 
 // Programs are copied, to be executable in the payload whatever the source's mode,
 // which stays the user's; everything else is a link that tar follows, so that a show
@@ -257,193 +251,314 @@ std::string FindIgnoringCase(const std::string& path) {
   return found;
 }
 
-int Compile(const std::string& scriptPath, const CompilerTools& tools, const Reporter& report) {
-  auto fail = [&](int code, const std::string& message) {
-    report(kProgress, "Error: " + message);
-    report(code, message);
-    return code;
-  };
-  auto stopped = [&] { return fail(kPackFailed, "Stopped"); };
+CompileLookups CompileLookups::OfThisMachine() {
+  return {[](const std::string& path) {
+            const std::string found = FindIgnoringCase(path);
+            std::error_code ec;
+            return found.empty() ? found : fs::absolute(found, ec).string();
+          },
+          IsElf};
+}
 
-  report(kProgress, "Reading script " + scriptPath);
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) return fail(kScriptFailed, "Cannot read the script " + scriptPath);
-  std::stringstream text;
-  text << in.rdbuf();
-  SetupScript script;
-  try {
-    script = ParseSetupScript(text.str());
-  } catch (const ScriptError& e) {
-    return fail(kScriptFailed, std::string(e.what()) + " of " + scriptPath);
-  }
+CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath, const CompilerTools& tools,
+                        const CompileLookups& lookups) {
+  CompilePlan plan;
+  auto refuse = [](int code, const std::string& message) {
+    CompilePlan refused;
+    refused.refused = CompileRefusal{code, message};
+    return refused;
+  };
   const std::string scriptFolder =
       FolderPart(scriptPath).empty() ? std::string("./") : FolderPart(scriptPath);
 
+  plan.packed = script;
+  plan.packed.outputDir.clear();
+  plan.packed.outputBaseFilename.clear();
+  plan.packed.files.clear();
   // Every file the installer carries, found before anything is written.
-  struct Item {
-    std::string from;  // absolute: the payload links to it
-    FileEntry entry;
+  auto add = [&](const std::string& from, const FileEntry& entry) {
+    const size_t n = plan.files.size() + 1;
+    StagedFile f{from, std::string(payload::kFiles) + "/" + std::to_string(n) + "/" + FileNamePart(from),
+                 Storage::Packed, lookups.isProgram(from)};
+    // A program never goes uncompressed, whatever its name.
+    const std::string kind = UpperExtension(from);
+    if (!f.program && std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
+                          std::end(kCompressedKinds))
+      f.storage = Storage::Stored;
+    FileEntry packed = entry;
+    packed.source = f.rel;
+    plan.packed.files.push_back(packed);
+    plan.files.push_back(f);
   };
-  std::vector<Item> items;
-  std::error_code ec;
   for (const FileEntry& e : script.files) {
     const std::string wanted = e.source.starts_with("/") ? e.source : scriptFolder + e.source;
-    const std::string found = FindIgnoringCase(wanted);
+    const std::string found = lookups.find(wanted);
     if (found.empty())
-      return fail(kMissingSource, "Line " + std::to_string(e.line) + ": source file not found: " + wanted);
-    items.push_back({fs::absolute(found, ec).string(), e});
+      return refuse(kMissingSource, "Line " + std::to_string(e.line) + ": source file not found: " + wanted);
+    add(found, e);
   }
   for (const char* module : kSaverModules) {
-    const std::string found = FindIgnoringCase(tools.modulesFolder + module);
+    const std::string found = lookups.find(tools.modulesFolder + module);
     if (found.empty())
-      return fail(kMissingSource, std::string("module not found: ") + tools.modulesFolder + module);
+      return refuse(kMissingSource, std::string("module not found: ") + tools.modulesFolder + module);
     FileEntry e;
     e.destDir = "{sys}\\";
     // Shared by every saver: it goes with the last installed saver that carries it.
-    items.push_back({fs::absolute(found, ec).string(), e});
+    add(found, e);
   }
-  const std::string setupProgram = FindIgnoringCase(tools.setupProgram);
-  if (setupProgram.empty()) return fail(kMissingSource, "setup program not found: " + tools.setupProgram);
+  plan.setupProgram = lookups.find(tools.setupProgram);
+  if (plan.setupProgram.empty())
+    return refuse(kMissingSource, "setup program not found: " + tools.setupProgram);
 
-  std::string outDir = script.outputDir.empty() ? scriptFolder : script.outputDir;
-  if (!outDir.starts_with("/")) outDir = scriptFolder + outDir;
-  if (!outDir.ends_with("/")) outDir += '/';
-  const std::string base = script.outputBaseFilename.empty() ? "setup" : script.outputBaseFilename;
-  if (base.find('/') != std::string::npos)
-    return fail(kScriptFailed, "OutputBaseFilename holds a folder: " + base);
-  const std::string output = outDir + base + ".exe";
+  plan.outputDir = script.outputDir.empty() ? scriptFolder : script.outputDir;
+  if (!plan.outputDir.starts_with("/")) plan.outputDir = scriptFolder + plan.outputDir;
+  if (!plan.outputDir.ends_with("/")) plan.outputDir += '/';
+  plan.base = script.outputBaseFilename.empty() ? "setup" : script.outputBaseFilename;
+  if (plan.base.find('/') != std::string::npos)
+    return refuse(kScriptFailed, "OutputBaseFilename holds a folder: " + plan.base);
+  plan.output = plan.outputDir + plan.base + ".exe";
   // The new installer replaces whatever the output names: never a file the build
   // reads or runs (an output named after the compiler would put the installer in its
   // place).
-  std::vector<std::string> own = {tools.compiler, setupProgram, scriptPath};
-  for (const auto& item : items) own.push_back(item.from);
-  if (const auto file = OwnFileAt(output, own))
-    return fail(kOutputFailed, "The output " + output + " is one of the files the build uses (" + *file +
-                                   "): choose another name or folder");
-  fs::create_directories(outDir, ec);
-  struct stat st {};
-  if (stat(outDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return fail(kOutputFailed, "Cannot create the output folder " + outDir);
-  // root passes every permission check; a folder without write bits is still meant to
-  // be left alone.
-  if (access(outDir.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0))
-    return fail(kOutputFailed, "Cannot write to the output folder " + outDir);
+  plan.own = {tools.compiler, plan.setupProgram, scriptPath};
+  for (const auto& f : plan.files) plan.own.push_back(f.from);
 
-  Workspace work;
-  if (!work.Ready()) return fail(kPackFailed, "Cannot create a private temporary folder");
-  const std::string root = work.Payload() + "/";
-  const std::string packedRoot = work.Packed() + "/";
-  // Run with the packer's settings: private files, stoppable, errors reported.
-  ProcessOptions packer;
-  packer.errors = ErrorOutput::Merge;
-  packer.environment = {"TMPDIR=" + work.Temp()};
-  packer.umask = 077;
-  packer.workingFolder = work.Path();
-  packer.stoppable = true;
-  const auto reportLine = [&](const std::string& line) {
-    if (!line.empty()) report(kProgress, line);
-  };
-  // The installer needs the files and what to do with them; where the builder keeps
-  // its installers is the builder's own business.
-  SetupScript packed = script;
-  packed.outputDir.clear();
-  packed.outputBaseFilename.clear();
-  packed.files.clear();
-  std::vector<std::string> programs;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (g_stop) return stopped();
-    const std::string rel = std::string(payload::kFiles) + "/" + std::to_string(i + 1) + "/";
-    const std::string name = FileNamePart(items[i].from);
-    const std::string folder = Stored(items[i].from) ? root : packedRoot;
-    fs::create_directories(folder + rel, ec);
-    report(kProgress, "Adding " + items[i].from);
-    const bool program = IsElf(items[i].from);
-    if (!Place(items[i].from, folder + rel + name, program))
-      return fail(kMissingSource, "Cannot read " + items[i].from);
-    if (program) programs.push_back(folder + rel + name);
-    FileEntry e = items[i].entry;
-    e.source = rel + name;
-    packed.files.push_back(e);
+  // The name the installer shows: the script's, its doubled braces made one.
+  std::string name = script.appVerName.empty() ? script.appName : script.appVerName;
+  for (size_t brace = name.find("{{"); brace != std::string::npos; brace = name.find("{{", brace + 1))
+    name.erase(brace, 1);
+  plan.label = MakeselfLabel(name);
+
+  plan.steps = {{CompileStep::CheckOutputFolder}, {CompileStep::OpenWorkspace}};
+  for (size_t i = 0; i < plan.files.size(); ++i) plan.steps.push_back({CompileStep::Stage, i});
+  for (const CompileStep step :
+       {CompileStep::StageSetupProgram, CompileStep::WriteLists, CompileStep::Compress,
+        CompileStep::ReserveOutput, CompileStep::MakeInstaller, CompileStep::CheckComplete,
+        CompileStep::PutInPlace})
+    plan.steps.push_back({step});
+  return plan;
+}
+
+namespace {
+
+// The steps of a plan, run in a private folder of their own.
+class CompileRun {
+ public:
+  CompileRun(const CompilePlan& plan, const CompilerTools& tools, const Reporter& report)
+      : plan_(plan), tools_(tools), report_(report) {}
+
+  std::optional<CompileRefusal> Do(const CompileStepAt& at) {
+    switch (at.step) {
+      case CompileStep::CheckOutputFolder:
+        return CheckOutputFolder();
+      case CompileStep::OpenWorkspace:
+        return OpenWorkspace();
+      case CompileStep::Stage:
+        return Stage(plan_.files[at.file]);
+      case CompileStep::StageSetupProgram:
+        if (!Place(plan_.setupProgram, Root(Storage::Packed) + payload::kSetupProgram, true))
+          return CompileRefusal{kMissingSource, "Cannot read " + plan_.setupProgram};
+        return std::nullopt;
+      case CompileStep::WriteLists:
+        return WriteLists();
+      case CompileStep::Compress:
+        return Compress();
+      case CompileStep::ReserveOutput:
+        return ReserveOutput();
+      case CompileStep::MakeInstaller:
+        return MakeInstaller();
+      case CompileStep::CheckComplete:
+        if (!InstallerComplete(partial_))
+          return CompileRefusal{kOutputFailed, "Cannot write " + plan_.output +
+                                                   ": the installer came out incomplete (is the disk full?)"};
+        return std::nullopt;
+      case CompileStep::PutInPlace:
+        chmod(partial_.c_str(), 0755);
+        if (rename(partial_.c_str(), plan_.output.c_str()) != 0)
+          return CompileRefusal{kOutputFailed, "Cannot write " + plan_.output};
+        work_->ForgetPartial();
+        return std::nullopt;
+    }
+    return std::nullopt;
   }
-  if (!Place(setupProgram, packedRoot + payload::kSetupProgram, true))
-    return fail(kMissingSource, "Cannot read " + setupProgram);
+
+ private:
+  std::string Root(Storage storage) const {
+    return (storage == Storage::Stored ? work_->Payload() : work_->Packed()) + "/";
+  }
+
+  std::optional<CompileRefusal> CheckOutputFolder() {
+    if (const auto file = OwnFileAt(plan_.output, plan_.own))
+      return CompileRefusal{kOutputFailed, "The output " + plan_.output +
+                                               " is one of the files the build uses (" + *file +
+                                               "): choose another name or folder"};
+    std::error_code ec;
+    fs::create_directories(plan_.outputDir, ec);
+    struct stat st {};
+    if (stat(plan_.outputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return CompileRefusal{kOutputFailed, "Cannot create the output folder " + plan_.outputDir};
+    // root passes every permission check; a folder without write bits is still meant to
+    // be left alone.
+    if (access(plan_.outputDir.c_str(), W_OK) != 0 || (geteuid() == 0 && (st.st_mode & 0222) == 0))
+      return CompileRefusal{kOutputFailed, "Cannot write to the output folder " + plan_.outputDir};
+    return std::nullopt;
+  }
+
+  std::optional<CompileRefusal> OpenWorkspace() {
+    work_ = std::make_unique<Workspace>();
+    if (!work_->Ready()) return CompileRefusal{kPackFailed, "Cannot create a private temporary folder"};
+    // Run with the packer's settings: private files, stoppable, errors reported.
+    packer_.errors = ErrorOutput::Merge;
+    packer_.environment = {"TMPDIR=" + work_->Temp()};
+    packer_.umask = 077;
+    packer_.workingFolder = work_->Path();
+    packer_.stoppable = true;
+    return std::nullopt;
+  }
+
+  std::optional<CompileRefusal> Stage(const StagedFile& f) {
+    const std::string to = Root(f.storage) + f.rel;
+    std::error_code ec;
+    fs::create_directories(FolderPart(to), ec);
+    report_(kProgress, "Adding " + f.from);
+    if (!Place(f.from, to, f.program)) return CompileRefusal{kMissingSource, "Cannot read " + f.from};
+    return std::nullopt;
+  }
 
   // The Debian packages that hold the libraries the programs need, as this machine
   // knows them: the installing machine may lack them, and then says which to add.
-  report(kProgress, "Checking shared libraries");
-  std::map<std::string, std::string> libraries;
-  for (const auto& program : programs)
-    for (const auto& lib : LinkedLibraries(program))
-      if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
-  std::vector<std::string> paths;
-  for (const auto& [soname, path] : libraries) paths.push_back(path);
-  const std::vector<std::string> packages = PackagesOwning(paths);
-  try {
-    IniFile ini(root + payload::kPackages);
-    IniFile::Batch batch(ini);
-    size_t i = 0;
-    for (const auto& [soname, path] : libraries) {
-      if (!packages[i].empty()) ini.WriteString(payload::kPackagesSection, soname, packages[i]);
-      ++i;
+  std::optional<CompileRefusal> WriteLists() {
+    report_(kProgress, "Checking shared libraries");
+    std::map<std::string, std::string> libraries;
+    for (const auto& f : plan_.files)
+      if (f.program)
+        for (const auto& lib : LinkedLibraries(Root(f.storage) + f.rel))
+          if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
+    std::vector<std::string> paths;
+    paths.reserve(libraries.size());
+    for (const auto& [soname, path] : libraries) paths.push_back(path);
+    const std::vector<std::string> packages = PackagesOwning(paths);
+    const std::string root = Root(Storage::Stored);
+    try {
+      IniFile ini(root + payload::kPackages);
+      IniFile::Batch batch(ini);
+      size_t i = 0;
+      for (const auto& [soname, path] : libraries) {
+        if (!packages[i].empty()) ini.WriteString(payload::kPackagesSection, soname, packages[i]);
+        ++i;
+      }
+      batch.Commit();
+      WriteFileAtomically(root + payload::kScript, FormatSetupScript(plan_.packed), 0644);
+      WriteFileAtomically(root + payload::kStarter, StarterScript(), 0644);
+    } catch (const IniWriteError& e) {
+      return CompileRefusal{kPackFailed, e.what()};
     }
-    batch.Commit();
-    WriteFileAtomically(root + payload::kScript, FormatSetupScript(packed), 0644);
-    WriteFileAtomically(root + payload::kStarter, StarterScript(), 0644);
-  } catch (const IniWriteError& e) {
-    return fail(kPackFailed, e.what());
+    return std::nullopt;
   }
-  if (g_stop) return stopped();
 
   // At gzip's fastest level, which gains nearly as much on programs as its higher ones;
   // pigz makes the same stream on every core where it is installed. Names relative to
   // the folder, the files links lead to whole, and no names of this machine's users.
-  report(kProgress, "Compressing the programs");
-  const std::string compressor =
-      std::string(ProgramExists("pigz") ? "pigz" : "gzip") + " -" + std::to_string(tools.compressionLevel);
-  const ProcessResult archived =
-      RunProcess({"tar", "-C", kPackedFolder, "--format=posix", "--dereference", "--hard-dereference",
-                  "--owner=0", "--group=0", "--numeric-owner", "--use-compress-program=" + compressor, "-cf",
-                  std::string(kPayloadFolder) + "/" + payload::kPacked, "."},
-                 packer, reportLine);
-  if (g_stop) return stopped();
-  if (!archived.started || archived.status != 0) return fail(kPackFailed, "Cannot compress the programs");
+  std::optional<CompileRefusal> Compress() {
+    report_(kProgress, "Compressing the programs");
+    const std::string compressor =
+        std::string(ProgramExists("pigz") ? "pigz" : "gzip") + " -" + std::to_string(tools_.compressionLevel);
+    const ProcessResult archived =
+        RunProcess({"tar", "-C", kPackedFolder, "--format=posix", "--dereference", "--hard-dereference",
+                    "--owner=0", "--group=0", "--numeric-owner", "--use-compress-program=" + compressor,
+                    "-cf", std::string(kPayloadFolder) + "/" + payload::kPacked, "."},
+                   packer_, ReportLine());
+    if (!archived.started || archived.status != 0)
+      return CompileRefusal{kPackFailed, "Cannot compress the programs"};
+    return std::nullopt;
+  }
 
   // makeself writes beside the result and the result replaces the old one only once
   // it is complete.
-  std::string partial = outDir + "." + base + kPartialMark + "XXXXXX";
-  const int fd = mkstemp(partial.data());
-  if (fd < 0) return fail(kOutputFailed, "Cannot write to the output folder " + outDir);
-  close(fd);
-  const bool recorded = work.RecordPartial(partial);
-  unlink(partial.c_str());  // the name is ours; makeself makes the file
-  if (!recorded) return fail(kPackFailed, "Cannot write into the private temporary folder");
-  report(kProgress, "Writing " + output);
-  std::string name = script.appVerName.empty() ? script.appName : script.appVerName;
-  for (size_t brace = name.find("{{"); brace != std::string::npos; brace = name.find("{{", brace + 1))
-    name.erase(brace, 1);
+  std::optional<CompileRefusal> ReserveOutput() {
+    partial_ = plan_.outputDir + "." + plan_.base + kPartialMark + "XXXXXX";
+    const int fd = mkstemp(partial_.data());
+    if (fd < 0) return CompileRefusal{kOutputFailed, "Cannot write to the output folder " + plan_.outputDir};
+    close(fd);
+    const bool recorded = work_->RecordPartial(partial_);
+    unlink(partial_.c_str());  // the name is ours; makeself makes the file
+    if (!recorded) return CompileRefusal{kPackFailed, "Cannot write into the private temporary folder"};
+    return std::nullopt;
+  }
+
   // makeself only stores: what compresses is compressed already. Its temporary files go
   // into the private folder, readable by no one else; its --quiet leaves only its
   // errors to report.
-  const ProcessResult made =
-      RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", "--nocomp",
-                  "--tar-format", "posix", "--tar-extra",
-                  // The files links lead to, each whole, and no names of this machine's users.
-                  "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
-                  "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, MakeselfLabel(name),
-                  "sh", std::string("./") + payload::kStarter},
-                 packer, reportLine);
-  if (g_stop) return stopped();
-  if (!made.started || made.status != 0)
-    return fail(kPackFailed,
-                made.started ? "makeself failed" : "makeself cannot be started (is it installed?)");
-  if (!InstallerComplete(partial))
-    return fail(kOutputFailed,
-                "Cannot write " + output + ": the installer came out incomplete (is the disk full?)");
-  chmod(partial.c_str(), 0755);
-  if (rename(partial.c_str(), output.c_str()) != 0) return fail(kOutputFailed, "Cannot write " + output);
-  work.ForgetPartial();
-  report(kProgress, "Successful compile: " + output);
-  report(kSuccess, output);
+  std::optional<CompileRefusal> MakeInstaller() {
+    report_(kProgress, "Writing " + plan_.output);
+    const ProcessResult made =
+        RunProcess({"makeself", "--quiet", "--export-conf", "--sha256", "--nomd5", "--nocrc", "--nocomp",
+                    "--tar-format", "posix", "--tar-extra",
+                    // The files links lead to, each whole, and no names of this machine's users.
+                    "--dereference --hard-dereference --owner=0 --group=0 --numeric-owner", "--tar-quietly",
+                    "--nox11", "--nowait", "--noprogress", kPayloadFolder, kInstallerLink, plan_.label, "sh",
+                    std::string("./") + payload::kStarter},
+                   packer_, ReportLine());
+    if (!made.started || made.status != 0)
+      return CompileRefusal{
+          kPackFailed, made.started ? "makeself failed" : "makeself cannot be started (is it installed?)"};
+    return std::nullopt;
+  }
+
+  // The packer's own lines are progress.
+  std::function<void(const std::string&)> ReportLine() const {
+    return [this](const std::string& line) {
+      if (!line.empty()) report_(kProgress, line);
+    };
+  }
+
+  const CompilePlan& plan_;
+  const CompilerTools& tools_;
+  const Reporter& report_;
+  std::unique_ptr<Workspace> work_;
+  ProcessOptions packer_;
+  std::string partial_;
+};
+
+// The script at path, or why there is none.
+std::variant<SetupScript, CompileRefusal> ReadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return CompileRefusal{kScriptFailed, "Cannot read the script " + path};
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    return ParseSetupScript(text.str());
+  } catch (const ScriptError& e) {
+    return CompileRefusal{kScriptFailed, std::string(e.what()) + " of " + path};
+  }
+}
+
+}  // namespace
+
+int Compile(const std::string& scriptPath, const CompilerTools& tools, const Reporter& report) {
+  auto fail = [&](const CompileRefusal& refusal) {
+    report(kProgress, "Error: " + refusal.message);
+    report(refusal.code, refusal.message);
+    return refusal.code;
+  };
+  report(kProgress, "Reading script " + scriptPath);
+  const auto script = ReadScript(scriptPath);
+  if (const auto* refused = std::get_if<CompileRefusal>(&script)) return fail(*refused);
+  const CompilePlan plan =
+      PlanCompile(std::get<SetupScript>(script), scriptPath, tools, CompileLookups::OfThisMachine());
+  if (plan.refused) return fail(*plan.refused);
+
+  // Every end of the run clears its private folder, a stopped one's included.
+  CompileRun run(plan, tools, report);
+  for (const CompileStepAt& step : plan.steps) {
+    if (g_stop) return fail({kPackFailed, "Stopped"});
+    const auto refused = run.Do(step);
+    // A packer stopped half way fails as a stopped one.
+    if (g_stop) return fail({kPackFailed, "Stopped"});
+    if (refused) return fail(*refused);
+  }
+  report(kProgress, "Successful compile: " + plan.output);
+  report(kSuccess, plan.output);
   return kSuccess;
 }
 

@@ -5,22 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace dorix::installer {
+#include "installer/CompilerProtocol.h"
 
-// What the compiler reports, one "<code> <text>" line each: progress while it works,
-// then exactly one final code.
-enum ReportCode : int {
-  kProgress = 10000,
-  kSuccess = 0,
-  kUsage = 1,          // no script, or more than one argument
-  kScriptFailed = 2,   // the script cannot be read or holds a line outside the subset
-  kMissingSource = 3,  // a file to pack is missing (or a module, or the setup program)
-  // The output folder cannot be created or written, the installer did not fit there,
-  // or the output would replace one of the program's own files: another folder or
-  // name may succeed where the same one will not.
-  kOutputFailed = 4,
-  kPackFailed = 5,  // makeself failed, or the compile was stopped
-};
+namespace dorix::installer {
 
 using Reporter = std::function<void(int code, const std::string& text)>;
 
@@ -35,7 +22,8 @@ struct CompilerTools {
 // the modules in the folder above (the program's own folder).
 CompilerTools ToolsBeside(const std::string& compilerPath);
 
-// Reads the script, gathers every Source (file names found ignoring case), and writes
+// Reads the script, plans the build (CompilePlan.h: every Source found, file names
+// ignoring case, before anything is written), and runs the plan's steps, which write
 // OutputDir/OutputBaseFilename.exe, a self-extracting installer. Reports progress and
 // the final code through report, and returns that code. A failed build leaves an
 // earlier installer of the same name untouched, and never the user's own files

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "base/Text.h"
 #include "platform/Process.h"
 
 namespace dorix::installer {
@@ -12,16 +13,6 @@ namespace dorix::installer {
 using platform::ErrorOutput;
 using platform::ProgramExists;
 using platform::RunProcess;
-
-namespace {
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-}  // namespace
 
 std::vector<LibraryLine> ParseLdd(const std::string& output) {
   std::vector<LibraryLine> out;

@@ -67,6 +67,11 @@ bool IsBelowOrAt(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
 std::string Resolved(const std::string& path, Resolve how) {
   if (path.empty()) return path;
   std::string absolute = path;

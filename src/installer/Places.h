@@ -42,6 +42,9 @@ std::string Resolved(const std::string& path, Resolve how = Resolve::LastToo);
 // True when path lies strictly below folder (both resolved).
 bool IsBelow(const std::string& path, const std::string& folder);
 
+// True when anything lies at path, a link leading nowhere included.
+bool Exists(const std::string& path);
+
 // Folders without a trailing '/', resolved, so that places reached through a link (a
 // HOME or XDG_DATA_HOME that is one) compare equal to the same places reached directly.
 //   {sys}          ~/.local/lib/dorixsaver

@@ -1,13 +1,11 @@
 #include "installer/Setup.h"
 
 #include <pwd.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,6 +14,7 @@
 
 #include "base/FileName.h"
 #include "installer/Compiler.h"
+#include "installer/InstallPlan.h"
 #include "installer/Launcher.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
@@ -30,22 +29,6 @@ namespace dorix::installer {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Setup's folders are written without the trailing '/'.
-std::string FolderOf(const std::string& path) {
-  std::string folder = FolderPart(path);
-  if (folder == "/") return folder;
-  return folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1);
-}
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -181,15 +164,6 @@ void WriteText(const std::string& path, const std::string& text, mode_t mode) {
   chmod(path.c_str(), mode);
 }
 
-// A program (an ELF object or a script) is installed runnable; anything else is data.
-bool IsProgram(const std::string& path) {
-  if (IsElf(path)) return true;
-  std::ifstream in(path, std::ios::binary);
-  char start[2] = {};
-  in.read(start, 2);
-  return in.gcount() == 2 && start[0] == '#' && start[1] == '!';
-}
-
 // The payload holds plain files and folders only, and every Source stays inside it.
 std::string RefusalOf(const std::string& payloadDir, const SetupScript& script) {
   std::error_code ec;
@@ -211,183 +185,6 @@ std::string RefusalOf(const std::string& payloadDir, const SetupScript& script) 
       return "line " + std::to_string(f.line) + " names a file the payload lacks: " + s;
   }
   return {};
-}
-
-// The entry of folder whose name matches name ignoring case, or empty.
-std::string EntryIgnoringCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (SameIgnoringCase(entry.path().filename().string(), name)) return entry.path().filename().string();
-  return {};
-}
-
-// --- The plan: everything an installation will do, decided before anything is written.
-
-struct FilePlan {
-  std::string from;
-  std::string to;
-  mode_t mode;
-  bool neverUninstall;
-  bool readme;
-};
-
-struct LauncherPlan {
-  std::string path;
-  std::string name;
-  std::string target;
-  std::vector<std::string> arguments;
-};
-
-struct RegistryPlan {
-  std::string key, name, value;
-  bool deleteKey;
-};
-
-struct IniPlan {
-  std::string file, section, key, value;
-};
-
-struct SaverPlan {
-  std::string program;         // the saver made active
-  std::string systemIniValue;  // the name system.INI gives it
-  std::string link;            // a short name to lay down as a link to the program, or empty
-};
-
-struct InstallPlan {
-  std::string appName;
-  std::string appDir;
-  std::vector<FilePlan> files;
-  std::vector<LauncherPlan> launchers;
-  std::vector<RegistryPlan> registry;
-  std::vector<IniPlan> ini;
-  std::optional<SaverPlan> saver;
-
-  std::string Uninstaller() const { return appDir + "/" + kUninstallerName; }
-  std::string Record() const { return appDir + "/" + kManifestName; }
-  // What the record lists for removal once all is laid down.
-  std::vector<std::string> Removable() const {
-    std::vector<std::string> out;
-    for (const auto& f : files)
-      if (!f.neverUninstall) out.push_back(f.to);
-    out.push_back(Uninstaller());
-    if (saver && !saver->link.empty()) out.push_back(saver->link);
-    for (const auto& l : launchers) out.push_back(l.path);
-    return out;
-  }
-  std::vector<std::string> Folders() const {
-    std::vector<std::string> folders = {appDir};
-    for (const auto& f : files) folders.push_back(FolderOf(f.to));
-    for (const auto& l : launchers) folders.push_back(FolderOf(l.path));
-    return folders;
-  }
-  std::vector<std::string> DeletedKeys() const {
-    std::vector<std::string> keys;
-    for (const auto& r : registry)
-      if (r.deleteKey &&
-          std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return SameIgnoringCase(k, r.key); }))
-        keys.push_back(r.key);
-    return keys;
-  }
-};
-
-[[noreturn]] void Refuse(int line, const std::string& what) {
-  throw std::invalid_argument("line " + std::to_string(line) + " " + what);
-}
-
-// {app}: a folder of its own below {pf}; a saver installed under a name that differs
-// only in case is this one, and its folder is used.
-std::string AppFolder(const SetupScript& script, const Places& places) {
-  std::string app = Resolved(places.Expand(script.defaultDirName));
-  const std::string& pf = places.Folder(Place::Pf);
-  if (!IsBelow(app, pf)) throw std::invalid_argument("DefaultDirName is no folder below {pf}: " + app);
-  if (!Exists(app) && FolderOf(app) == pf) {
-    const std::string same = EntryIgnoringCase(pf, FileNamePart(app));
-    if (!same.empty() && Exists(pf + "/" + same + "/" + kManifestName)) app = pf + "/" + same;
-  }
-  return app;
-}
-
-// The short name system.INI gives the saver: the link to it that {sys} holds from an
-// earlier installation, else the first "~N" that {sys} does not hold yet.
-SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>& files) {
-  for (const auto& f : files)
-    if (f.to == value) return {value, value, {}};
-  const std::string folder = FolderOf(value);
-  const FilePlan* program = nullptr;
-  for (const auto& f : files)
-    if (FolderOf(f.to) == folder &&
-        SameIgnoringCase(platform::ShortFileName(FileNamePart(f.to)), FileNamePart(value)))
-      program = &f;
-  if (!program) return {value, value, {}};
-  const std::string name = FileNamePart(program->to);
-  // Installed before: the link it has.
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string link = entry.path().filename().string();
-    const size_t tilde = link.rfind('~');
-    if (tilde == std::string::npos || !fs::is_symlink(entry.symlink_status(ec)) ||
-        !SameIgnoringCase(fs::read_symlink(entry.path(), ec).string(), name))
-      continue;
-    const long n = std::strtol(link.c_str() + tilde + 1, nullptr, 10);
-    if (n > 0 && n < 100000 && SameIgnoringCase(link, platform::ShortFileName(name, static_cast<int>(n))))
-      return {program->to, entry.path().string(), entry.path().string()};
-  }
-  for (int n = 1; n < 100000; ++n) {
-    const std::string candidate = platform::ShortFileName(name, n);
-    const bool planned = std::any_of(files.begin(), files.end(), [&](const FilePlan& f) {
-      return SameIgnoringCase(FileNamePart(f.to), candidate);
-    });
-    if (!planned && EntryIgnoringCase(folder, candidate).empty()) {
-      const std::string link = (folder + "/").append(candidate);
-      return {program->to, link, link};
-    }
-  }
-  throw std::invalid_argument("no short name is free for " + name);
-}
-
-InstallPlan Plan(const SetupScript& script, const std::string& payloadDir, Places& places) {
-  InstallPlan plan;
-  plan.appName = script.appName;
-  plan.appDir = AppFolder(script, places);
-  places.Set(Place::App, plan.appDir);
-  if (!script.defaultGroupName.empty()) {
-    const std::string menu = places.Folder(Place::Group);
-    places.Set(Place::Group, menu + "/" + places.Expand(script.defaultGroupName));
-    if (!IsBelow(places.Folder(Place::Group), menu))
-      throw std::invalid_argument("DefaultGroupName is no folder below " + menu);
-  }
-  for (const FileEntry& f : script.files) {
-    const std::string name = f.destName.empty() ? FileNamePart(f.source) : places.Expand(f.destName);
-    const std::string to = Resolved(places.Expand(f.destDir) + "/" + name, Resolve::FoldersOnly);
-    if (!places.Holds(Laid::File, to)) Refuse(f.line, "writes outside its places: " + to);
-    const std::string from = payloadDir + "/" + f.source;
-    plan.files.push_back(
-        {from, to, static_cast<mode_t>(IsProgram(from) ? 0755 : 0644), f.neverUninstall, f.isReadme});
-  }
-  for (const IconEntry& i : script.icons) {
-    const std::string path = Resolved(places.Expand(i.name) + ".desktop", Resolve::FoldersOnly);
-    const std::string target = Resolved(places.Expand(i.filename), Resolve::FoldersOnly);
-    if (!places.Holds(Laid::Launcher, path) || !places.Holds(Laid::File, target))
-      Refuse(i.line, "points outside its places: " + path);
-    LauncherPlan l{path, FileNamePart(places.Expand(i.name)), target, {}};
-    // The menu's uninstaller asks first; from a terminal it runs as it always did.
-    if (target == plan.Uninstaller()) l.arguments.push_back(kAskArgument);
-    plan.launchers.push_back(l);
-  }
-  for (const RegistryEntry& r : script.registry)
-    plan.registry.push_back({places.Expand(r.subkey), places.Expand(r.valueName), places.Expand(r.valueData),
-                             r.deleteKeyOnUninstall});
-  const std::string systemIni = Resolved(platform::SystemIniPath());
-  for (const IniEntry& e : script.ini) {
-    const std::string file = Resolved(places.Expand(e.filename), Resolve::FoldersOnly);
-    if (!places.Holds(Laid::Settings, file)) Refuse(e.line, "writes outside its places: " + e.filename);
-    IniPlan p{file, places.Expand(e.section), places.Expand(e.key), places.Expand(e.value)};
-    if (file == systemIni && SameIgnoringCase(p.section, "boot") && SameIgnoringCase(p.key, "SCRNSAVE.EXE"))
-      plan.saver = ActiveSaverPlan(Resolved(p.value, Resolve::FoldersOnly), plan.files);
-    else
-      plan.ini.push_back(p);
-  }
-  return plan;
 }
 
 // --- Taking away.
@@ -535,176 +332,238 @@ class Undo {
   std::vector<std::function<void()>> steps_;
 };
 
-template <typename T, typename Same>
-void AddMissing(std::vector<T>& to, const std::vector<T>& from, Same same) {
-  for (const auto& v : from)
-    if (std::none_of(to.begin(), to.end(), [&](const T& w) { return same(v, w); })) to.push_back(v);
+// What the steps depend on, as the machine holds it now.
+Earlier ReadEarlier(const InstallPlan& plan, const Places& places) {
+  Earlier earlier;
+  earlier.upgrading = Exists(plan.Record());
+  if (earlier.upgrading) earlier.record = Manifest::Read(plan.Record());
+  for (const auto& listed : earlier.record.files)
+    earlier.files.push_back(Resolved(listed, Resolve::FoldersOnly));
+  earlier.otherSaversFiles = FilesOfOtherSavers(places, plan.appDir);
+  for (const auto& folder : plan.Folders())
+    for (const auto& missing : MissingFolders(folder))
+      if (std::find(earlier.missingFolders.begin(), earlier.missingFolders.end(), missing) ==
+          earlier.missingFolders.end())
+        earlier.missingFolders.push_back(missing);
+  return earlier;
 }
 
-const auto kEqual = [](const std::string& a, const std::string& b) { return a == b; };
-const auto kEqualIgnoringCase = [](const std::string& a, const std::string& b) {
-  return SameIgnoringCase(a, b);
-};
+// Lays the steps down in order, each by a small function. removal are the places an
+// uninstaller would have (the whole menu folder, as the earlier installation's launchers
+// may lie in another of its folders).
+class InstallRun {
+ public:
+  InstallRun(const InstallPlan& plan, const Earlier& earlier, const InstallSteps& steps,
+             const std::string& setupProgram, const Places& removal, Undo& undo, const Say& say)
+      : plan_(plan),
+        earlier_(earlier),
+        steps_(steps),
+        setupProgram_(setupProgram),
+        removal_(removal),
+        undo_(undo),
+        say_(say) {}
 
-// places are the plan's; removal the ones an uninstaller would have (the whole menu folder,
-// as the earlier installation's launchers may lie in another of its folders).
-void Apply(const InstallPlan& plan, const std::string& setupProgram, const Places& places,
-           const Places& removal, const Manifest& old, Undo& undo, const Say& say) {
-  // The record lists all that the earlier installation had and this one is about to
-  // have, the folders about to be made included, before any of it is laid down.
-  Manifest record = old;
-  record.appName = plan.appName;
-  AddMissing(record.files, plan.Removable(), kEqual);
-  AddMissing(record.registryKeys, plan.DeletedKeys(), kEqualIgnoringCase);
-  for (const auto& folder : plan.Folders()) AddMissing(record.folders, MissingFolders(folder), kEqual);
-  if (plan.saver) {
-    record.saver = plan.saver->program;
-    record.systemIniValue = plan.saver->systemIniValue;
+  // Throws (IniWriteError and the like) when a write fails.
+  void Do(const InstallStep& step) {
+    for (const auto& folder : step.folders) MakeFolder(folder, step.undone);
+    for (const auto& path : step.laid) Laid(path, step.undone);
+    switch (step.action) {
+      case InstallAction::LayUninstaller:
+        InstallFile(setupProgram_, plan_.Uninstaller(), 0755);
+        return;
+      case InstallAction::WriteRecord:
+        record_ = steps_.record;
+        record_.Write(plan_.Record());
+        say_("Uninstaller " + plan_.Uninstaller());
+        return;
+      case InstallAction::ForgetEarlierSaver:
+        return ForgetEarlierSaver();
+      case InstallAction::LayFile:
+        return LayFile(plan_.files[step.item]);
+      case InstallAction::SetRegistryValue:
+        return SetRegistryValue(plan_.registry[step.item], step.undone);
+      case InstallAction::SetIniValue:
+        return SetIniValue(plan_.ini[step.item], step.undone);
+      case InstallAction::LinkShortName:
+        unlink(plan_.saver->link.c_str());
+        if (symlink(FileNamePart(plan_.saver->program).c_str(), plan_.saver->link.c_str()) != 0)
+          throw IniWriteError(plan_.saver->link);
+        return;
+      case InstallAction::MakeActiveSaver:
+        return MakeActiveSaver(*plan_.saver, step.undone);
+      case InstallAction::WriteLauncher:
+        return WriteLauncher(plan_.launchers[step.item]);
+      case InstallAction::DropEarlierFile:
+        if (KeepReason(removal_, step.path).empty() && unlink(step.path.c_str()) == 0)
+          say_("Removed " + step.path);
+        return;
+      case InstallAction::DropEarlierKey:
+        registry::DeleteKey(step.path);
+        return;
+      case InstallAction::DropEmptyFolders:
+        RemoveFolders(record_.folders, removal_);
+        return;
+      case InstallAction::WriteFinalRecord:
+        return WriteFinalRecord();
+    }
   }
 
-  auto laid = [&](const std::string& path) {
-    if (!Exists(path)) undo.Add([path] { unlink(path.c_str()); });
-  };
-  auto folder = [&](const std::string& path) {
+ private:
+  void MakeFolder(const std::string& path, bool undone) {
     std::vector<std::string> made;
     const bool ok = MakeFolders(path, made);
-    for (const auto& f : made) undo.Add([f] { rmdir(f.c_str()); });
+    if (undone)
+      for (const auto& f : made) undo_.Add([f] { rmdir(f.c_str()); });
     if (!ok) throw IniWriteError(path);
-  };
+  }
 
-  // The uninstaller and the record first: from here on, whatever happens, there is an
-  // uninstaller that takes away what got laid down.
-  folder(plan.appDir);
-  laid(plan.Uninstaller());
-  InstallFile(setupProgram, plan.Uninstaller(), 0755);
-  laid(plan.Record());
-  record.Write(plan.Record());
-  say("Uninstaller " + plan.Uninstaller());
+  void Laid(const std::string& path, bool undone) {
+    if (undone && !Exists(path)) undo_.Add([path] { unlink(path.c_str()); });
+  }
 
-  // A saver of this name in other letter case was the active one under its own file.
-  if (!old.saver.empty() && plan.saver && old.saver != plan.saver->program) {
+  void ForgetEarlierSaver() {
+    const Manifest& old = earlier_.record;
     const auto changes = platform::ForgetSaver(old.saver, old.systemIniValue, old.xscreensaverBefore);
-    if (!changes.warning.empty()) say("Warning: " + changes.warning);
+    if (!changes.warning.empty()) say_("Warning: " + changes.warning);
   }
 
-  for (const auto& f : plan.files) {
-    folder(FolderOf(f.to));
-    laid(f.to);
+  void LayFile(const FilePlan& f) {
     InstallFile(f.from, f.to, f.mode);
-    say("Installed " + f.to);
-    if (f.readme) say("Readme: " + f.to);
+    say_("Installed " + f.to);
+    if (f.readme) say_("Readme: " + f.to);
   }
 
-  for (const auto& r : plan.registry) {
-    folder(FolderOf(registry::FilePath()));
-    laid(registry::FilePath());
-    if (!registry::KeyExists(r.key)) undo.Add([key = r.key] { registry::DeleteKey(key); });
+  void SetRegistryValue(const RegistryPlan& r, bool undone) {
+    if (undone && !registry::KeyExists(r.key)) undo_.Add([key = r.key] { registry::DeleteKey(key); });
     registry::WriteString(r.key, r.name, r.value);
-    say("Registry [" + r.key + "] " + (r.name.empty() ? "@" : r.name) + " = " + r.value);
+    say_("Registry [" + r.key + "] " + (r.name.empty() ? "@" : r.name) + " = " + r.value);
   }
 
-  for (const auto& e : plan.ini) {
-    folder(FolderOf(e.file));
-    laid(e.file);
+  void SetIniValue(const IniPlan& e, bool undone) {
     const auto before = IniFile(e.file).Value(e.section, e.key);
-    undo.Add([e, before] {
-      IniFile ini(e.file);
-      if (before)
-        ini.WriteString(e.section, e.key, *before);
-      else if (Exists(e.file))
-        ini.DeleteKey(e.section, e.key);
-    });
+    if (undone)
+      undo_.Add([e, before] {
+        IniFile ini(e.file);
+        if (before)
+          ini.WriteString(e.section, e.key, *before);
+        else if (Exists(e.file))
+          ini.DeleteKey(e.section, e.key);
+      });
     IniFile(e.file).WriteString(e.section, e.key, e.value);
-    say("Set [" + e.section + "] " + e.key + " = " + e.value + " in " + e.file);
+    say_("Set [" + e.section + "] " + e.key + " = " + e.value + " in " + e.file);
   }
 
-  if (plan.saver) {
-    const SaverPlan& s = *plan.saver;
-    // The short name the system settings carry is a name the saver can be started
-    // under, as on the system it was made for.
-    if (!s.link.empty()) {
-      laid(s.link);
-      unlink(s.link.c_str());
-      if (symlink(FileNamePart(s.program).c_str(), s.link.c_str()) != 0) throw IniWriteError(s.link);
-    }
-    folder(FolderOf(platform::SystemIniPath()));
-    laid(platform::SystemIniPath());
-    folder(FolderOf(registry::FilePath()));
-    laid(registry::FilePath());
-    // Their folders made here, so that a failed installation takes them away again.
+  void MakeActiveSaver(const SaverPlan& s, bool undone) {
+    // The watcher beside the saver (laid down with it, or there before) starts with the
+    // session: its start's folder and file are taken back like the rest.
     const std::string watcher = platform::WatcherBeside(s.program);
     if (!watcher.empty()) {
-      folder(FolderOf(platform::WatcherAutostartPath()));
-      laid(platform::WatcherAutostartPath());
+      MakeFolder(FolderOf(platform::WatcherAutostartPath()), undone);
+      Laid(platform::WatcherAutostartPath(), undone);
     }
-    folder(FolderOf(platform::PanelLauncherPath()));
-    laid(platform::PanelLauncherPath());
     const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
     const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
     const std::string autostartBefore =
         Exists(platform::WatcherAutostartPath()) ? ReadText(platform::WatcherAutostartPath()) : std::string();
-    undo.Add([s, before, activeBefore, autostartBefore] {
-      platform::ForgetSaver(s.program, s.systemIniValue);
-      if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
-      if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
-      if (!autostartBefore.empty()) WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
-    });
+    if (undone)
+      undo_.Add([s, before, activeBefore, autostartBefore] {
+        platform::ForgetSaver(s.program, s.systemIniValue);
+        if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
+        if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
+        if (!autostartBefore.empty()) WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
+      });
     const platform::ActiveSaver active{s.program, s.systemIniValue, watcher};
     const auto changes = platform::MakeActiveSaver(active);
     // Kept at once: an uninstaller of a killed installation still gives it back.
     if (changes.choiceBefore) {
-      undo.Add([s, before = *changes.choiceBefore] {
-        platform::ForgetSaver(s.program, s.systemIniValue, before);
-      });
-      if (!record.xscreensaverBefore) {
-        record.xscreensaverBefore = changes.choiceBefore;
-        record.Write(plan.Record());
+      if (undone)
+        undo_.Add([s, before = *changes.choiceBefore] {
+          platform::ForgetSaver(s.program, s.systemIniValue, before);
+        });
+      if (!record_.xscreensaverBefore) {
+        record_.xscreensaverBefore = changes.choiceBefore;
+        record_.Write(plan_.Record());
       }
     }
-    say("Active screen saver: " + s.systemIniValue);
-    if (changes.xscreensaver) say("Added to XScreenSaver's programs: " + s.program);
-    if (changes.xscreensaverChoice) say("XScreenSaver's choice: " + s.program);
+    say_("Active screen saver: " + s.systemIniValue);
+    if (changes.xscreensaver) say_("Added to XScreenSaver's programs: " + s.program);
+    if (changes.xscreensaverChoice) say_("XScreenSaver's choice: " + s.program);
     if (changes.autostart)
-      say("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
-    if (changes.launcher) say("Launcher " + platform::PanelLauncherPath());
-    if (!changes.warning.empty()) say("Warning: " + changes.warning);
+      say_("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
+    if (changes.launcher) say_("Launcher " + platform::PanelLauncherPath());
+    if (!changes.warning.empty()) say_("Warning: " + changes.warning);
   }
 
-  for (const auto& l : plan.launchers) {
-    folder(FolderOf(l.path));
+  void WriteLauncher(const LauncherPlan& l) {
     // The script names the program's own files in its own spelling ({app}\readme.txt for the
     // Readme.txt laid down): such names are found ignoring case.
     const std::string found = FindIgnoringCase(l.target);
     const std::string target = found.empty() ? l.target : found;
     const bool runs = access(target.c_str(), X_OK) == 0;
-    laid(l.path);
     WriteText(l.path, DesktopEntry(l.name, target, runs, l.arguments), 0755);
-    say("Launcher " + l.path);
+    say_("Launcher " + l.path);
   }
 
-  // An upgrade drops what the earlier installation had and this one has not.
-  std::set<std::string> now;
-  for (const auto& f : plan.Removable()) now.insert(f);
-  for (const auto& f : plan.files) now.insert(f.to);
-  const std::set<std::string> shared = FilesOfOtherSavers(places, plan.appDir);
-  for (const auto& listed : old.files) {
-    const std::string f = Resolved(listed, Resolve::FoldersOnly);
-    if (!now.count(f) && !shared.count(f) && KeepReason(removal, f).empty() && unlink(f.c_str()) == 0)
-      say("Removed " + f);
+  void WriteFinalRecord() {
+    record_.files = plan_.Removable();
+    record_.registryKeys = plan_.DeletedKeys();
+    std::vector<std::string> folders;
+    for (const auto& f : record_.folders)
+      if (Exists(f)) folders.push_back(f);
+    record_.folders = folders;
+    record_.Write(plan_.Record());
   }
-  const auto keys = plan.DeletedKeys();
-  for (const auto& k : old.registryKeys)
-    if (std::none_of(keys.begin(), keys.end(), [&](const auto& now) { return SameIgnoringCase(k, now); }))
-      registry::DeleteKey(k);
-  RemoveFolders(record.folders, removal);
 
-  record.files = plan.Removable();
-  record.registryKeys = keys;
-  std::vector<std::string> folders;
-  for (const auto& f : record.folders)
-    if (Exists(f)) folders.push_back(f);
-  record.folders = folders;
-  record.Write(plan.Record());
+  const InstallPlan& plan_;
+  const Earlier& earlier_;
+  const InstallSteps& steps_;
+  const std::string& setupProgram_;
+  const Places& removal_;
+  Undo& undo_;
+  const Say& say_;
+  Manifest record_;  // as last written
+};
+
+// The payload's script, or nothing when it has none or one outside the subset (said why).
+std::optional<SetupScript> ReadPayloadScript(const std::string& payloadDir, const Say& say) {
+  try {
+    std::ifstream in(payloadDir + "/" + payload::kScript, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) throw ScriptError(0, "the payload has no script");
+    return ParseSetupScript(text.str());
+  } catch (const ScriptError& e) {
+    say(std::string("Refused: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+// Every program must start here: names what is missing, with the Debian packages the
+// building machine found it in. True when something is.
+bool SayMissingLibraries(const InstallPlan& plan, const std::string& payloadDir, const Say& say) {
+  std::set<std::string> missing;
+  for (const auto& f : plan.files)
+    if (IsElf(f.from))
+      for (const auto& lib : LinkedLibraries(f.from))
+        if (lib.path.empty()) missing.insert(lib.soname);
+  if (missing.empty()) return false;
+  IniFile packages(payloadDir + "/" + payload::kPackages);
+  say("Cannot install " + plan.appName + ": shared libraries it needs are missing on this machine:");
+  std::set<std::string> wanted;
+  for (const auto& soname : missing) {
+    const std::string package = packages.ReadString(payload::kPackagesSection, soname, "");
+    say("  " + soname +
+        (package.empty() ? " (no Debian package known)" : " (Debian package " + package + ")"));
+    if (!package.empty()) wanted.insert(package);
+  }
+  if (!wanted.empty()) {
+    std::string command = "  sudo apt-get install";
+    for (const auto& p : wanted) command += " " + p;
+    say("Install them and run this installer again:");
+    say(command);
+  }
+  say("Nothing was installed.");
+  return true;
 }
 
 }  // namespace
@@ -714,79 +573,42 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
     say("Refused: " + refusal);
     return kWrongUser;
   }
-  SetupScript script;
-  try {
-    std::ifstream in(payloadDir + "/" + payload::kScript, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) throw ScriptError(0, "the payload has no script");
-    script = ParseSetupScript(text.str());
-  } catch (const ScriptError& e) {
-    say(std::string("Refused: ") + e.what());
-    return kPayloadRefused;
-  }
-  if (const std::string refusal = RefusalOf(payloadDir, script); !refusal.empty()) {
+  const std::optional<SetupScript> script = ReadPayloadScript(payloadDir, say);
+  if (!script) return kPayloadRefused;
+  if (const std::string refusal = RefusalOf(payloadDir, *script); !refusal.empty()) {
     say("Refused: " + refusal);
     return kPayloadRefused;
   }
-
   InstallPlan plan;
   Places removal = places;
   try {
-    plan = Plan(script, payloadDir, places);
+    plan = PlanInstall(*script, payloadDir, places);
     removal.Set(Place::App, plan.appDir);
   } catch (const std::invalid_argument& e) {
     say(std::string("Refused: ") + e.what());
     return kPayloadRefused;
   }
+  if (SayMissingLibraries(plan, payloadDir, say)) return kLibrariesMissing;
 
-  // Every program must start here: name what is missing and install nothing.
-  IniFile packages(payloadDir + "/" + payload::kPackages);
-  std::set<std::string> missing;
-  for (const auto& f : plan.files)
-    if (IsElf(f.from))
-      for (const auto& lib : LinkedLibraries(f.from))
-        if (lib.path.empty()) missing.insert(lib.soname);
-  if (!missing.empty()) {
-    say("Cannot install " + script.appName + ": shared libraries it needs are missing on this machine:");
-    std::set<std::string> wanted;
-    for (const auto& soname : missing) {
-      const std::string package = packages.ReadString(payload::kPackagesSection, soname, "");
-      say("  " + soname +
-          (package.empty() ? " (no Debian package known)" : " (Debian package " + package + ")"));
-      if (!package.empty()) wanted.insert(package);
-    }
-    if (!wanted.empty()) {
-      std::string command = "  sudo apt-get install";
-      for (const auto& p : wanted) command += " " + p;
-      say("Install them and run this installer again:");
-      say(command);
-    }
-    say("Nothing was installed.");
-    return kLibrariesMissing;
-  }
-
-  const bool upgrading = Exists(plan.Record());
-  const Manifest old = upgrading ? Manifest::Read(plan.Record()) : Manifest{};
-  if (upgrading) say("Upgrading " + script.appName + " in " + plan.appDir);
+  const Earlier earlier = ReadEarlier(plan, places);
+  const InstallSteps steps = StepsOf(plan, earlier);
+  if (earlier.upgrading) say("Upgrading " + plan.appName + " in " + plan.appDir);
   Undo undo;
+  InstallRun run(plan, earlier, steps, setupProgram, removal, undo, say);
   try {
-    Apply(plan, setupProgram, places, removal, old, undo, say);
+    for (const InstallStep& step : steps.steps) run.Do(step);
   } catch (const std::exception& e) {
     say(std::string("Installation failed: ") + e.what());
-    if (upgrading) {
-      say("The earlier installation stays, with its uninstaller " + plan.Uninstaller());
-    } else {
-      undo.Run();
-      say("Nothing was installed.");
-    }
+    undo.Run();  // an upgrade's steps take nothing back
+    say(earlier.upgrading ? "The earlier installation stays, with its uninstaller " + plan.Uninstaller()
+                          : std::string("Nothing was installed."));
     return kSetupFailed;
   }
   // Last, once all is in place: the saver comes on in this session without a new login.
   if (plan.saver)
     if (const auto start = platform::StartWatcherFor(platform::WatcherBeside(plan.saver->program)))
       say(platform::WatcherStartText(*start));
-  say(script.appName + " is installed.");
+  say(plan.appName + " is installed.");
   return kSetupDone;
 }
 

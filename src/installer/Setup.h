@@ -24,6 +24,8 @@ namespace dorix::installer {
 // program's shared libraries resolve here (ldd); when some do not, it names them with
 // the Debian packages that hold them and installs nothing.
 //
+// Install plans first (InstallPlan.h: what it lays down where, then the steps in their
+// order, with what a failure takes back), then lays the steps down one by one.
 // The uninstaller and the record come first, listing all that is about to be laid down,
 // so that a killed installation leaves an uninstaller that takes away whatever got
 // there. A write that fails leaves nothing of a new installation (what was done is

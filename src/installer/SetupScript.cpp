@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "base/Text.h"
+#include "installer/CompilerProtocol.h"
 #include "installer/Places.h"
 
 namespace dorix::installer {
@@ -13,14 +15,6 @@ ScriptError::ScriptError(int line, const std::string& what)
     : std::runtime_error("Line " + std::to_string(line) + ": " + what), line_(line) {}
 
 namespace {
-
-const char kBlanks[] = " \t";
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(kBlanks);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
-}
 
 bool Same(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
@@ -36,7 +30,9 @@ enum class Kind {
   IniKey,      // a key name of one
 };
 
-void CheckConstants(const std::string& value, int line) {
+// The names of the constants a value holds, in order; "{{" is a brace of its own text.
+std::vector<std::string> ConstantsIn(const std::string& value, int line) {
+  std::vector<std::string> names;
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '{') continue;
     if (i + 1 < value.size() && value[i + 1] == '{') {
@@ -45,22 +41,15 @@ void CheckConstants(const std::string& value, int line) {
     }
     const size_t close = value.find('}', i);
     if (close == std::string::npos) throw ScriptError(line, "unclosed constant in \"" + value + "\"");
-    const std::string name = value.substr(i + 1, close - i - 1);
-    if (!PlaceNamed(name)) throw ScriptError(line, "unknown constant {" + name + "}");
+    names.push_back(value.substr(i + 1, close - i - 1));
     i = close;
   }
+  return names;
 }
 
-bool HasConstant(const std::string& value) {
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value[i] != '{') continue;
-    if (i + 1 < value.size() && value[i + 1] == '{') {
-      ++i;
-      continue;
-    }
-    return true;
-  }
-  return false;
+void CheckConstants(const std::string& value, int line) {
+  for (const std::string& name : ConstantsIn(value, line))
+    if (!PlaceNamed(name)) throw ScriptError(line, "unknown constant {" + name + "}");
 }
 
 void CheckPlace(const std::string& value, int line) {
@@ -78,13 +67,13 @@ void CheckPlace(const std::string& value, int line) {
 }
 
 void CheckValue(const std::string& value, Kind kind, int line) {
-  for (const char c : value)
-    if (static_cast<unsigned char>(c) < 0x20) throw ScriptError(line, "control character in a value");
+  if (!ScriptCanCarry(value)) throw ScriptError(line, "control character in a value");
   if (kind == Kind::Machine) return;
   CheckConstants(value, line);
   if (kind == Kind::Place) CheckPlace(value, line);
-  if (kind == Kind::FileName && (HasConstant(value) || value.find_first_of("\\/") != std::string::npos ||
-                                 value == "." || value == ".."))
+  if (kind == Kind::FileName &&
+      (!ConstantsIn(value, line).empty() || value.find_first_of("\\/") != std::string::npos || value == "." ||
+       value == ".."))
     throw ScriptError(line, "\"" + value + "\" is not a plain file name");
   if (kind == Kind::IniSection && value.find(']') != std::string::npos)
     throw ScriptError(line, "\"" + value + "\" cannot hold ]");
@@ -225,7 +214,8 @@ void ParseEntry(const SectionLayout<Entry>& layout, const std::string& text, int
       if (!Same(name, layout.fixed[f].name)) continue;
       known = true;
       if (!Same(value, layout.fixed[f].value))
-        throw ScriptError(line, name + " must be " + layout.fixed[f].value + ", not \"" + value + "\"");
+        throw ScriptError(
+            line, (name + " must be ").append(layout.fixed[f].value).append(", not \"").append(value) + "\"");
       seen[layout.params.size() + f] = true;
     }
     if (!known && Same(name, "Flags")) {
@@ -367,22 +357,12 @@ SetupScript ParseSetupScript(const std::string& text) {
   const std::string& dir = script.defaultDirName;
   if (PlaceNamed(dir.substr(1, dir.find('}') - 1)) != Place::Pf)
     throw ScriptError(where, "DefaultDirName must lie in {pf}");
-  for (size_t open = dir.find('{'); open != std::string::npos; open = dir.find('{', open + 1))
-    if (PlaceNamed(dir.substr(open + 1, dir.find('}', open) - open - 1)) == Place::App)
-      throw ScriptError(where, "DefaultDirName cannot use {app}");
+  for (const std::string& name : ConstantsIn(dir, where))
+    if (PlaceNamed(name) == Place::App) throw ScriptError(where, "DefaultDirName cannot use {app}");
   return script;
 }
 
 namespace {
-
-std::string Quoted(const std::string& value) {
-  std::string out = "\"";
-  for (const char c : value) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
 
 template <typename Entry>
 std::string FormatEntry(const SectionLayout<Entry>& layout, const Entry& e) {
@@ -390,7 +370,8 @@ std::string FormatEntry(const SectionLayout<Entry>& layout, const Entry& e) {
   auto add = [&](const std::string& param) { out += (out.empty() ? "" : "; ") + param; };
   for (const auto& f : layout.fixed) add(std::string(f.name) + ": " + f.value);
   for (const auto& p : layout.params)
-    if (p.required || !(e.*p.field).empty()) add(std::string(p.name) + ": " + Quoted(e.*p.field));
+    if (p.required || !(e.*p.field).empty())
+      add(std::string(p.name) + ": " + ScriptQuoted(e.*p.field, Braces::AsTheyAre));
   std::string flags;
   for (const auto& f : layout.flags)
     if (e.*f.field) flags += (flags.empty() ? "" : " ") + std::string(f.name);
@@ -410,7 +391,8 @@ std::string FormatSection(const SectionLayout<Entry>& layout, const SetupScript&
 std::string FormatSetupScript(const SetupScript& script) {
   std::string out = "[Setup]\r\n";
   for (const auto& d : kSetup)
-    if (!(script.*d.field).empty()) out += std::string(d.name) + "=" + Quoted(script.*d.field) + "\r\n";
+    if (!(script.*d.field).empty())
+      out += std::string(d.name) + "=" + ScriptQuoted(script.*d.field, Braces::AsTheyAre) + "\r\n";
   out += FormatSection(kFiles, script);
   out += FormatSection(kRegistry, script);
   out += FormatSection(kIni, script);

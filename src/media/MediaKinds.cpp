@@ -1,8 +1,5 @@
 #include "media/MediaKinds.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "base/FileName.h"
 
 namespace dorix {
@@ -34,11 +31,6 @@ constexpr MediaKind kKinds[] = {
 };
 // clang-format on
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 std::string Patterns(const std::vector<const MediaKind*>& kinds) {
   std::string patterns;
   for (const MediaKind* kind : kinds)
@@ -53,7 +45,7 @@ std::span<const MediaKind> MediaKinds() {
 }
 
 const MediaKind* MediaKindOf(const std::string& path, MediaClass mediaClass) {
-  const std::string ext = Lower(FileExtension(path));
+  const std::string ext = LowerAscii(FileExtension(path));
   for (const MediaKind& kind : kKinds)
     if (kind.mediaClass == mediaClass && ext == kind.extension) return &kind;
   return nullptr;

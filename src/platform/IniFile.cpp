@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -13,24 +12,12 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "base/FileName.h"
+#include "base/Text.h"
+
 namespace dorix {
 
 namespace {
-
-const char kBlanks[] = " \t";
-
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(kBlanks);
-  if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(kBlanks);
-  return s.substr(b, e - b + 1);
-}
-
-// Names match as strcasecmp matches them: byte by byte through tolower.
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsBlankLine(const std::string& text) {
   return text.find_first_not_of(kBlanks) == std::string::npos;
@@ -92,13 +79,6 @@ bool CanWrite(const struct stat& st, const std::string& path) {
   // still meant to be left alone.
   if (geteuid() == 0) return (st.st_mode & 0222) != 0;
   return access(path.c_str(), W_OK) == 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 }  // namespace
@@ -254,9 +234,9 @@ void IniFile::Refresh() const {
 size_t IniFile::FindSection(const std::string& section) const {
   if (!firstSections_) {
     firstSections_.emplace();
-    for (size_t i = 0; i < sections_.size(); ++i) firstSections_->emplace(Lower(sections_[i].name), i);
+    for (size_t i = 0; i < sections_.size(); ++i) firstSections_->emplace(LowerAscii(sections_[i].name), i);
   }
-  const auto it = firstSections_->find(Lower(section));
+  const auto it = firstSections_->find(LowerAscii(section));
   return it == firstSections_->end() ? kNone : it->second;
 }
 
@@ -266,10 +246,10 @@ size_t IniFile::FindKey(size_t section, const std::string& key) const {
     sec.keys.emplace();
     for (size_t i = 0; i < sec.lines.size(); ++i) {
       const Parsed p = Classify(sec.lines[i]);
-      if (p.kind == Kind::Key) sec.keys->emplace(Lower(p.name), i);
+      if (p.kind == Kind::Key) sec.keys->emplace(LowerAscii(p.name), i);
     }
   }
-  const auto it = sec.keys->find(Lower(key));
+  const auto it = sec.keys->find(LowerAscii(key));
   return it == sec.keys->end() ? kNone : it->second;
 }
 
@@ -292,7 +272,7 @@ void IniFile::AppendLine(size_t section, std::string text) {
   }
   sec.lines.insert(sec.lines.begin() + static_cast<ptrdiff_t>(at), std::move(text));
   // Only blank lines follow it, so the other keys keep their places.
-  if (sec.keys && p.kind == Kind::Key) sec.keys->emplace(Lower(p.name), at);
+  if (sec.keys && p.kind == Kind::Key) sec.keys->emplace(LowerAscii(p.name), at);
 }
 
 std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const {
@@ -350,7 +330,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
   for (const std::string& line : sections_[s].lines) {
     Parsed p = Classify(line);
     if (p.kind != Kind::Key) continue;
-    const auto [it, fresh] = first.emplace(Lower(p.name), out.size());
+    const auto [it, fresh] = first.emplace(LowerAscii(p.name), out.size());
     out.emplace_back(std::move(p.name), fresh ? Unquote(p.value) : out[it->second].second);
   }
   return out;
@@ -372,7 +352,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     std::string header = "[" + OneLine(section) + "]";
     std::string name = Classify(header).name;
     // The header may read as another name (a ']' inside it): the first of a name still wins.
-    if (firstSections_) firstSections_->emplace(Lower(name), sections_.size());
+    if (firstSections_) firstSections_->emplace(LowerAscii(name), sections_.size());
     sections_.push_back({std::move(header), std::move(name), {}, {}});
     AppendLine(sections_.size() - 1, OneLine(key) + "=" + v);
   } else if (const size_t k = FindKey(s, key); k != kNone) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/FileName.h"
+#include "base/Text.h"
 
 namespace dorix::platform {
 
@@ -19,13 +20,6 @@ const char kModeOne[] = "one";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
 }
 
 struct Line {
@@ -67,7 +61,7 @@ class ResourceFile {
       if (b == l.end || text_[b] == '#' || text_[b] == '!') continue;
       const size_t colon = text_.find(':', b);
       if (colon == std::string::npos || colon >= lines_[i].end) continue;
-      resources_.push_back({Trim(text_.substr(b, colon - b)), first, i, colon + 1});
+      resources_.push_back({Trim(text_.substr(b, colon - b), kWhiteSpace), first, i, colon + 1});
     }
   }
 
@@ -124,7 +118,7 @@ std::vector<std::string> Entries(const std::string& value) {
   while (pos <= value.size()) {
     size_t nl = value.find('\n', pos);
     if (nl == std::string::npos) nl = value.size();
-    const std::string entry = Trim(value.substr(pos, nl - pos));
+    const std::string entry = Trim(value.substr(pos, nl - pos), kWhiteSpace);
     if (!entry.empty()) entries.push_back(entry);
     pos = nl + 1;
   }
@@ -373,9 +367,9 @@ std::string WithoutXScreenSaverProgram(const std::string& text, const std::strin
 XScreenSaverChoice XScreenSaverChoiceOf(const std::string& text) {
   const ResourceFile file(text);
   XScreenSaverChoice choice;
-  if (const Resource* r = file.Find(kMode)) choice.mode = Trim(file.Value(*r));
+  if (const Resource* r = file.Find(kMode)) choice.mode = Trim(file.Value(*r), kWhiteSpace);
   if (const Resource* r = file.Find(kSelected)) {
-    choice.selected = Trim(file.Value(*r));
+    choice.selected = Trim(file.Value(*r), kWhiteSpace);
     const auto entries = XScreenSaverPrograms(text);
     const auto index = WholeNumber(*choice.selected);
     if (index && *index >= 0 && static_cast<size_t>(*index) < entries.size())

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/FileName.h"
+
 namespace dorix {
 
 namespace {
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -67,7 +64,7 @@ StartupValues ParseCommandLine(const std::vector<std::string>& args) {
 
   // XScreenSaver hands its preview window over as --window-id / -window-id, with the
   // id as the next argument or after an equals sign.
-  const std::string first = Lower(args[0]);
+  const std::string first = LowerAscii(args[0]);
   const auto host = [&v](const std::string& text) {
     v.HostWindow = ParseHostWindow(text);
     v.HostWindowText = text;
@@ -150,7 +147,7 @@ Face ChooseFace(const StartupValues& values, const std::string& saverName) {
     case rmScreenSaverPanel:
       return Face::ScreenSaverPanel;
     default:
-      return Lower(saverName) == "dorixsaver" ? Face::Builder : Face::DistributeDialog;
+      return LowerAscii(saverName) == "dorixsaver" ? Face::Builder : Face::DistributeDialog;
   }
 }
 

@@ -2,8 +2,12 @@
 
 #include <QRegularExpression>
 #include <QtTest>
+#include <map>
 
+#include "base/FileName.h"
 #include "builder/project/InstallScript.h"
+#include "installer/Places.h"
+#include "installer/SetupScript.h"
 #include "platform/ProgramFolders.h"
 #include "support/TestSupport.h"
 
@@ -253,6 +257,98 @@ class InstallScriptTest : public QObject {
              (std::vector<std::string>{"sun.jpg", "sun-2.jpg", "sea.gif"}));
   }
 
+  // Whatever a name or a path holds, the compiler's reader gets back what the builder
+  // meant: the builder's quoting and the reader agree on every character a script line can
+  // carry. The character goes into this machine's folders, the pictures' names (two of
+  // one name, so that the second carries a DestName) and the saver's name, as far as the
+  // builder lets a name hold it.
+  void theCompilerReadsWhatTheBuilderWrote_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("quote") << QByteArray("\"");
+    QTest::newRow("two quotes") << QByteArray("\"\"");
+    QTest::newRow("apostrophe") << QByteArray("'");
+    QTest::newRow("semicolon") << QByteArray("; Flags: isreadme");
+    QTest::newRow("colon") << QByteArray(": ");
+    QTest::newRow("equals") << QByteArray("=");
+    QTest::newRow("opening brace") << QByteArray("{");
+    QTest::newRow("closing brace") << QByteArray("}");
+    QTest::newRow("two braces") << QByteArray("{{");
+    QTest::newRow("a constant") << QByteArray("{app}");
+    QTest::newRow("brackets") << QByteArray("[Files]");
+    QTest::newRow("percent") << QByteArray("%d");
+    QTest::newRow("dollar") << QByteArray("$HOME");
+    QTest::newRow("command") << QByteArray("$(id)");
+    QTest::newRow("backtick") << QByteArray("`id`");
+    QTest::newRow("backslash") << QByteArray("\\");
+    QTest::newRow("backslash before a quote") << QByteArray("\\\"");
+    QTest::newRow("blanks at the edges") << QByteArray(" ");
+    QTest::newRow("tab") << QByteArray("\t");
+    QTest::newRow("UTF-8") << QByteArray("\xc3\xa9\xe2\x80\x94\xf0\x9f\x8c\x85");
+  }
+
+  void theCompilerReadsWhatTheBuilderWrote() {
+    QFETCH(QByteArray, text);
+    const std::string t = text.toStdString();
+    const std::string picture = t + "sun" + t + ".jpg";
+    const std::string first = dir_->Write("p" + t + "/A/" + picture, "a");
+    const std::string second = dir_->Write("p" + t + "/B/" + picture, "b");
+    BuildNames names;
+    names.exeDir = dir_->Path("exe" + t + "/");
+    names.systemFolder = dir_->Path("sys" + t + "/");
+    names.compileDir = dir_->Path("inst/Compile/");
+    names.workDir = dir_->Path("work" + t + "/");
+    QVERIFY(QDir().mkpath(QString::fromStdString(names.workDir)));
+    names.outputFile = "/out" + t + "/set" + t + "up.exe";
+    // A name the builder refuses never reaches a script.
+    const std::string name = SaverNameOf("Sun" + t + "set", names.outputFile);
+    names.newSaverName = SaverNameProblem(name) ? "Sunset" : name;
+    BuildProject project;
+    project.website = "http://";
+    project.pictures = {first, second};
+    project.readme = "Enjoy";
+    const SaverFiles files = WriteSaverFiles(names, project);
+    QCOMPARE(files.pictures.size(), size_t(2));
+    QVERIFY(files.pictures[1].renamed);
+
+    std::string written;
+    for (const auto& line : ScriptLines(names, files)) written += line + "\r\n";
+    using namespace dorix::installer;
+    SetupScript script;
+    try {
+      script = ParseSetupScript(written);
+    } catch (const ScriptError& e) {
+      QFAIL(qPrintable(QString::fromStdString(std::string(e.what()) + " in\n" + written)));
+    }
+    const Places places = Places::FromEnvironment();
+    const auto expanded = [&places](const std::string& value) { return places.Expand(value); };
+    const std::string& saver = names.newSaverName;
+    QCOMPARE(expanded(script.appName), saver);
+    QCOMPARE(expanded(script.appVerName), saver);
+    QCOMPARE(dorix::FileNamePart(expanded(script.defaultDirName)), saver);
+    QCOMPARE(expanded(script.defaultGroupName), saver);
+    QCOMPARE(script.outputDir, dorix::FolderPart(names.outputFile));
+    QCOMPARE(script.outputBaseFilename, dorix::FileBaseName(names.outputFile));
+    // Sources are this machine's, taken as they are; names on the installing machine are
+    // read with their constants.
+    std::map<std::string, std::string> installedAs;
+    for (const FileEntry& f : script.files)
+      installedAs[f.source] = f.destName.empty() ? dorix::FileNamePart(f.source) : expanded(f.destName);
+    const std::map<std::string, std::string> meant = {
+        {names.exeDir + "DorixSaver.scr", names.NewSaverFile()},
+        {names.exeDir + "DorixSaver.001", "DorixSaver.001"},
+        {first, files.pictures[0].destName},
+        {second, files.pictures[1].destName},
+        {names.workDir + "Readme.txt", "Readme.txt"},
+        {names.NewSettingsFile(), dorix::FileNamePart(names.NewSettingsFile())}};
+    QCOMPARE(installedAs, meant);
+    QCOMPARE(script.registry.size(), size_t(1));
+    QCOMPARE(expanded(script.registry[0].subkey), "Software\\Quillon\\" + saver);
+    QCOMPARE(dorix::FileNamePart(expanded(script.icons[0].name)), saver);
+    QCOMPARE(dorix::FileNamePart(expanded(script.icons[0].filename)), names.NewSaverFile());
+    // The compiler hands the installer the script it read, written again: the same once more.
+    QCOMPARE(FormatSetupScript(ParseSetupScript(FormatSetupScript(script))), FormatSetupScript(script));
+  }
+
   // Settings keys match ignoring case: Sun.jpg and sun.jpg would be one key, and the
   // saver would find one picture where two were installed.
   void namesEqualButForCaseStayApart_data() {
@@ -478,15 +574,6 @@ class InstallScriptTest : public QObject {
     const auto line = StatusLine(text.toStdString());
     QCOMPARE(line.has_value(), shown);
     if (shown) QCOMPARE(QString::fromStdString(*line), as);
-  }
-
-  void reports() {
-    QCOMPARE(ParseReport("10000 Adding a b\n")->text, std::string("Adding a b"));
-    QCOMPARE(ParseReport("10000 Adding a b")->code, 10000);
-    QCOMPARE(ParseReport("0 /Out/setup.exe")->code, 0);
-    QCOMPARE(ParseReport("3")->code, 3);
-    QVERIFY(!ParseReport("Verifying archive").has_value());
-    QVERIFY(!ParseReport("").has_value());
   }
 };
 

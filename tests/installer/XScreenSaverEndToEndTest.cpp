@@ -147,7 +147,8 @@ class XScreenSaverEndToEndTest : public QObject {
     const auto programs = dorix::platform::XScreenSaverPrograms(installed.toStdString());
     // The user chose xflame; the saver installed last is XScreenSaver's one choice now.
     const auto selected = dorix::platform::XScreenSaverSelected(installed.toStdString());
-    QVERIFY(selected && programs[size_t(*selected)].find("\"" + std::string(std::end(kNames)[-1]) + "\"") == 0);
+    QVERIFY(selected &&
+            programs[size_t(*selected)].find("\"" + std::string(std::end(kNames)[-1]) + "\"") == 0);
     QVERIFY(installed.startsWith("mode:\t\tone\n"));
 
     const QStringList daemon = user_.Command("xscreensaver", {"-no-splash"});

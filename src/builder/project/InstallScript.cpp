@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <string_view>
 
+#include "base/FileName.h"
 #include "installer/Payload.h"
 #include "platform/ExePath.h"
 #include "platform/ProgramFolders.h"
@@ -19,11 +19,6 @@ FileCreateError::FileCreateError(const std::string& path)
     : std::runtime_error("Cannot create file " + path) {}
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 // Blanks and control characters, as the name field's trimming takes them.
 std::string TrimControls(const std::string& s) {
@@ -40,18 +35,16 @@ std::string WithoutForbidden(const std::string& s) {
   return out;
 }
 
-// The script's quoting: a quote inside a value is doubled.
+using installer::Braces;
+
+// Paths of this machine are read as they are; the installing machine's names (the
+// saver's, its files') are read with constants, so their own braces are doubled.
 std::string MachineValue(const std::string& s) {
-  std::string out;
-  for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out;
+  return installer::ScriptEscaped(s, Braces::AsTheyAre);
 }
 
-// A value the installer reads constants in: a brace of the name itself is doubled.
 std::string TargetValue(const std::string& s) {
-  std::string out;
-  for (const char c : MachineValue(s)) out += c == '{' ? std::string("{{") : std::string(1, c);
-  return out;
+  return installer::ScriptEscaped(s, Braces::Doubled);
 }
 
 struct LineContext {
@@ -81,7 +74,8 @@ const Field kFields[] = {
     // A file that shares its name with an earlier one is installed under its own.
     {"DestName",
      [](const LineContext& c) {
-       return c.file->renamed ? "; DestName: \"" + TargetValue(c.file->destName) + "\"" : std::string();
+       return c.file->renamed ? "; DestName: " + installer::ScriptQuoted(c.file->destName, Braces::Doubled)
+                              : std::string();
      }},
 };
 
@@ -106,12 +100,14 @@ std::string Fill(const char* text, const LineContext& context) {
 }
 
 // A settings key cannot hold '=' nor start like a section or a comment, and loses blanks
-// at its edges when read: the file is installed under the name the saver will read.
+// at its edges when read; the script's DestName is a plain file name, without a backslash: the
+// file is installed under the name the saver will read.
 std::string KeySafe(const std::string& name) {
   const size_t first = name.find_first_not_of(" \t");
   std::string out =
       first == std::string::npos ? name : name.substr(first, name.find_last_not_of(" \t") - first + 1);
   std::replace(out.begin(), out.end(), '=', '_');
+  std::replace(out.begin(), out.end(), '\\', '_');
   if (!out.empty() && (out[0] == '[' || out[0] == ';')) out[0] = '_';
   return out;
 }
@@ -123,16 +119,17 @@ std::vector<IncludedFile> Include(const std::vector<std::string>& paths, std::se
   std::vector<IncludedFile> out;
   for (const auto& path : paths) {
     if (!FileExists(path)) continue;  // missing media are left out silently
-    if (path.find_first_of("\r\n") != std::string::npos) {
+    if (!installer::ScriptCanCarry(path)) {
       skipped.push_back(path);
       continue;
     }
     IncludedFile f{path, KeySafe(FileNamePart(path))};
     const std::string base = FileBaseName(f.destName);
     const std::string ext = f.destName.substr(base.size());
-    for (int n = 2; used.count(Lower(f.destName)); ++n) f.destName = base + "-" + std::to_string(n) + ext;
+    for (int n = 2; used.count(LowerAscii(f.destName)); ++n)
+      f.destName = (base + "-").append(std::to_string(n)).append(ext);
     f.renamed = f.destName != FileNamePart(path);
-    used.insert(Lower(f.destName));
+    used.insert(LowerAscii(f.destName));
     out.push_back(f);
   }
   return out;
@@ -202,7 +199,7 @@ const std::array<ScriptLine, 25> kScriptLines{{
 }};
 
 std::string InstallerFileName(const std::string& chosen) {
-  return Lower(chosen).find(".exe") == std::string::npos ? chosen + ".exe" : chosen;
+  return LowerAscii(chosen).find(".exe") == std::string::npos ? chosen + ".exe" : chosen;
 }
 
 std::string SaverNameOf(const std::string& nameField, const std::string& outputFile) {
@@ -216,7 +213,7 @@ std::string SaverNameOf(const std::string& nameField, const std::string& outputF
 
 std::string NewSaverName(const std::string& nameField, const std::string& outputFile, Random& random) {
   std::string name = SaverNameOf(nameField, outputFile);
-  if (Lower(name) == "dorixsaver") name += std::to_string(random(100));
+  if (LowerAscii(name) == "dorixsaver") name += std::to_string(random(100));
   return name;
 }
 
@@ -250,9 +247,9 @@ const NameRule kNameRules[] = {
      "it is longer than 200 bytes, too long for the file names the saver is installed under"},
     {[](const std::string& n) { return Holds(n, "%"); },
      "it holds %, which the desktop's launchers cannot carry in the command they start"},
-    {[](const std::string& n) { return Lower(n) == "uninstall"; },
+    {[](const std::string& n) { return LowerAscii(n) == "uninstall"; },
      "its menu entry would be the same as the menu's \"Uninstall\" entry"},
-    {[](const std::string& n) { return Lower(n) == "readme"; },
+    {[](const std::string& n) { return LowerAscii(n) == "readme"; },
      "its menu entry would be the same as the menu's \"Readme\" entry"},
 };
 
@@ -300,7 +297,7 @@ SaverFiles WriteSaverFiles(const BuildNames& names, const BuildProject& project)
     // The fields win over what the working file may hold from a loaded saver's file.
     if (project.working) {
       for (const auto& [key, value] : project.working->ReadSectionValues("Set"))
-        if (!written.count(Lower(key))) ini.WriteString("Set", key, value);
+        if (!written.count(LowerAscii(key))) ini.WriteString("Set", key, value);
       for (const char* section : {"Transitions", "Caption"})
         for (const auto& [key, value] : project.working->ReadSectionValues(section))
           ini.WriteString(section, key, value);
@@ -346,7 +343,7 @@ std::vector<std::string> ScriptLines(const BuildNames& names, const SaverFiles& 
 }
 
 std::vector<std::string> WriteInstallScript(const BuildNames& names, const BuildProject& project) {
-  const std::vector<std::string> lines = ScriptLines(names, WriteSaverFiles(names, project));
+  std::vector<std::string> lines = ScriptLines(names, WriteSaverFiles(names, project));
   WriteText(names.ScriptFile(), lines);
   return lines;
 }
@@ -366,17 +363,6 @@ std::vector<std::string> FilesTheBuildUses(const BuildNames& names, const BuildP
   files.insert(files.end(), project.pictures.begin(), project.pictures.end());
   files.insert(files.end(), project.music.begin(), project.music.end());
   return files;
-}
-
-std::optional<Report> ParseReport(const std::string& line) {
-  std::string l = line;
-  while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-  size_t i = 0;
-  if (i < l.size() && l[i] == '-') ++i;
-  const size_t digits = i;
-  while (i < l.size() && std::isdigit(static_cast<unsigned char>(l[i]))) ++i;
-  if (i == digits || i - digits > 9 || (i < l.size() && l[i] != ' ')) return std::nullopt;
-  return Report{std::stoi(l.substr(0, i)), i < l.size() ? l.substr(i + 1) : std::string()};
 }
 
 std::optional<std::string> StatusLine(const std::string& progressText) {

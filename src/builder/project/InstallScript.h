@@ -4,7 +4,8 @@
 // readme and the installer script into the working folder, reading the compiler's
 // reports and cleaning up. The window asks for the output file, calls these in order,
 // starts the compiler (CompileDir + "dorixbuild.exe" with ScriptFile()) and feeds each
-// line it prints to ParseReport.
+// line it prints to installer::ParseReport (installer/CompilerProtocol.h, which also
+// quotes the script's values for both sides).
 
 #include <array>
 #include <optional>
@@ -121,17 +122,6 @@ std::vector<std::string> WriteInstallScript(const BuildNames& names, const Build
 // files and modules, the working files, the project's media): the installer must
 // never replace one of them.
 std::vector<std::string> FilesTheBuildUses(const BuildNames& names, const BuildProject& project);
-
-// One report line of the compiler, "<code> <text>".
-struct Report {
-  int code;
-  std::string text;
-};
-std::optional<Report> ParseReport(const std::string& line);
-inline constexpr int kProgressReport = installer::kProgress;
-inline constexpr int kSuccessReport = installer::kSuccess;
-// A failure that another output folder or name may not meet (see installer::kOutputFailed).
-inline constexpr int kOutputFailedReport = installer::kOutputFailed;
 
 // A progress text as the status memo shows it: trimmed; nothing for texts holding both
 // '[' and ']', or "File: ".

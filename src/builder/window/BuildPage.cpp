@@ -20,6 +20,7 @@
 #include "builder/window/CompilerRun.h"
 #include "builder/window/DialogFolders.h"
 #include "builder/window/PageHost.h"
+#include "installer/CompilerProtocol.h"
 #include "media/Picture.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
@@ -304,18 +305,17 @@ void TBuildPage::RunCompiler() {
 
 void TBuildPage::WMCopyData(int code, const std::string& text) {
   RestoreCursor();
-  if (code == builder::kProgressReport) {
+  if (code == installer::kProgress) {
     if (const std::optional<std::string> line = builder::StatusLine(text))
       StatusMemo->appendPlainText(QString::fromStdString(*line));
     return;
   }
-  StatusGroup->setTitle(
-      QString::fromLatin1(code == builder::kSuccessReport ? kSucceededTitle : kFailedTitle));
-  if (code == builder::kSuccessReport) {
+  StatusGroup->setTitle(QString::fromLatin1(code == installer::kSuccess ? kSucceededTitle : kFailedTitle));
+  if (code == installer::kSuccess) {
     if (Confirm(this, QStringLiteral("Build Successful, Would you like to test the installation now?")))
       TestInstallation();
   } else if (Confirm(this, QStringLiteral("Build Failed, Please try it again."))) {
-    if (code != builder::kOutputFailedReport) {
+    if (code != installer::kOutputFailed) {
       // The same script and files again; Build stays off until that run ends.
       RunCompiler();
       return;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "builder/project/InstallScript.h"
+#include "installer/CompilerProtocol.h"
 
 namespace dorix {
 
@@ -72,7 +73,7 @@ void TCompilerRun::Start(const QString& program, const QString& argument) {
     if (process != process_) return;
     // What it said on its error output explains the failure better than a bare code.
     for (const QString& line : QString::fromUtf8(process->readAllStandardError()).split(u'\n'))
-      if (!line.trimmed().isEmpty()) Deliver(builder::kProgressReport, line);
+      if (!line.trimmed().isEmpty()) Deliver(installer::kProgress, line);
     Fail(status == QProcess::CrashExit
              ? QStringLiteral("%1 crashed before its final report").arg(process->program())
              : QStringLiteral("%1 ended with code %2 before its final report")
@@ -85,9 +86,9 @@ void TCompilerRun::Start(const QString& program, const QString& argument) {
 void TCompilerRun::ReadReports(QProcess* process, bool atEnd) {
   while (process == process_ && (process->canReadLine() || (atEnd && process->bytesAvailable() > 0))) {
     const std::string line = process->readLine().toStdString();
-    const std::optional<builder::Report> report = builder::ParseReport(line);
+    const std::optional<installer::Report> report = installer::ParseReport(line);
     if (!report) continue;  // not a report: nothing the builder shows
-    if (report->code != builder::kProgressReport) Finish();
+    if (report->code != installer::kProgress) Finish();
     Deliver(report->code, QString::fromStdString(report->text));
   }
 }
@@ -99,7 +100,7 @@ void TCompilerRun::Deliver(int code, const QString& text) {
 
 void TCompilerRun::Fail(const QString& why) {
   Finish();
-  Deliver(builder::kProgressReport, why);
+  Deliver(installer::kProgress, why);
   Deliver(kNoFinalReport, QString());
 }
 
