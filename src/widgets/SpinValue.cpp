@@ -4,20 +4,16 @@
 #include <charconv>
 #include <optional>
 
+#include "base/Text.h"
+
 namespace dorix::widgets {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The whole number text holds, if it holds one that fits.
-std::optional<int32_t> WholeNumber(std::string_view text) {
-  text = Trimmed(text);
+std::optional<int32_t> WholeNumber(std::string_view whole) {
+  const std::string trimmed = Trim(whole);
+  std::string_view text = trimmed;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -34,7 +30,7 @@ int32_t SpinValue(std::string_view text, int32_t min, int32_t max) {
 
 std::string SpinCorrection(std::string_view text, int32_t min, int32_t max) {
   const std::string counts = ": it counts as " + std::to_string(SpinValue(text, min, max)) + ".";
-  const std::string shown(Trimmed(text));
+  const std::string shown = Trim(text);
   const std::optional<int32_t> value = WholeNumber(text);
   if (shown.empty()) return "The field is empty" + counts;
   if (!value)
