@@ -81,8 +81,9 @@ class XScreenSaverEndToEndTest : public QObject {
     QDir().mkpath(QString::fromStdString(dir + "files/1"));
     QDir().mkpath(QString::fromStdString(dir + "files/2"));
     QDir().mkpath(QString::fromStdString(dir + "files/3"));
-    link(Home("DorixSaver.scr").c_str(), (dir + "files/1/DorixSaver.scr").c_str());
-    link(Home("dorixsetup").c_str(), (dir + "dorixsetup").c_str());
+    if (link(Home("DorixSaver.scr").c_str(), (dir + "files/1/DorixSaver.scr").c_str()) != 0 ||
+        link(Home("dorixsetup").c_str(), (dir + "dorixsetup").c_str()) != 0)
+      return {};
     auto write = [](const std::string& path, const QByteArray& text) {
       QFile f(QString::fromStdString(path));
       return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
@@ -135,8 +136,7 @@ class XScreenSaverEndToEndTest : public QObject {
     int n = 0;
     for (const char* name : kNames) QVERIFY(!Payload(++n, name).isEmpty());
     QVERIFY(user_.Give(user_.Home()));
-    n = 0;
-    for (const char* name : kNames) {
+    for (n = 0; n < static_cast<int>(std::size(kNames));) {
       QString out;
       QCOMPARE(RunAsUser(QString::fromStdString(Home("payloads/" + std::to_string(++n) + "/dorixsetup")), {},
                          &out),

@@ -49,7 +49,7 @@ class PanelChoicesTest : public QObject {
     const std::string beach = Program(Sys("Beach.scr"));
     Program(Sys("aurora.SCR"));
     Program(Sys("zebra.scr"));
-    symlink("Beach.scr", Sys("Beach~1.scr").c_str());
+    QCOMPARE(symlink("Beach.scr", Sys("Beach~1.scr").c_str()), 0);
     dir_->Write("home/.local/lib/dorixsaver/readme.txt", "text");
     QDir().mkpath(QString::fromStdString(Sys("folder.scr")));
     const auto choices = SaverChoices(Sys(), {});

@@ -65,7 +65,11 @@ class JpegTest : public QObject {
     QFETCH(bool, grayscale);
     QFETCH(bool, cmyk);
     const Bitmap original = test::Blocks(64, 48);
-    const Bitmap decoded = Decode(test::MakeJpeg(original, {95, progressive, grayscale, cmyk}));
+    test::JpegOptions options;
+    options.progressive = progressive;
+    options.grayscale = grayscale;
+    options.cmyk = cmyk;
+    const Bitmap decoded = Decode(test::MakeJpeg(original, options));
     QCOMPARE(decoded.Width(), 64);
     QCOMPARE(decoded.Height(), 48);
     for (int y = 8; y < 48; y += 16)

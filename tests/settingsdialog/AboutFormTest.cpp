@@ -68,7 +68,8 @@ class AboutFormTest : public QObject {
     QVERIFY2(entry.contains("/dorixsaver\"\n"), qPrintable(entry));
     const QString readme = QString::fromUtf8(test::ReadFile(test::SourceDir() + "/README.md"));
     QVERIFY(readme.startsWith("# " + name + "\n"));
-    for (const QString& other : {"Dorix Saver", "Screensaver Builder", "Mavro Screensaver"}) {
+    for (const QString& other : {QStringLiteral("Dorix Saver"), QStringLiteral("Screensaver Builder"),
+                                 QStringLiteral("Mavro Screensaver")}) {
       QVERIFY2(!readme.contains(other), qPrintable(other));
       QVERIFY2(!entry.contains(other), qPrintable(other));
     }
