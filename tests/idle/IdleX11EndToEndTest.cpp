@@ -25,13 +25,7 @@ class IdleX11EndToEndTest : public QObject {
 
   void Key(const QString& key = "shift") { RunTool(env_, "xdotool", {"key", key}); }
 
-  QImage Shot() {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start("import", {"-window", "root", "png:-"});
-    p.waitForFinished(10000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
-  }
+  QImage Shot() { return QImage::fromData(ScreenPng(env_), "PNG"); }
 
   int Run(const QStringList& args, const QProcessEnvironment& env, QString* out = nullptr) {
     QProcess p;

@@ -98,11 +98,7 @@ QString SaverMachine::Run(const std::string& program, const QStringList& args, i
 }
 
 QImage SaverMachine::Shot() {
-  QProcess p;
-  p.setProcessEnvironment(env_);
-  p.start("import", {"-window", "root", "png:-"});
-  p.waitForFinished(10000);
-  return QImage::fromData(p.readAllStandardOutput(), "PNG");
+  return QImage::fromData(ScreenPng(env_), "PNG");
 }
 
 QString InstallProblems(const SaverMachine& m, const std::string& saver, const std::string& shortName,

@@ -50,13 +50,7 @@ class ScreenSaverPanelEndToEndTest : public QObject {
   QProcess panel_;
   QString window_;
 
-  QImage Shot() {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start("import", {"-window", "root", "png:-"});
-    p.waitForFinished(10000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
-  }
+  QImage Shot() { return QImage::fromData(ScreenPng(env_), "PNG"); }
 
   // The panel window's place on the screen.
   QRect PanelGeometry() {

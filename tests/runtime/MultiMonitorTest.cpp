@@ -7,6 +7,7 @@
 
 using dorix::test::BuildDir;
 using dorix::test::Scratch;
+using dorix::test::ScreenPng;
 using dorix::test::Xvfb;
 
 namespace {
@@ -127,13 +128,7 @@ class MultiMonitorTest : public QObject {
     return show.state() == QProcess::Running;
   }
 
-  QImage Shot() {
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start("import", {"-window", "root", "png:-"});
-    p.waitForFinished(10000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
-  }
+  QImage Shot() { return QImage::fromData(ScreenPng(env_), "PNG"); }
 
   // The picture at the centre of each of the first count monitors, in one screenshot.
   QList<int> Centres(int count) {

@@ -107,6 +107,14 @@ QString RunTool(const QProcessEnvironment& env, const QString& program, const QS
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+QByteArray ScreenPng(const QProcessEnvironment& env) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start("import", {"-window", "root", "png:-"});
+  p.waitForFinished(10000);
+  return p.readAllStandardOutput();
+}
+
 QString WaitForWindow(const QProcessEnvironment& env, const QString& namePattern, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();

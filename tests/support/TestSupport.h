@@ -47,6 +47,8 @@ class Xvfb {
 // For end-to-end tests on a virtual X server: runs a tool (xdotool, xwininfo, import)
 // to its end, 10 s at most, and gives its standard output, trimmed.
 QString RunTool(const QProcessEnvironment& env, const QString& program, const QStringList& args);
+// The whole screen as a PNG file's bytes (import), for QImage::fromData.
+QByteArray ScreenPng(const QProcessEnvironment& env);
 // The id of the first mapped window whose name matches the pattern, or empty when
 // none appears within the time.
 QString WaitForWindow(const QProcessEnvironment& env, const QString& namePattern, int timeoutMs = 15000);
