@@ -116,10 +116,7 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
       if (follows) {
         // Only what the region gained since the last frame turns new, and only what
         // it lost turns old again; a steadily growing region loses nothing.
-        Region::Combine(region_, lastRegion_, RegionOp::Difference, gained_);
-        Region::Combine(lastRegion_, region_, RegionOp::Difference, lost_);
-        DrawThroughRegion(screen, newImage, gained_);
-        DrawThroughRegion(screen, oldImage, lost_);
+        UpdateThroughRegion(screen, oldImage, newImage, region_, lastRegion_);
       } else {
         // Each pixel written once, from whichever picture shows there.
         ComposeThroughRegion(screen, oldImage, newImage, region_);

@@ -76,7 +76,6 @@ class FrameRenderer {
   LastFrame last_;
   bool lastValid_ = false;
   Region lastRegion_;
-  Region gained_, lost_;
 };
 
 }  // namespace dorix

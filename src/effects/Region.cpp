@@ -7,23 +7,18 @@ namespace dorix {
 
 namespace {
 
-bool Apply(RegionOp op, bool a, bool b) {
-  switch (op) {
-    case RegionOp::Union:
-      return a || b;
-    case RegionOp::Intersect:
-      return a && b;
-    case RegionOp::Xor:
-      return a != b;
-    case RegionOp::Difference:
-      return a && !b;
-  }
-  return false;
+template <RegionOp op>
+bool Apply(bool a, bool b) {
+  if constexpr (op == RegionOp::Union) return a || b;
+  if constexpr (op == RegionOp::Intersect) return a && b;
+  if constexpr (op == RegionOp::Xor) return a != b;
+  return a && !b;
 }
 
 // Walks the edges of both span lists left to right and keeps the stretches where op
 // holds; touching results merge because only a change of op's value emits an edge.
-void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out) {
+template <RegionOp op>
+void CombineSpansOf(const Span* a, size_t na, const Span* b, size_t nb, std::vector<Span>& out) {
   out.clear();
   size_t i = 0, j = 0;
   bool inA = false, inB = false, state = false;
@@ -41,7 +36,7 @@ void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp o
       if (inB) ++j;
       inB = !inB;
     }
-    const bool now = Apply(op, inA, inB);
+    const bool now = Apply<op>(inA, inB);
     if (now != state) {
       if (now) {
         start = x;
@@ -99,32 +94,31 @@ bool Region::operator==(const Region& other) const {
   return true;
 }
 
-void Region::Combine(const Region& a, const Region& b, RegionOp op, Region& out) {
-  Region result;
-  std::vector<Span> spans;
-  const auto& ab = a.bands_;
-  const auto& bb = b.bands_;
-  size_t ia = 0, ib = 0;
-  int y = INT_MIN;
-  for (;;) {
-    while (ia < ab.size() && ab[ia].bottom <= y) ++ia;
-    while (ib < bb.size() && bb[ib].bottom <= y) ++ib;
-    if (ia >= ab.size() && ib >= bb.size()) break;
-    const bool aIn = ia < ab.size() && ab[ia].top <= y;
-    const bool bIn = ib < bb.size() && bb[ib].top <= y;
-    if (!aIn && !bIn) {
-      y = std::min(ia < ab.size() ? ab[ia].top : INT_MAX, ib < bb.size() ? bb[ib].top : INT_MAX);
-      continue;
-    }
-    const int aEnd = aIn ? ab[ia].bottom : (ia < ab.size() ? ab[ia].top : INT_MAX);
-    const int bEnd = bIn ? bb[ib].bottom : (ib < bb.size() ? bb[ib].top : INT_MAX);
-    const int yEnd = std::min(aEnd, bEnd);
-    CombineSpans(aIn ? a.SpansOf(ab[ia]) : nullptr, aIn ? ab[ia].count : 0, bIn ? b.SpansOf(bb[ib]) : nullptr,
-                 bIn ? bb[ib].count : 0, op, spans);
-    result.AppendBand(y, yEnd, spans.data(), spans.size());
-    y = yEnd;
+void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out) {
+  switch (op) {
+    case RegionOp::Union:
+      return CombineSpansOf<RegionOp::Union>(a, na, b, nb, out);
+    case RegionOp::Intersect:
+      return CombineSpansOf<RegionOp::Intersect>(a, na, b, nb, out);
+    case RegionOp::Xor:
+      return CombineSpansOf<RegionOp::Xor>(a, na, b, nb, out);
+    case RegionOp::Difference:
+      return CombineSpansOf<RegionOp::Difference>(a, na, b, nb, out);
   }
-  out = std::move(result);
+}
+
+void Region::Combine(const Region& a, const Region& b, RegionOp op, Region& out) {
+  // Built in place where out is neither input, so that its storage is reused frame
+  // after frame.
+  Region separate;
+  Region& result = &out == &a || &out == &b ? separate : out;
+  result.Clear();
+  std::vector<Span> spans;
+  ForEachBandPair(a, b, [&](int top, int bottom, const Span* sa, size_t na, const Span* sb, size_t nb) {
+    CombineSpans(sa, na, sb, nb, op, spans);
+    result.AppendBand(top, bottom, spans.data(), spans.size());
+  });
+  if (&result != &out) out = std::move(result);
 }
 
 }  // namespace dorix

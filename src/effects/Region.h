@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,9 +50,43 @@ class Region {
 
   static void Combine(const Region& a, const Region& b, RegionOp op, Region& out);
 
+  // Calls fn(top, bottom, aSpans, aCount, bSpans, bCount) for every run of rows in which
+  // neither region changes its spans, top to bottom, over the rows either one covers
+  // (a count of 0 where a region has no band).
+  template <typename Fn>
+  static void ForEachBandPair(const Region& a, const Region& b, Fn fn);
+
  private:
   std::vector<Band> bands_;
   std::vector<Span> spans_;
 };
+
+// The stretches of one row where op holds for the two sorted span lists, into out.
+void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out);
+
+template <typename Fn>
+void Region::ForEachBandPair(const Region& a, const Region& b, Fn fn) {
+  const auto& ab = a.bands_;
+  const auto& bb = b.bands_;
+  size_t ia = 0, ib = 0;
+  int y = INT_MIN;
+  for (;;) {
+    while (ia < ab.size() && ab[ia].bottom <= y) ++ia;
+    while (ib < bb.size() && bb[ib].bottom <= y) ++ib;
+    if (ia >= ab.size() && ib >= bb.size()) break;
+    const bool aIn = ia < ab.size() && ab[ia].top <= y;
+    const bool bIn = ib < bb.size() && bb[ib].top <= y;
+    if (!aIn && !bIn) {
+      y = std::min(ia < ab.size() ? ab[ia].top : INT_MAX, ib < bb.size() ? bb[ib].top : INT_MAX);
+      continue;
+    }
+    const int aEnd = aIn ? ab[ia].bottom : (ia < ab.size() ? ab[ia].top : INT_MAX);
+    const int bEnd = bIn ? bb[ib].bottom : (ib < bb.size() ? bb[ib].top : INT_MAX);
+    const int yEnd = std::min(aEnd, bEnd);
+    fn(y, yEnd, aIn ? a.SpansOf(ab[ia]) : nullptr, aIn ? size_t{ab[ia].count} : size_t{0},
+       bIn ? b.SpansOf(bb[ib]) : nullptr, bIn ? size_t{bb[ib].count} : size_t{0});
+    y = yEnd;
+  }
+}
 
 }  // namespace dorix

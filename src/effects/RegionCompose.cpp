@@ -23,6 +23,18 @@ bool HasByteMasks() {
   return yes;
 }
 
+// Narrows spans to [0, width), through scratch where any reaches beyond.
+void ClipSpans(const Span*& spans, size_t& count, int width, std::vector<Span>& scratch) {
+  if (count == 0 || (spans[0].left >= 0 && spans[count - 1].right <= width)) return;
+  scratch.clear();
+  for (size_t i = 0; i < count; ++i) {
+    const int l = std::max(spans[i].left, 0), r = std::min(spans[i].right, width);
+    if (l < r) scratch.push_back({l, r});
+  }
+  spans = scratch.data();
+  count = scratch.size();
+}
+
 // Calls bandFn(top, bottom, spans, count) for every run of rows of the picture that
 // share their spans, clipped to the picture's width (count 0 for rows outside every band).
 template <typename BandFn>
@@ -35,15 +47,7 @@ void ForEachBand(const Region& region, int width, int height, BandFn bandFn) {
     if (y < top) bandFn(y, top, nullptr, 0);
     const Span* spans = region.SpansOf(band);
     size_t count = band.count;
-    if (spans[0].left < 0 || spans[count - 1].right > width) {
-      clipped.clear();
-      for (size_t i = 0; i < count; ++i) {
-        const int l = std::max(spans[i].left, 0), r = std::min(spans[i].right, width);
-        if (l < r) clipped.push_back({l, r});
-      }
-      spans = clipped.data();
-      count = clipped.size();
-    }
+    ClipSpans(spans, count, width, clipped);
     bandFn(top, bottom, spans, count);
     y = bottom;
   }
@@ -91,7 +95,61 @@ __attribute__((target("avx512f,avx512bw"))) void DrawMaskedRow(uint8_t* out, con
   }
 }
 
+// Rewrites only the bytes whose side of the region changed: from n where they are in
+// it now, from o where they have left it.
+__attribute__((target("avx512f,avx512bw"))) void UpdateMaskedRow(uint8_t* out, const uint8_t* o,
+                                                                 const uint8_t* n, const uint64_t* now,
+                                                                 const uint64_t* before, size_t rowBytes) {
+  for (size_t at = 0, w = 0; at < rowBytes; at += 64, ++w) {
+    const uint64_t changed = (now[w] ^ before[w]) & BlockBytes(at, rowBytes);
+    if (changed == 0) continue;
+    __m512i v = _mm512_maskz_loadu_epi8(changed & ~now[w], o + at);
+    v = _mm512_mask_loadu_epi8(v, changed & now[w], n + at);
+    _mm512_mask_storeu_epi8(out + at, changed, v);
+  }
+}
+
+void CopySpans(uint8_t* out, const uint8_t* from, const std::vector<Span>& spans) {
+  for (const Span& s : spans) {
+    const size_t l = static_cast<size_t>(s.left) * 3, r = static_cast<size_t>(s.right) * 3;
+    CopySmall(out + l, from + l, r - l);
+  }
+}
+
 }  // namespace
+
+void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage, const Region& now,
+                         const Region& before) {
+  const int width = screen.Width(), height = screen.Height();
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  const bool masks = HasByteMasks();
+  std::vector<uint64_t> maskNow, maskBefore;
+  std::vector<Span> clipNow, clipBefore, gained, lost;
+  Region::ForEachBandPair(now, before,
+                          [&](int top, int bottom, const Span* sn, size_t nn, const Span* sb, size_t nb) {
+                            // Rows whose spans stayed as they were keep their pixels.
+                            if (nn == nb && std::equal(sn, sn + nn, sb)) return;
+                            top = std::max(top, 0);
+                            bottom = std::min(bottom, height);
+                            if (top >= bottom) return;
+                            ClipSpans(sn, nn, width, clipNow);
+                            ClipSpans(sb, nb, width, clipBefore);
+                            if (masks && nn + nb >= kManySpans) {
+                              BuildMask(sn, nn, rowBytes, maskNow);
+                              BuildMask(sb, nb, rowBytes, maskBefore);
+                              for (int y = top; y < bottom; ++y)
+                                UpdateMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y),
+                                                maskNow.data(), maskBefore.data(), rowBytes);
+                              return;
+                            }
+                            CombineSpans(sn, nn, sb, nb, RegionOp::Difference, gained);
+                            CombineSpans(sb, nb, sn, nn, RegionOp::Difference, lost);
+                            for (int y = top; y < bottom; ++y) {
+                              CopySpans(screen.Row(y), newImage.Row(y), gained);
+                              CopySpans(screen.Row(y), oldImage.Row(y), lost);
+                            }
+                          });
+}
 
 void ComposeThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage,
                           const Region& region) {

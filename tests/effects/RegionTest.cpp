@@ -204,14 +204,20 @@ class RegionTest : public QObject {
     for (int round = 0; round < 50; ++round) {
       // Regions reaching beyond the picture are cut at its edges.
       RegionBuilder b;
-      b.Reset({-30, -30, kW + 30, kH + 30});
-      for (const Rect& rect : RandomRects(r, r(30))) b.AddRect(rect.offset(r(30) - 15, r(30) - 15));
-      Region region;
-      b.Build(region);
-      Bitmap composed(kW, kH), drawn = oldImage;
+      Region region, before;
+      for (Region* made : {&region, &before}) {
+        b.Reset({-30, -30, kW + 30, kH + 30});
+        for (const Rect& rect : RandomRects(r, r(30))) b.AddRect(rect.offset(r(30) - 15, r(30) - 15));
+        b.Build(*made);
+      }
+      Bitmap composed(kW, kH), drawn = oldImage, updated(kW, kH);
       ComposeThroughRegion(composed, oldImage, newImage, region);
       DrawThroughRegion(drawn, newImage, region);
       QCOMPARE(composed, drawn);
+      // The next frame drawn over this one.
+      ComposeThroughRegion(updated, oldImage, newImage, before);
+      UpdateThroughRegion(updated, oldImage, newImage, region, before);
+      QCOMPARE(updated, composed);
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
           QVERIFY(SamePixel(composed, x, y, region.Contains(x, y) ? newImage : oldImage, x, y));
@@ -226,17 +232,22 @@ class RegionTest : public QObject {
       const int w = 150 + r(120), h = 12 + r(10);
       const Bitmap oldImage = NoiseBitmap(w, h, 3 + round), newImage = NoiseBitmap(w, h, 4 + round);
       RegionBuilder b;
-      b.Reset({0, 0, w, h});
-      for (int x = r(4); x < w + 4; x += 2 + r(9)) b.AddRect({x, r(h) - 2, x + 1 + r(6), h - r(4)});
-      Region region;
-      b.Build(region);
-      Bitmap composed(w, h), drawn = oldImage;
+      Region region, before;
+      for (Region* made : {&region, &before}) {
+        b.Reset({0, 0, w, h});
+        for (int x = r(4); x < w + 4; x += 2 + r(9)) b.AddRect({x, r(h) - 2, x + 1 + r(6), h - r(4)});
+        b.Build(*made);
+      }
+      Bitmap composed(w, h), drawn = oldImage, updated(w, h);
       ComposeThroughRegion(composed, oldImage, newImage, region);
       DrawThroughRegion(drawn, newImage, region);
+      ComposeThroughRegion(updated, oldImage, newImage, before);
+      UpdateThroughRegion(updated, oldImage, newImage, region, before);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
           const Bitmap& want = region.Contains(x, y) ? newImage : oldImage;
-          QVERIFY2(SamePixel(composed, x, y, want, x, y) && SamePixel(drawn, x, y, want, x, y),
+          QVERIFY2(SamePixel(composed, x, y, want, x, y) && SamePixel(drawn, x, y, want, x, y) &&
+                       SamePixel(updated, x, y, want, x, y),
                    qPrintable(QString("round %1 pixel %2,%3").arg(round).arg(x).arg(y)));
         }
     }
