@@ -15,6 +15,41 @@ int ClampInt(int64_t v, int lo, int hi) {
   return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
 }
 
+// Where an edge crosses the centre lines of the rows it spans: the first pixel whose
+// centre lies at or right of the crossing, ceil(x(y + 0.5) - 0.5), stepped from row to
+// row as a quotient and a remainder so that only its first row divides.
+struct EdgeCrossing {
+  int top = 0, bottom = 0;  // rows whose centre lies in [the upper end, the lower end)
+  int64_t q = 0, r = 0;     // the numerator over den: q whole, r in [0, den)
+  int64_t den = 1, dq = 0, dr = 0;
+
+  EdgeCrossing(Point p, Point e, int firstRow) {
+    if (p.y > e.y) std::swap(p, e);
+    top = std::max(p.y, firstRow);
+    bottom = e.y;
+    if (top >= bottom) return;
+    const int64_t dy = e.y - p.y;
+    den = 2 * dy;
+    const int64_t num = (2 * static_cast<int64_t>(top) + 1 - 2 * static_cast<int64_t>(p.y)) * (e.x - p.x) +
+                        2 * static_cast<int64_t>(p.x) * dy - dy;
+    q = FloorDiv(num, den);
+    r = num - q * den;
+    const int64_t step = 2 * static_cast<int64_t>(e.x - p.x);
+    dq = FloorDiv(step, den);
+    dr = step - dq * den;
+  }
+  bool Spans(int y) const { return y >= top && y < bottom; }
+  int64_t X() const { return q + (r > 0 ? 1 : 0); }
+  void Next() {
+    q += dq;
+    r += dr;
+    if (r >= den) {
+      r -= den;
+      ++q;
+    }
+  }
+};
+
 }  // namespace
 
 void RegionBuilder::Reset(const Rect& clip) {
@@ -86,31 +121,24 @@ void RegionBuilder::AddRoundRect(const Rect& r, int ellipseWidth, int ellipseHei
 }
 
 void RegionBuilder::AddTriangle(Point a, Point b, Point c) {
-  const Point pts[3] = {a, b, c};
   const int top = std::max(std::min({a.y, b.y, c.y}), clip_.top);
   const int bottom = std::min(std::max({a.y, b.y, c.y}), clip_.bottom);
+  EdgeCrossing edges[3] = {{a, b, top}, {b, c, top}, {c, a, top}};
   for (int y = top; y < bottom; ++y) {
-    // Crossings of the row's centre line with the edges; an edge counts for rows whose
-    // centre lies in [its upper end, its lower end).
-    int64_t xs[3];
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
     int n = 0;
-    for (int i = 0; i < 3; ++i) {
-      Point p = pts[i], q = pts[(i + 1) % 3];
-      if (p.y == q.y) continue;
-      if (p.y > q.y) std::swap(p, q);
-      if (y < p.y || y >= q.y) continue;
-      // First pixel whose centre is at or right of the crossing: ceil(x(y + 0.5) - 0.5).
-      const int64_t dy = q.y - p.y;
-      const int64_t num = (2 * static_cast<int64_t>(y) + 1 - 2 * static_cast<int64_t>(p.y)) * (q.x - p.x) +
-                          2 * static_cast<int64_t>(p.x) * dy - dy;
-      xs[n++] = CeilDiv(num, 2 * dy);
+    for (EdgeCrossing& edge : edges) {
+      if (!edge.Spans(y)) continue;
+      const int64_t x = edge.X();
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+      ++n;
+      edge.Next();
     }
     if (n < 2) {
       FlushRow();
       continue;
     }
-    const int64_t lo = std::min({xs[0], xs[1], n > 2 ? xs[2] : xs[0]});
-    const int64_t hi = std::max({xs[0], xs[1], n > 2 ? xs[2] : xs[0]});
     AddRow(y, ClampInt(lo, INT_MIN / 2, INT_MAX / 2), ClampInt(hi, INT_MIN / 2, INT_MAX / 2));
   }
   FlushRow();
