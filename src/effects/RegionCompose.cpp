@@ -78,7 +78,14 @@ inline uint64_t BlockBytes(size_t at, size_t rowBytes) {
 __attribute__((target("avx512f,avx512bw"))) void ComposeMaskedRow(uint8_t* out, const uint8_t* o,
                                                                   const uint8_t* n, const uint64_t* mask,
                                                                   size_t rowBytes) {
-  for (size_t at = 0, w = 0; at < rowBytes; at += 64, ++w) {
+  size_t at = 0, w = 0;
+  // Whole blocks blend two plain loads, which is cheaper than masked moves; only the
+  // row's last block must not reach past it.
+  for (; at + 64 <= rowBytes; at += 64, ++w) {
+    const __m512i v = _mm512_mask_blend_epi8(mask[w], _mm512_loadu_si512(o + at), _mm512_loadu_si512(n + at));
+    _mm512_storeu_si512(out + at, v);
+  }
+  if (at < rowBytes) {
     const uint64_t bytes = BlockBytes(at, rowBytes);
     __m512i v = _mm512_maskz_loadu_epi8(bytes & ~mask[w], o + at);
     v = _mm512_mask_loadu_epi8(v, bytes & mask[w], n + at);
@@ -95,14 +102,21 @@ __attribute__((target("avx512f,avx512bw"))) void DrawMaskedRow(uint8_t* out, con
   }
 }
 
-// Rewrites only the bytes whose side of the region changed: from n where they are in
-// it now, from o where they have left it.
+// Rewrites only the blocks in which a byte changed sides of the region: from n where
+// they are in it now, from o where they are not.
 __attribute__((target("avx512f,avx512bw"))) void UpdateMaskedRow(uint8_t* out, const uint8_t* o,
                                                                  const uint8_t* n, const uint64_t* now,
                                                                  const uint64_t* before, size_t rowBytes) {
-  for (size_t at = 0, w = 0; at < rowBytes; at += 64, ++w) {
-    const uint64_t changed = (now[w] ^ before[w]) & BlockBytes(at, rowBytes);
-    if (changed == 0) continue;
+  size_t at = 0, w = 0;
+  // A whole block with any change is composed anew: its unchanged bytes get the value
+  // they already hold, and two plain loads and a blend cost less than masked moves.
+  for (; at + 64 <= rowBytes; at += 64, ++w) {
+    if (now[w] == before[w]) continue;
+    _mm512_storeu_si512(
+        out + at, _mm512_mask_blend_epi8(now[w], _mm512_loadu_si512(o + at), _mm512_loadu_si512(n + at)));
+  }
+  const uint64_t changed = at < rowBytes ? (now[w] ^ before[w]) & BlockBytes(at, rowBytes) : 0;
+  if (changed != 0) {
     __m512i v = _mm512_maskz_loadu_epi8(changed & ~now[w], o + at);
     v = _mm512_mask_loadu_epi8(v, changed & now[w], n + at);
     _mm512_mask_storeu_epi8(out + at, changed, v);
