@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/CpuFeatures.h"
@@ -95,13 +96,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteRow(
     uint8_t* __restrict out, const uint8_t* __restrict in, const StretchCopier::PermuteBlock* blocks,
     size_t n, bool opaque) {
   const __m512i alpha = opaque ? _mm512_set1_epi32(static_cast<int>(0xff000000u)) : _mm512_setzero_si512();
+  if (n == 0) return;
+  const size_t end = blocks[n - 1].out + static_cast<size_t>(std::popcount(blocks[n - 1].store));
   for (size_t k = 0; k < n; ++k) {
     const StretchCopier::PermuteBlock& b = blocks[k];
     const uint8_t* w = in + b.window;
     const __m512i low = _mm512_maskz_loadu_epi8(b.loadLow, w);
     const __m512i high = _mm512_maskz_loadu_epi8(b.loadHigh, w + 64);
-    const __m512i v = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(b.index), high);
-    _mm512_mask_storeu_epi8(out + b.out, b.store, _mm512_or_si512(v, alpha));
+    const __m512i v =
+        _mm512_or_si512(_mm512_permutex2var_epi8(low, _mm512_loadu_si512(b.index), high), alpha);
+    // A whole store spills past the block into the next ones, which are stored after
+    // it; only near the run's end must a block keep to its own bytes.
+    if (b.out + 64 <= end) {
+      _mm512_storeu_si512(out + b.out, v);
+    } else {
+      _mm512_mask_storeu_epi8(out + b.out, b.store, v);
+    }
   }
 }
 
