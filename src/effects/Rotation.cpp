@@ -78,14 +78,25 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uin
     const int m = std::min(16, n - i);
     const __mmask16 take = static_cast<__mmask16>(m == 16 ? 0xffff : (1u << m) - 1);
     const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), take, at, src, 1);
-    const uint64_t bytes = (uint64_t{1} << (3 * m)) - 1;
-    _mm512_mask_storeu_epi8(q + static_cast<size_t>(i) * 3, bytes,
-                            _mm512_maskz_permutexvar_epi8(~uint64_t{0}, pack, words));
+    const __m512i pixels = _mm512_maskz_permutexvar_epi8(~uint64_t{0}, pack, words);
+    // A whole store spills 16 bytes into the next sixteen pixels, which are stored
+    // after it; only the run's last two stores keep to their own bytes.
+    if (i + 32 <= n) {
+      _mm512_storeu_si512(q + static_cast<size_t>(i) * 3, pixels);
+    } else {
+      _mm512_mask_storeu_epi8(q + static_cast<size_t>(i) * 3, (uint64_t{1} << (3 * m)) - 1, pixels);
+    }
     uLow = _mm512_add_epi64(uLow, stepU);
     uHigh = _mm512_add_epi64(uHigh, stepU);
     vLow = _mm512_add_epi64(vLow, stepV);
     vHigh = _mm512_add_epi64(vHigh, stepV);
   }
+}
+
+// Asks for the cache line at p. Written as an instruction of its own: GCC takes a loop
+// of nothing but prefetch builtins for one without effects and drops it.
+inline void Prefetch(const uint8_t* p) {
+  asm volatile("prefetcht0 %0" : : "m"(*p));
 }
 
 }  // namespace
@@ -137,11 +148,34 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
   const bool steep = std::abs(std::sin(theta)) >= 0.25;
   const bool gathers = HasGathers() && total < (size_t{1} << 31);
   const int tileRows = steep ? 64 : H, tileColumns = steep ? 64 : W;
+  // A steep row reads a new source row every pixel or two, too scattered for the
+  // processor to foresee: the loads of the row a few rows on are asked for ahead, at
+  // every few pixels, so that they are under way while this one is turned. Nearly
+  // upright rows read the source in order and need no help.
+  constexpr int kAheadRows = 8, kAheadStep = 4;
+  auto prefetchRow = [&](int y, int x0) {
+    if (y >= H) return;
+    const RowRun& run = runs[static_cast<size_t>(y)];
+    const int xa = std::max(run.from, x0), xb = std::min({run.to, x0 + tileColumns, W});
+    int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
+    for (int x = xa; x < xb; x += kAheadStep, u += kAheadStep * C, v += kAheadStep * S)
+      Prefetch(src + static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3);
+  };
   for (int y0 = 0; y0 < H; y0 += tileRows) {
     const int y1 = std::min(H, y0 + tileRows);
     for (int x0 = 0; x0 < W; x0 += tileColumns) {
       const int x1 = std::min(W, x0 + tileColumns);
       for (int y = y0; y < y1; ++y) {
+        if (steep) {
+          // Near the tile's end, the rows ahead are the next tile's first ones.
+          if (y + kAheadRows < y1) {
+            prefetchRow(y + kAheadRows, x0);
+          } else if (x1 < W) {
+            prefetchRow(y + kAheadRows - (y1 - y0), x1);
+          } else {
+            prefetchRow(y + kAheadRows, 0);
+          }
+        }
         const RowRun& run = runs[static_cast<size_t>(y)];
         const int xa = std::max(run.from, x0), xb = std::min(run.to, x1);
         if (xa >= xb) continue;
