@@ -147,7 +147,7 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
   // source almost in order and are faster left whole.
   const bool steep = std::abs(std::sin(theta)) >= 0.25;
   const bool gathers = HasGathers() && total < (size_t{1} << 31);
-  const int tileRows = steep ? 64 : H, tileColumns = steep ? 64 : W;
+  const int tileRows = steep ? 128 : H, tileColumns = steep ? 128 : W;
   // A steep row reads a new source row every pixel or two, too scattered for the
   // processor to foresee: the loads of the row a few rows on are asked for ahead, at
   // every few pixels, so that they are under way while this one is turned. Nearly
