@@ -45,6 +45,32 @@ bool Inside(const Rect& inner, const Rect& outer) {
                              inner.right <= outer.right && inner.bottom <= outer.bottom);
 }
 
+// The parts of r outside c: above and below it, then left and right of it between those.
+int Subtract(const Rect& r, const Rect& c, Rect out[4]) {
+  const Rect i = Intersect(r, c);
+  if (i.isEmpty()) {
+    out[0] = r;
+    return 1;
+  }
+  const Rect pieces[4] = {{r.left, r.top, r.right, i.top},
+                          {r.left, i.bottom, r.right, r.bottom},
+                          {r.left, i.top, i.left, i.bottom},
+                          {i.right, i.top, r.right, i.bottom}};
+  int n = 0;
+  for (const Rect& p : pieces)
+    if (!p.isEmpty()) out[n++] = p;
+  return n;
+}
+
+// Whether the rectangles together cover all of r.
+bool CoveredBy(const Rect& r, const Rect* rects, int count) {
+  if (r.isEmpty()) return true;
+  if (count == 0) return false;
+  Rect rest[4];
+  const int n = Subtract(r, rects[0], rest);
+  return std::all_of(rest, rest + n, [&](const Rect& p) { return CoveredBy(p, rects + 1, count - 1); });
+}
+
 }  // namespace
 
 bool FrameRenderer::Follows(const LastFrame& last, int style, int step, const Bitmap& oldImage,
@@ -198,16 +224,38 @@ FrameOutcome FrameRenderer::RenderRectStyle(int style, int p, int step, const Bi
           copier_.Reach(w, h, plan.extra[i].D, newImage.Width(), newImage.Height(), plan.extra[i].S);
     const Rect reach = copier_.Reach(w, h, plan.final.D, newImage.Width(), newImage.Height(), plan.final.S);
     written[count++] = reach;
-    const bool oldInPlace =
-        follows && before.writtenCount >= 0 &&
-        std::all_of(before.written, before.written + before.writtenCount, [&](const Rect& drawn) {
-          return std::any_of(written, written + count, [&](const Rect& r) { return Inside(drawn, r); });
-        });
+    const bool oldInPlace = follows && before.writtenCount >= 0 &&
+                            std::all_of(before.written, before.written + before.writtenCount,
+                                        [&](const Rect& drawn) { return CoveredBy(drawn, written, count); });
     if (!oldInPlace) CopyOutside(screen, oldImage, reach);
-    extras(true);
+    for (int i = 0; i < plan.extraCount; ++i) {
+      const PictureCopy& c = plan.extra[i];
+      // A copy of the new picture onto its own place that only grew since the last
+      // frame, where it still lies untouched, needs only what it gained.
+      const Rect& kept = before.kept[i];
+      const bool drawnOver = std::any_of(written, written + i, [&](const Rect& earlier) {
+        return !Intersect(earlier, written[i]).isEmpty();
+      });
+      if (oldInPlace && c.D == c.S && !kept.isEmpty() && Inside(kept, written[i]) && !drawnOver) {
+        Rect gained[4];
+        const int n = Subtract(written[i], kept, gained);
+        for (int k = 0; k < n; ++k) copier_.Copy(out, c.D, in, c.S, gained[k]);
+      } else {
+        copier_.Copy(out, c.D, in, c.S);
+      }
+      if (hooks.invalidate) hooks.invalidate(Normalised(c.D));
+    }
     copier_.Copy(out, plan.final.D, in, plan.final.S);
     std::copy(written, written + count, last_.written);
     last_.writtenCount = count;
+    // What each such copy leaves for the next frame: its place, unless a later copy of
+    // this frame drew over part of it.
+    for (int i = 0; i < plan.extraCount; ++i) {
+      const bool overdrawn = std::any_of(written + i + 1, written + count, [&](const Rect& later) {
+        return !Intersect(later, written[i]).isEmpty();
+      });
+      last_.kept[i] = plan.extra[i].D == plan.extra[i].S && !overdrawn ? written[i] : Rect{};
+    }
   }
   return {true, Normalised(plan.final.D), false};
 }

@@ -64,6 +64,9 @@ class FrameRenderer {
     int step = 0;
     Rect written[4];
     int writtenCount = 0;
+    // Per extra copy: where it put the new picture onto its own place and nothing of
+    // the frame drew over it afterwards (empty otherwise).
+    Rect kept[3];
   };
   bool Follows(const LastFrame& last, int style, int step, const Bitmap& oldImage, const Bitmap& newImage,
                const Bitmap& screen) const;
