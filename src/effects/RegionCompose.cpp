@@ -123,9 +123,9 @@ __attribute__((target("avx512f,avx512bw"))) void UpdateMaskedRow(uint8_t* out, c
   }
 }
 
-void CopySpans(uint8_t* out, const uint8_t* from, const std::vector<Span>& spans) {
-  for (const Span& s : spans) {
-    const size_t l = static_cast<size_t>(s.left) * 3, r = static_cast<size_t>(s.right) * 3;
+void CopySpans(uint8_t* out, const uint8_t* from, const Span* spans, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const size_t l = static_cast<size_t>(spans[i].left) * 3, r = static_cast<size_t>(spans[i].right) * 3;
     CopySmall(out + l, from + l, r - l);
   }
 }
@@ -159,8 +159,8 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
                             CombineSpans(sn, nn, sb, nb, RegionOp::Difference, gained);
                             CombineSpans(sb, nb, sn, nn, RegionOp::Difference, lost);
                             for (int y = top; y < bottom; ++y) {
-                              CopySpans(screen.Row(y), newImage.Row(y), gained);
-                              CopySpans(screen.Row(y), oldImage.Row(y), lost);
+                              CopySpans(screen.Row(y), newImage.Row(y), gained.data(), gained.size());
+                              CopySpans(screen.Row(y), oldImage.Row(y), lost.data(), lost.size());
                             }
                           });
 }
@@ -207,15 +207,7 @@ void DrawThroughRegion(Bitmap& screen, const Bitmap& newImage, const Region& reg
                     DrawMaskedRow(screen.Row(y), newImage.Row(y), mask.data(), rowBytes);
                   return;
                 }
-                for (int y = top; y < bottom; ++y) {
-                  uint8_t* out = screen.Row(y);
-                  const uint8_t* n = newImage.Row(y);
-                  for (size_t i = 0; i < count; ++i) {
-                    const size_t l = static_cast<size_t>(spans[i].left) * 3,
-                                 r = static_cast<size_t>(spans[i].right) * 3;
-                    CopySmall(out + l, n + l, r - l);
-                  }
-                }
+                for (int y = top; y < bottom; ++y) CopySpans(screen.Row(y), newImage.Row(y), spans, count);
               });
 }
 
