@@ -15,12 +15,13 @@ namespace dorix {
 
 namespace {
 
-// Fixed point with 40 fraction bits: the step along a row is added exactly, and the
-// quantised sine and cosine are off by less than 2^-40 per pixel of distance, so a
+// Fixed point with 32 fraction bits: the step along a row is added exactly, and the
+// quantised sine and cosine are off by less than 2^-32 per pixel of distance, so a
 // pixel can only differ from exact arithmetic when its coordinate lies within about
-// 10^-8 of a rounding boundary. (At whole percents no coordinate is ever exactly
+// 10^-6 of a rounding boundary. Both the wide loop and the plain one add the same
+// steps, so they agree on every pixel. (At whole percents no coordinate is ever exactly
 // halfway, so rounding halves up or to even gives the same pixels.)
-constexpr int kFrac = 40;
+constexpr int kFrac = 32;
 constexpr int64_t kOne = int64_t{1} << kFrac;
 constexpr int64_t kHalf = kOne >> 1;
 
@@ -41,40 +42,63 @@ constexpr PackTable kPackWords = [] {
   return t;
 }();
 
-// Sixteen whole coordinates, 32 bits each, from two vectors of eight fixed-point ones:
-// the low halves of their whole parts, side by side. (Zero-masked shifts: GCC 12 takes
-// the plain ones' undefined inputs for uninitialised values.)
-__attribute__((target("avx512f"))) inline __m512i WholeParts(__m512i low, __m512i high) {
-  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-  return _mm512_permutex2var_epi32(_mm512_maskz_srai_epi64(0xff, low, kFrac), evens,
-                                   _mm512_maskz_srai_epi64(0xff, high, kFrac));
-}
-
 bool HasGathers() {
   static const bool yes = CpuHas(CpuFeature::Avx512Vbmi) && CpuHas(CpuFeature::Avx512Dq);
   return yes;
 }
 
+// Asks for the cache line at p. Written as an instruction of its own: GCC takes a loop
+// of nothing but prefetch builtins for one without effects and drops it.
+inline void Prefetch(const uint8_t* p) {
+  asm volatile("prefetcht0 %0" : : "m"(*p));
+}
+
+// One coordinate of sixteen pixels in a row, 32-bit lanes: its whole part and its
+// fraction, which are the fixed-point value's two halves. Stepping sixteen pixels on
+// adds the step's fraction and carries where it wrapped, so that the lanes stay equal to
+// the fixed-point sums the plain loop makes.
+struct Lanes {
+  __m512i whole, fraction;
+};
+
+__attribute__((target("avx512f"))) Lanes LanesOf(int64_t start, int64_t step) {
+  alignas(64) int32_t whole[16];
+  alignas(64) uint32_t fraction[16];
+  for (int j = 0; j < 16; ++j) {
+    const int64_t at = start + j * step;
+    whole[j] = static_cast<int32_t>(at >> kFrac);
+    fraction[j] = static_cast<uint32_t>(at & (kOne - 1));
+  }
+  return {_mm512_load_si512(whole), _mm512_load_si512(fraction)};
+}
+
 // n pixels of a turned row, sixteen at a time: the same fixed-point source positions
 // as the pixel loop, one gather of their words and one permute down to three bytes a
 // pixel. Every word read must lie inside the source, and offsets must fit 31 bits.
+// Every fourth pixel also asks for the source at `ahead` bytes from its own, where a row
+// a few rows on will read.
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uint8_t* __restrict q,
                                                                              const uint8_t* __restrict src,
                                                                              size_t stride, int64_t u,
                                                                              int64_t v, int64_t C, int64_t S,
-                                                                             int n) {
-  const __m512i lanes = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-  __m512i uLow = _mm512_add_epi64(_mm512_set1_epi64(u), _mm512_mullo_epi64(lanes, _mm512_set1_epi64(C)));
-  __m512i vLow = _mm512_add_epi64(_mm512_set1_epi64(v), _mm512_mullo_epi64(lanes, _mm512_set1_epi64(S)));
-  __m512i uHigh = _mm512_add_epi64(uLow, _mm512_set1_epi64(8 * C));
-  __m512i vHigh = _mm512_add_epi64(vLow, _mm512_set1_epi64(8 * S));
-  const __m512i stepU = _mm512_set1_epi64(16 * C), stepV = _mm512_set1_epi64(16 * S);
-  const __m512i rowBytes = _mm512_set1_epi32(static_cast<int>(stride));
+                                                                             int n, ptrdiff_t ahead) {
+  const Lanes us = LanesOf(u, C), vs = LanesOf(v, S);
+  const int32_t rowBytes = static_cast<int32_t>(stride);
+  __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(vs.whole, _mm512_set1_epi32(rowBytes)),
+                                _mm512_mullo_epi32(us.whole, _mm512_set1_epi32(3)));
+  __m512i fu = us.fraction, fv = vs.fraction;
+  // Sixteen pixels on: the whole steps' bytes, plus a pixel or a row where a fraction
+  // carries.
+  const int64_t stepU = 16 * C, stepV = 16 * S;
+  const __m512i fractionU = _mm512_set1_epi32(static_cast<int32_t>(stepU & (kOne - 1)));
+  const __m512i fractionV = _mm512_set1_epi32(static_cast<int32_t>(stepV & (kOne - 1)));
+  const __m512i wholeStep =
+      _mm512_set1_epi32(static_cast<int32_t>((stepV >> kFrac) * rowBytes + (stepU >> kFrac) * 3));
+  const __m512i three = _mm512_set1_epi32(3), row = _mm512_set1_epi32(rowBytes);
   const __m512i pack = _mm512_load_si512(kPackWords.bytes);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(src) + static_cast<uintptr_t>(ahead);
+  alignas(64) uint32_t offsets[16];
   for (int i = 0; i < n; i += 16) {
-    const __m512i us = WholeParts(uLow, uHigh), vs = WholeParts(vLow, vHigh);
-    const __m512i at =
-        _mm512_add_epi32(_mm512_mullo_epi32(vs, rowBytes), _mm512_add_epi32(us, _mm512_add_epi32(us, us)));
     const int m = std::min(16, n - i);
     const __mmask16 take = static_cast<__mmask16>(m == 16 ? 0xffff : (1u << m) - 1);
     const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), take, at, src, 1);
@@ -86,17 +110,16 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uin
     } else {
       _mm512_mask_storeu_epi8(q + static_cast<size_t>(i) * 3, (uint64_t{1} << (3 * m)) - 1, pixels);
     }
-    uLow = _mm512_add_epi64(uLow, stepU);
-    uHigh = _mm512_add_epi64(uHigh, stepU);
-    vLow = _mm512_add_epi64(vLow, stepV);
-    vHigh = _mm512_add_epi64(vHigh, stepV);
+    if (ahead != 0) {
+      _mm512_store_si512(offsets, at);
+      for (int j = 0; j < m; j += 4) Prefetch(reinterpret_cast<const uint8_t*>(base + offsets[j]));
+    }
+    fu = _mm512_add_epi32(fu, fractionU);
+    fv = _mm512_add_epi32(fv, fractionV);
+    at = _mm512_add_epi32(at, wholeStep);
+    at = _mm512_mask_add_epi32(at, _mm512_cmplt_epu32_mask(fu, fractionU), at, three);
+    at = _mm512_mask_add_epi32(at, _mm512_cmplt_epu32_mask(fv, fractionV), at, row);
   }
-}
-
-// Asks for the cache line at p. Written as an instruction of its own: GCC takes a loop
-// of nothing but prefetch builtins for one without effects and drops it.
-inline void Prefetch(const uint8_t* p) {
-  asm volatile("prefetcht0 %0" : : "m"(*p));
 }
 
 }  // namespace
@@ -142,71 +165,68 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
   }
 
   // Then the turned picture. Steeply turned, a row of it sweeps a diagonal through the
-  // source and touches a new source row at nearly every pixel, so it goes in small
-  // tiles whose source patch stays in the cache; nearly upright, whole rows read the
+  // source and touches a new source row at nearly every pixel, so it goes in narrow
+  // strips whose source patch stays in the cache; nearly upright, whole rows read the
   // source almost in order and are faster left whole.
   const bool steep = std::abs(std::sin(theta)) >= 0.25;
   const bool gathers = HasGathers() && total < (size_t{1} << 31);
-  const int tileRows = steep ? 128 : H, tileColumns = steep ? 128 : W;
+  const int stripColumns = steep ? 128 : W;
   // A steep row reads a new source row every pixel or two, too scattered for the
   // processor to foresee: the loads of the row a few rows on are asked for ahead, at
   // every few pixels, so that they are under way while this one is turned. Nearly
-  // upright rows read the source in order and need no help.
+  // upright rows read the source in order and need no help. The row a few rows on reads
+  // a fixed distance from this one, give or take a pixel.
   constexpr int kAheadRows = 8, kAheadStep = 4;
+  const ptrdiff_t ahead = steep ? static_cast<ptrdiff_t>(std::llround(kAheadRows * std::cos(theta))) *
+                                          static_cast<ptrdiff_t>(stride) -
+                                      static_cast<ptrdiff_t>(std::llround(kAheadRows * std::sin(theta))) * 3
+                                : 0;
   auto prefetchRow = [&](int y, int x0) {
-    if (y >= H) return;
     const RowRun& run = runs[static_cast<size_t>(y)];
-    const int xa = std::max(run.from, x0), xb = std::min({run.to, x0 + tileColumns, W});
+    const int xa = std::max(run.from, x0), xb = std::min({run.to, x0 + stripColumns, W});
     int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
     for (int x = xa; x < xb; x += kAheadStep, u += kAheadStep * C, v += kAheadStep * S)
       Prefetch(src + static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3);
   };
-  for (int y0 = 0; y0 < H; y0 += tileRows) {
-    const int y1 = std::min(H, y0 + tileRows);
-    for (int x0 = 0; x0 < W; x0 += tileColumns) {
-      const int x1 = std::min(W, x0 + tileColumns);
-      for (int y = y0; y < y1; ++y) {
-        if (steep) {
-          // Near the tile's end, the rows ahead are the next tile's first ones.
-          if (y + kAheadRows < y1) {
-            prefetchRow(y + kAheadRows, x0);
-          } else if (x1 < W) {
-            prefetchRow(y + kAheadRows - (y1 - y0), x1);
-          } else {
-            prefetchRow(y + kAheadRows, 0);
-          }
-        }
-        const RowRun& run = runs[static_cast<size_t>(y)];
-        const int xa = std::max(run.from, x0), xb = std::min(run.to, x1);
-        if (xa >= xb) continue;
-        int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
-        uint8_t* q = screen.Row(y) + static_cast<size_t>(xa) * 3;
-        auto offset = [&] {
-          return static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3;
-        };
-        // Word moves read a byte beyond the pixel and spill one into the next: fine
-        // for all but the run's last pixel, and for sources short of the buffer's end
-        // (the source offset only grows along the row).
-        const int64_t lastU = run.u0 + int64_t{xb - 1} * C, lastV = run.v0 + int64_t{xb - 1} * S;
-        const size_t lastAt =
-            static_cast<size_t>(lastV >> kFrac) * stride + static_cast<size_t>(lastU >> kFrac) * 3;
-        if (gathers && lastAt + 4 <= total) {
-          TurnRun(q, src, stride, u, v, C, S, xb - xa);
-          continue;
-        }
-        const int wordEnd = lastAt + 4 <= total ? (xb < run.to ? xb : xb - 1) : xa;
-        int x = xa;
-        for (; x < wordEnd; ++x, q += 3, u += C, v += S) {
-          uint32_t word;
-          std::memcpy(&word, src + offset(), 4);
-          std::memcpy(q, &word, 4);
-        }
-        for (; x < xb; ++x, q += 3, u += C, v += S) {
-          const size_t at = offset();
-          q[0] = src[at];
-          q[1] = src[at + 1];
-          q[2] = src[at + 2];
-        }
+  for (int x0 = 0; x0 < W; x0 += stripColumns) {
+    const int x1 = std::min(W, x0 + stripColumns);
+    for (int y = 0; y < H; ++y) {
+      // Near the strip's end, the rows ahead are the next strip's first ones.
+      if (steep && y + kAheadRows >= H && x1 < W) {
+        prefetchRow(y + kAheadRows - H, x1);
+      } else if (steep && !gathers && y + kAheadRows < H) {
+        prefetchRow(y + kAheadRows, x0);
+      }
+      const RowRun& run = runs[static_cast<size_t>(y)];
+      const int xa = std::max(run.from, x0), xb = std::min(run.to, x1);
+      if (xa >= xb) continue;
+      int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
+      uint8_t* q = screen.Row(y) + static_cast<size_t>(xa) * 3;
+      auto offset = [&] {
+        return static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3;
+      };
+      // Word moves read a byte beyond the pixel and spill one into the next: fine
+      // for all but the run's last pixel, and for sources short of the buffer's end
+      // (the source offset only grows along the row).
+      const int64_t lastU = run.u0 + int64_t{xb - 1} * C, lastV = run.v0 + int64_t{xb - 1} * S;
+      const size_t lastAt =
+          static_cast<size_t>(lastV >> kFrac) * stride + static_cast<size_t>(lastU >> kFrac) * 3;
+      if (gathers && lastAt + 4 <= total) {
+        TurnRun(q, src, stride, u, v, C, S, xb - xa, y + kAheadRows < H ? ahead : 0);
+        continue;
+      }
+      const int wordEnd = lastAt + 4 <= total ? (xb < run.to ? xb : xb - 1) : xa;
+      int x = xa;
+      for (; x < wordEnd; ++x, q += 3, u += C, v += S) {
+        uint32_t word;
+        std::memcpy(&word, src + offset(), 4);
+        std::memcpy(q, &word, 4);
+      }
+      for (; x < xb; ++x, q += 3, u += C, v += S) {
+        const size_t at = offset();
+        q[0] = src[at];
+        q[1] = src[at + 1];
+        q[2] = src[at + 2];
       }
     }
   }
