@@ -90,19 +90,22 @@ bool HasBytePermutes() {
   return yes;
 }
 
-// One destination row from its planned runs. The loads are masked to the bytes a run
-// uses, so none reaches past the source row, and the stores to the run's own bytes.
+// One destination row from its planned runs. A run's window is read whole where the
+// source holds `readable` bytes beyond the row's start to cover it (masked loads are
+// slow on some processors); only near the source's end are the loads masked to the
+// bytes the run uses. The stores keep to the run's own bytes near its end.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PermuteRow(
-    uint8_t* __restrict out, const uint8_t* __restrict in, const StretchCopier::PermuteBlock* blocks,
-    size_t n, bool opaque) {
+    uint8_t* __restrict out, const uint8_t* __restrict in, size_t readable,
+    const StretchCopier::PermuteBlock* blocks, size_t n, bool opaque) {
   const __m512i alpha = opaque ? _mm512_set1_epi32(static_cast<int>(0xff000000u)) : _mm512_setzero_si512();
   if (n == 0) return;
   const size_t end = blocks[n - 1].out + static_cast<size_t>(std::popcount(blocks[n - 1].store));
   for (size_t k = 0; k < n; ++k) {
     const StretchCopier::PermuteBlock& b = blocks[k];
     const uint8_t* w = in + b.window;
-    const __m512i low = _mm512_maskz_loadu_epi8(b.loadLow, w);
-    const __m512i high = _mm512_maskz_loadu_epi8(b.loadHigh, w + 64);
+    const bool whole = b.window + size_t{128} <= readable;
+    const __m512i low = whole ? _mm512_loadu_si512(w) : _mm512_maskz_loadu_epi8(b.loadLow, w);
+    const __m512i high = whole ? _mm512_loadu_si512(w + 64) : _mm512_maskz_loadu_epi8(b.loadHigh, w + 64);
     const __m512i v =
         _mm512_or_si512(_mm512_permutex2var_epi8(low, _mm512_loadu_si512(b.index), high), alpha);
     // A whole store spills past the block into the next ones, which are stored after
@@ -258,7 +261,9 @@ Rect StretchCopier::Copy(const PixelPlane& dst, const Rect& d, const ConstPixelP
     } else if (plainRows) {
       std::memcpy(out, src.Row(static_cast<int>(sy)) + static_cast<size_t>(xmap_[0]) * sb, rowBytes);
     } else if (permute) {
-      PermuteRow(out, src.Row(static_cast<int>(sy)), blocks_.data(), blocks_.size(), db == 4);
+      const size_t readable = static_cast<size_t>(src.height - 1 - static_cast<int>(sy)) * src.stride +
+                              static_cast<size_t>(src.width) * sb;
+      PermuteRow(out, src.Row(static_cast<int>(sy)), readable, blocks_.data(), blocks_.size(), db == 4);
     } else {
       gather(out, src.Row(static_cast<int>(sy)), xmap_.data(), xr.count,
              lastRowUnsafe && static_cast<int>(sy) == src.height - 1);

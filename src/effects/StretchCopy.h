@@ -53,7 +53,7 @@ class StretchCopier {
   // the whole run.
   struct PermuteBlock {
     uint8_t index[64];  // for each destination byte, its byte in the 128-byte window
-    uint64_t loadLow;   // the window's bytes actually read, so no load leaves the row
+    uint64_t loadLow;   // the window's bytes a run uses, read alone near the source's end
     uint64_t loadHigh;
     uint64_t store;   // the run's bytes in the destination row
     uint32_t window;  // the window's first byte in the source row
