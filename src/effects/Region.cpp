@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace dorix {
 
@@ -94,7 +95,29 @@ bool Region::operator==(const Region& other) const {
   return true;
 }
 
+void InsertSpan(std::vector<Span>& spans, Span s) {
+  const auto first =
+      std::lower_bound(spans.begin(), spans.end(), s.left, [](const Span& t, int x) { return t.right < x; });
+  const auto last =
+      std::upper_bound(first, spans.end(), s.right, [](int x, const Span& t) { return x < t.left; });
+  if (first == last) {
+    spans.insert(first, s);
+    return;
+  }
+  first->left = std::min(first->left, s.left);
+  first->right = std::max(std::prev(last)->right, s.right);
+  spans.erase(std::next(first), last);
+}
+
 void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out) {
+  // A union with a single span, as a band of one shape over many, is the many copied
+  // whole with the one put in.
+  if (op == RegionOp::Union && std::min(na, nb) == 1) {
+    const bool oneIsA = na == 1;
+    out.assign(oneIsA ? b : a, oneIsA ? b + nb : a + na);
+    InsertSpan(out, oneIsA ? a[0] : b[0]);
+    return;
+  }
   switch (op) {
     case RegionOp::Union:
       return CombineSpansOf<RegionOp::Union>(a, na, b, nb, out);

@@ -64,6 +64,10 @@ class Region {
 // The stretches of one row where op holds for the two sorted span lists, into out.
 void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out);
 
+// Unites s (not empty) with a sorted list of spans that neither overlap nor touch, and
+// keeps the list so: the spans s reaches merge with it into one.
+void InsertSpan(std::vector<Span>& spans, Span s);
+
 template <typename Fn>
 void Region::ForEachBandPair(const Region& a, const Region& b, Fn fn) {
   const auto& ab = a.bands_;

@@ -158,7 +158,13 @@ void RegionBuilder::Build(Region& out) {
   for (const Piece& p : pieces_) sorted_[rowStart_[p.top - clip_.top]++] = p;
   pieces_.clear();
 
+  // The band's spans are worked out from the active pieces only after a piece left;
+  // pieces that join are put into the spans already there, as shapes that all reach
+  // the bottom (columns of a wave) join one at a time over many bands.
   active_.clear();
+  spans_.clear();
+  bool spansKnown = true;
+  int firstBottom = INT_MAX;  // the earliest bottom of an active piece
   size_t next = 0;
   int y = sorted_[0].top;
   while (next < sorted_.size() || !active_.empty()) {
@@ -168,28 +174,46 @@ void RegionBuilder::Build(Region& out) {
     while (next < sorted_.size() && sorted_[next].top == y) {
       const Piece& p = sorted_[next++];
       incoming_.push_back({p.left, p.right, p.bottom});
+      firstBottom = std::min(firstBottom, p.bottom);
+      if (spansKnown) InsertSpan(spans_, {p.left, p.right});
     }
-    if (!incoming_.empty()) {
-      auto byLeft = [](const Active& l, const Active& r) { return l.left < r.left; };
+    auto byLeft = [](const Active& l, const Active& r) { return l.left < r.left; };
+    if (incoming_.size() == 1) {
+      active_.insert(std::upper_bound(active_.begin(), active_.end(), incoming_[0], byLeft), incoming_[0]);
+    } else if (!incoming_.empty()) {
       std::sort(incoming_.begin(), incoming_.end(), byLeft);
       merged_.resize(active_.size() + incoming_.size());
       std::merge(active_.begin(), active_.end(), incoming_.begin(), incoming_.end(), merged_.begin(), byLeft);
       active_.swap(merged_);
     }
-    // The band lasts until a piece ends or the next one starts.
-    int yEnd = next < sorted_.size() ? sorted_[next].top : INT_MAX;
-    spans_.clear();
-    for (const Active& a : active_) {
-      yEnd = std::min(yEnd, a.bottom);
-      if (!spans_.empty() && a.left <= spans_.back().right) {
-        spans_.back().right = std::max(spans_.back().right, a.right);
-      } else {
-        spans_.push_back({a.left, a.right});
+    if (!spansKnown) {
+      // Whether a piece starts a span of its own or joins the one before follows the
+      // shapes, often at random; written without branches, so none is mispredicted.
+      spans_.resize(active_.size());
+      size_t n = 0;
+      Span current{active_[0].left, active_[0].right};
+      for (const Active& a : active_) {
+        const bool apart = a.left > current.right;
+        spans_[n] = current;
+        n += apart ? 1 : 0;
+        current.left = apart ? a.left : current.left;
+        current.right = apart ? a.right : std::max(current.right, a.right);
       }
+      spans_[n++] = current;
+      spans_.resize(n);
+      spansKnown = true;
     }
+    // The band lasts until a piece ends or the next one starts.
+    const int yEnd = std::min(next < sorted_.size() ? sorted_[next].top : INT_MAX, firstBottom);
     out.AppendBand(y, yEnd, spans_.data(), spans_.size());
     y = yEnd;
-    std::erase_if(active_, [y](const Active& a) { return a.bottom <= y; });
+    if (firstBottom <= y) {
+      std::erase_if(active_, [y](const Active& a) { return a.bottom <= y; });
+      firstBottom = INT_MAX;
+      for (const Active& a : active_) firstBottom = std::min(firstBottom, a.bottom);
+      spans_.clear();
+      spansKnown = active_.empty();
+    }
   }
 }
 
