@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,15 +96,16 @@ void Measure(benchmark::State& state, Pictures& pics, Work work) {
       state, pics, [] {}, work, [] {});
 }
 
-// The worst ratio of each style at each frame width, for the table at the end.
-std::map<std::pair<int, int>, double>& Worst() {
-  static std::map<std::pair<int, int>, double> worst;
-  return worst;
-}
-
-std::map<std::pair<int, int>, double>& WorstFromScratch() {
-  static std::map<std::pair<int, int>, double> worst;
-  return worst;
+// Each measured frame's ratio (over the last frame, and from scratch), for the table at
+// the end, by style, frame width and progress. The benchmark library calls a benchmark a
+// few times with growing iteration counts before the run it reports; each call
+// overwrites the one before, so that the table holds the reported runs alone.
+struct Cell {
+  double ratio = 0, scratch = 0;
+};
+std::map<std::tuple<int, int, int>, Cell>& Cells() {
+  static std::map<std::tuple<int, int, int>, Cell> cells;
+  return cells;
 }
 
 // The rotations may take 3 copies' time, every other style 2.
@@ -132,20 +134,22 @@ void BM_Style(benchmark::State& state) {
         renderer.Render(style, progress, kStep, pics.oldImage, pics.newImage, pics.screen, random);
         benchmark::DoNotOptimize(pics.screen.Data());
       });
-  double& worst = Worst()[{style, w}];
-  worst = std::max(worst, static_cast<double>(state.counters["ratio"]));
-  double& scratch = WorstFromScratch()[{style, w}];
-  scratch = std::max(scratch, static_cast<double>(state.counters["ratio_scratch"]));
+  Cells()[{style, w, progress}] = {state.counters["ratio"], state.counters["ratio_scratch"]};
 }
 
 // Every style measured, one row each: its worst frame against a memcpy of the frame
 // at each size, and the styles over their limit.
 void PrintStyleTable() {
-  if (Worst().empty()) return;
+  if (Cells().empty()) return;
+  // The slowest progress of each style at each width.
+  std::map<std::pair<int, int>, double> worst, worstFromScratch;
   std::set<int> widths, styles;
-  for (const auto& [key, ratio] : Worst()) {
-    styles.insert(key.first);
-    widths.insert(key.second);
+  for (const auto& [key, cell] : Cells()) {
+    const auto [style, w, progress] = key;
+    styles.insert(style);
+    widths.insert(w);
+    worst[{style, w}] = std::max(worst[{style, w}], cell.ratio);
+    worstFromScratch[{style, w}] = std::max(worstFromScratch[{style, w}], cell.scratch);
   }
   std::printf(
       "\nTransition frame cost: the slowest measured progress of each style, in copies of the frame,\n"
@@ -157,20 +161,20 @@ void PrintStyleTable() {
   for (int style : styles) {
     std::printf("%6d", style);
     for (int w : widths) {
-      const auto it = Worst().find({style, w});
-      if (it == Worst().end()) {
+      const auto it = worst.find({style, w});
+      if (it == worst.end()) {
         std::printf("  %9s %9s", "-", "");
         continue;
       }
       const bool bad = it->second > LimitOf(style);
-      std::printf("  %8.2f%c (%7.2f)", it->second, bad ? '*' : ' ', WorstFromScratch()[{style, w}]);
+      std::printf("  %8.2f%c (%7.2f)", it->second, bad ? '*' : ' ', worstFromScratch[{style, w}]);
       if (bad)
         over.emplace_back(it->second / LimitOf(style), std::to_string(style) + " at " + std::to_string(w));
     }
     std::printf("\n");
   }
   std::sort(over.rbegin(), over.rend());
-  std::printf("%zu of %zu over the limit", over.size(), Worst().size());
+  std::printf("%zu of %zu over the limit", over.size(), worst.size());
   for (size_t i = 0; i < over.size() && i < 10; ++i)
     std::printf("%s %s (%.2f of its limit)", i ? "," : "; worst:", over[i].second.c_str(), over[i].first);
   std::printf("\n");
