@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CpuFeatures.h"
+#include "effects/Prefetch.h"
 #include "effects/SmallCopy.h"
 
 namespace dorix {
@@ -103,15 +104,22 @@ __attribute__((target("avx512f,avx512bw"))) void DrawMaskedRow(uint8_t* out, con
 }
 
 // Rewrites only the blocks in which a byte changed sides of the region: from n where
-// they are in it now, from o where they are not.
+// they are in it now, from o where they are not. The changed blocks lie scattered, too
+// sparse for the processor to foresee; the region's edges move little from row to row,
+// so the same blocks a few rows (`ahead` bytes) on are asked for while these are made.
 __attribute__((target("avx512f,avx512bw"))) void UpdateMaskedRow(uint8_t* out, const uint8_t* o,
                                                                  const uint8_t* n, const uint64_t* now,
-                                                                 const uint64_t* before, size_t rowBytes) {
+                                                                 const uint64_t* before, size_t rowBytes,
+                                                                 ptrdiff_t ahead) {
   size_t at = 0, w = 0;
   // A whole block with any change is composed anew: its unchanged bytes get the value
   // they already hold, and two plain loads and a blend cost less than masked moves.
   for (; at + 64 <= rowBytes; at += 64, ++w) {
     if (now[w] == before[w]) continue;
+    const auto next = static_cast<ptrdiff_t>(at) + ahead;
+    Prefetch(o, next);
+    Prefetch(n, next);
+    Prefetch(out, next);
     _mm512_storeu_si512(
         out + at, _mm512_mask_blend_epi8(now[w], _mm512_loadu_si512(o + at), _mm512_loadu_si512(n + at)));
   }
@@ -137,6 +145,8 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
   const int width = screen.Width(), height = screen.Height();
   const size_t rowBytes = static_cast<size_t>(width) * 3;
   const bool masks = HasByteMasks();
+  constexpr int kRowsAhead = 2;
+  const auto ahead = static_cast<ptrdiff_t>(screen.Stride()) * kRowsAhead;
   std::vector<uint64_t> maskNow, maskBefore;
   std::vector<Span> clipNow, clipBefore, gained, lost;
   Region::ForEachBandPair(now, before,
@@ -153,7 +163,7 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
                               BuildMask(sb, nb, rowBytes, maskBefore);
                               for (int y = top; y < bottom; ++y)
                                 UpdateMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y),
-                                                maskNow.data(), maskBefore.data(), rowBytes);
+                                                maskNow.data(), maskBefore.data(), rowBytes, ahead);
                               return;
                             }
                             CombineSpans(sn, nn, sb, nb, RegionOp::Difference, gained);

@@ -10,6 +10,7 @@
 
 #include "base/CpuFeatures.h"
 #include "effects/IntDivision.h"
+#include "effects/Prefetch.h"
 
 namespace dorix {
 
@@ -45,12 +46,6 @@ constexpr PackTable kPackWords = [] {
 bool HasGathers() {
   static const bool yes = CpuHas(CpuFeature::Avx512Vbmi) && CpuHas(CpuFeature::Avx512Dq);
   return yes;
-}
-
-// Asks for the cache line at p. Written as an instruction of its own: GCC takes a loop
-// of nothing but prefetch builtins for one without effects and drops it.
-inline void Prefetch(const uint8_t* p) {
-  asm volatile("prefetcht0 %0" : : "m"(*p));
 }
 
 // One coordinate of sixteen pixels in a row, 32-bit lanes: its whole part and its
@@ -96,7 +91,6 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uin
       _mm512_set1_epi32(static_cast<int32_t>((stepV >> kFrac) * rowBytes + (stepU >> kFrac) * 3));
   const __m512i three = _mm512_set1_epi32(3), row = _mm512_set1_epi32(rowBytes);
   const __m512i pack = _mm512_load_si512(kPackWords.bytes);
-  const uintptr_t base = reinterpret_cast<uintptr_t>(src) + static_cast<uintptr_t>(ahead);
   alignas(64) uint32_t offsets[16];
   for (int i = 0; i < n; i += 16) {
     const int m = std::min(16, n - i);
@@ -112,7 +106,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uin
     }
     if (ahead != 0) {
       _mm512_store_si512(offsets, at);
-      for (int j = 0; j < m; j += 4) Prefetch(reinterpret_cast<const uint8_t*>(base + offsets[j]));
+      for (int j = 0; j < m; j += 4) Prefetch(src, ahead + offsets[j]);
     }
     fu = _mm512_add_epi32(fu, fractionU);
     fv = _mm512_add_epi32(fv, fractionV);
@@ -186,7 +180,7 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
     const int xa = std::max(run.from, x0), xb = std::min({run.to, x0 + stripColumns, W});
     int64_t u = run.u0 + int64_t{xa} * C, v = run.v0 + int64_t{xa} * S;
     for (int x = xa; x < xb; x += kAheadStep, u += kAheadStep * C, v += kAheadStep * S)
-      Prefetch(src + static_cast<size_t>(v >> kFrac) * stride + static_cast<size_t>(u >> kFrac) * 3);
+      Prefetch(src, static_cast<ptrdiff_t>((v >> kFrac) * static_cast<int64_t>(stride) + (u >> kFrac) * 3));
   };
   for (int x0 = 0; x0 < W; x0 += stripColumns) {
     const int x1 = std::min(W, x0 + stripColumns);
