@@ -110,12 +110,12 @@ void InsertSpan(std::vector<Span>& spans, Span s) {
 }
 
 void CombineSpans(const Span* a, size_t na, const Span* b, size_t nb, RegionOp op, std::vector<Span>& out) {
-  // A union with a single span, as a band of one shape over many, is the many copied
-  // whole with the one put in.
-  if (op == RegionOp::Union && std::min(na, nb) == 1) {
-    const bool oneIsA = na == 1;
-    out.assign(oneIsA ? b : a, oneIsA ? b + nb : a + na);
-    InsertSpan(out, oneIsA ? a[0] : b[0]);
+  // A union with none or a single span, as a band of one shape over many, is the many
+  // copied whole with the one put in.
+  if (op == RegionOp::Union && std::min(na, nb) <= 1) {
+    const bool fewInA = na <= nb;
+    out.assign(fewInA ? b : a, fewInA ? b + nb : a + na);
+    if (std::min(na, nb) == 1) InsertSpan(out, fewInA ? a[0] : b[0]);
     return;
   }
   switch (op) {
