@@ -175,8 +175,12 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
                           });
 }
 
-void ComposeThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage,
-                          const Region& region) {
+namespace {
+
+// Calls maskedRow(y, mask) for the rows of bands with many spans, where the processor
+// has byte masks, and spanRow(y, spans, count) for the others.
+template <typename MaskedRow, typename SpanRow>
+void ForEachRowThrough(const Bitmap& screen, const Region& region, MaskedRow maskedRow, SpanRow spanRow) {
   const size_t rowBytes = static_cast<size_t>(screen.Width()) * 3;
   const bool masks = HasByteMasks();
   std::vector<uint64_t> mask;
@@ -184,41 +188,47 @@ void ComposeThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& 
               [&](int top, int bottom, const Span* spans, size_t count) {
                 if (masks && count >= kManySpans) {
                   BuildMask(spans, count, rowBytes, mask);
-                  for (int y = top; y < bottom; ++y)
-                    ComposeMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y), mask.data(), rowBytes);
+                  for (int y = top; y < bottom; ++y) maskedRow(y, mask.data());
                   return;
                 }
-                for (int y = top; y < bottom; ++y) {
-                  uint8_t* out = screen.Row(y);
-                  const uint8_t* o = oldImage.Row(y);
-                  const uint8_t* n = newImage.Row(y);
-                  size_t at = 0;
-                  for (size_t i = 0; i < count; ++i) {
-                    const size_t l = static_cast<size_t>(spans[i].left) * 3,
-                                 r = static_cast<size_t>(spans[i].right) * 3;
-                    CopySmall(out + at, o + at, l - at);
-                    CopySmall(out + l, n + l, r - l);
-                    at = r;
-                  }
-                  CopySmall(out + at, o + at, rowBytes - at);
-                }
+                for (int y = top; y < bottom; ++y) spanRow(y, spans, count);
               });
+}
+
+}  // namespace
+
+void ComposeThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage,
+                          const Region& region) {
+  const size_t rowBytes = static_cast<size_t>(screen.Width()) * 3;
+  ForEachRowThrough(
+      screen, region,
+      [&](int y, const uint64_t* mask) {
+        ComposeMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y), mask, rowBytes);
+      },
+      [&](int y, const Span* spans, size_t count) {
+        uint8_t* out = screen.Row(y);
+        const uint8_t* o = oldImage.Row(y);
+        const uint8_t* n = newImage.Row(y);
+        size_t at = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const size_t l = static_cast<size_t>(spans[i].left) * 3,
+                       r = static_cast<size_t>(spans[i].right) * 3;
+          CopySmall(out + at, o + at, l - at);
+          CopySmall(out + l, n + l, r - l);
+          at = r;
+        }
+        CopySmall(out + at, o + at, rowBytes - at);
+      });
 }
 
 void DrawThroughRegion(Bitmap& screen, const Bitmap& newImage, const Region& region) {
   const size_t rowBytes = static_cast<size_t>(screen.Width()) * 3;
-  const bool masks = HasByteMasks();
-  std::vector<uint64_t> mask;
-  ForEachBand(region, screen.Width(), screen.Height(),
-              [&](int top, int bottom, const Span* spans, size_t count) {
-                if (masks && count >= kManySpans) {
-                  BuildMask(spans, count, rowBytes, mask);
-                  for (int y = top; y < bottom; ++y)
-                    DrawMaskedRow(screen.Row(y), newImage.Row(y), mask.data(), rowBytes);
-                  return;
-                }
-                for (int y = top; y < bottom; ++y) CopySpans(screen.Row(y), newImage.Row(y), spans, count);
-              });
+  ForEachRowThrough(
+      screen, region,
+      [&](int y, const uint64_t* mask) { DrawMaskedRow(screen.Row(y), newImage.Row(y), mask, rowBytes); },
+      [&](int y, const Span* spans, size_t count) {
+        CopySpans(screen.Row(y), newImage.Row(y), spans, count);
+      });
 }
 
 }  // namespace dorix
