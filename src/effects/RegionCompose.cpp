@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -147,7 +148,19 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
   const bool masks = HasByteMasks();
   constexpr int kRowsAhead = 2;
   const auto ahead = static_cast<ptrdiff_t>(screen.Stride()) * kRowsAhead;
-  std::vector<uint64_t> maskNow, maskBefore;
+  // A pair of rows starts wherever either region starts a band, so one region's band
+  // often goes on into the next pair: its mask is kept for it.
+  struct BandMask {
+    const Span* band = nullptr;
+    size_t count = SIZE_MAX;
+    std::vector<uint64_t> bits;
+  } maskNow, maskBefore;
+  auto refresh = [&](BandMask& mask, const Span* band, size_t count, const Span* spans, size_t clipped) {
+    if (band == mask.band && count == mask.count) return;
+    BuildMask(spans, clipped, rowBytes, mask.bits);
+    mask.band = band;
+    mask.count = count;
+  };
   std::vector<Span> clipNow, clipBefore, gained, lost;
   Region::ForEachBandPair(now, before,
                           [&](int top, int bottom, const Span* sn, size_t nn, const Span* sb, size_t nb) {
@@ -156,14 +169,16 @@ void UpdateThroughRegion(Bitmap& screen, const Bitmap& oldImage, const Bitmap& n
                             top = std::max(top, 0);
                             bottom = std::min(bottom, height);
                             if (top >= bottom) return;
+                            const Span *bandNow = sn, *bandBefore = sb;
+                            const size_t countNow = nn, countBefore = nb;
                             ClipSpans(sn, nn, width, clipNow);
                             ClipSpans(sb, nb, width, clipBefore);
                             if (masks && nn + nb >= kManySpans) {
-                              BuildMask(sn, nn, rowBytes, maskNow);
-                              BuildMask(sb, nb, rowBytes, maskBefore);
+                              refresh(maskNow, bandNow, countNow, sn, nn);
+                              refresh(maskBefore, bandBefore, countBefore, sb, nb);
                               for (int y = top; y < bottom; ++y)
                                 UpdateMaskedRow(screen.Row(y), oldImage.Row(y), newImage.Row(y),
-                                                maskNow.data(), maskBefore.data(), rowBytes, ahead);
+                                                maskNow.bits.data(), maskBefore.bits.data(), rowBytes, ahead);
                               return;
                             }
                             CombineSpans(sn, nn, sb, nb, RegionOp::Difference, gained);
