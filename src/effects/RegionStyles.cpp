@@ -262,14 +262,18 @@ void RegionStyleBuilder::Build(int style, const FrameExtents& e, Random& random,
     Strips(Vertical(second_, e), Y, 3, 0);
     twoParts = true;
   } else if (style == 99) {
-    // Both blinds from the right and bottom, cut by both from the left and top.
-    Strips(Horizontal(first_, e), 2 * X, 1, J);
-    Strips(Vertical(first_, e), 2 * Y, 1, J);
-    Strips(Horizontal(second_, e), 2 * X, 2, J);
-    Strips(Vertical(second_, e), 2 * Y, 2, J);
-    first_.Build(firstPart_);
-    second_.Build(secondPart_);
-    Region::Combine(firstPart_, secondPart_, RegionOp::Intersect, out);
+    // Both blinds from the right and bottom, cut by both from the left and top; the
+    // rows and the columns swept apart, as elsewhere.
+    auto blinds = [&](int kind, Region& both) {
+      Strips(Horizontal(first_, e), 2 * X, kind, J);
+      Strips(Vertical(second_, e), 2 * Y, kind, J);
+      first_.Build(firstPart_);
+      second_.Build(secondPart_);
+      Region::Combine(firstPart_, secondPart_, RegionOp::Union, both);
+    };
+    blinds(1, farSide_);
+    blinds(2, nearSide_);
+    Region::Combine(farSide_, nearSide_, RegionOp::Intersect, out);
     return;
   } else if (style >= 65 && style <= 68) {
     Wave(Horizontal(first_, e), X, style - 64, random);

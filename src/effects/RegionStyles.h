@@ -27,6 +27,8 @@ class RegionStyleBuilder {
   RegionBuilder second_;
   Region firstPart_;
   Region secondPart_;
+  Region farSide_;  // blinds from two sides, to be cut by those from the other two
+  Region nearSide_;
 };
 
 }  // namespace dorix
