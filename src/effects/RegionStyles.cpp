@@ -267,9 +267,7 @@ void RegionStyleBuilder::Build(int style, const FrameExtents& e, Random& random,
     auto blinds = [&](int kind, Region& both) {
       Strips(Horizontal(first_, e), 2 * X, kind, J);
       Strips(Vertical(second_, e), 2 * Y, kind, J);
-      first_.Build(firstPart_);
-      second_.Build(secondPart_);
-      Region::Combine(firstPart_, secondPart_, RegionOp::Union, both);
+      UniteParts(both);
     };
     blinds(1, farSide_);
     blinds(2, nearSide_);
@@ -295,11 +293,16 @@ void RegionStyleBuilder::Build(int style, const FrameExtents& e, Random& random,
     Dissolve(first_, e, random);
   }
 
-  first_.Build(firstPart_);
   if (!twoParts) {
+    first_.Build(firstPart_);
     std::swap(out, firstPart_);
     return;
   }
+  UniteParts(out);
+}
+
+void RegionStyleBuilder::UniteParts(Region& out) {
+  first_.Build(firstPart_);
   second_.Build(secondPart_);
   Region::Combine(firstPart_, secondPart_, RegionOp::Union, out);
 }

@@ -20,6 +20,9 @@ class RegionStyleBuilder {
   void Build(int style, const FrameExtents& e, Random& random, Region& out);
 
  private:
+  // The two families' shapes, each swept on its own, united into out.
+  void UniteParts(Region& out);
+
   // Most styles are two families of shapes (horizontal and vertical, or two to be
   // intersected); each is swept on its own and the two are combined after, which
   // keeps every sweep narrow.
