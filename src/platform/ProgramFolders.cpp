@@ -92,7 +92,7 @@ std::string BuildWorkFolder(const std::string& programFolder, const std::string&
 }
 
 std::string DefaultInstallFolder(const std::string& programFolder) {
-  return WorkPlaceOf(programFolder) == WorkPlace::UserFolders ? WithSlash(programFolder) : std::string();
+  return WithSlash(programFolder);
 }
 
 }  // namespace dorix::platform

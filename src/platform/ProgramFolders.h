@@ -39,8 +39,9 @@ std::string SettingsFolder(const std::string& programFolder);
 // readme): compileDir itself, or a folder of this user's own under CacheFolder() (made,
 // 0700, when missing). Ends in '/' unless compileDir does not.
 std::string BuildWorkFolder(const std::string& programFolder, const std::string& compileDir);
-// The installation folder when the registry names none: an installed program's own
-// folder; empty for a program beside its working files.
+// The installation folder when the registry names none: the program's own folder,
+// where Compile/ and sample/ lie beside it (the package's, or a build tree started
+// from any working folder).
 std::string DefaultInstallFolder(const std::string& programFolder);
 
 // The folder the program is installed into, fixed when it is built (ending in '/').

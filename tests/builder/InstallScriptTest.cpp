@@ -213,10 +213,30 @@ class InstallScriptTest : public QObject {
     const QString lower = QString::fromStdString(NewSaverName("", "/Out/dorixsaver.exe", random));
     QVERIFY2(QRegularExpression("^dorixsaver[0-9]{1,2}$").match(lower).hasMatch(), qPrintable(lower));
     QCOMPARE(NewSaverName("\x01 Beach \r\n", "/Out/x.exe", random), std::string("Beach"));
-    QCOMPARE(MakeBuildNames("/o/s", "n", "", "/e/", "/e/", random).compileDir, std::string("Compile/"));
+    QCOMPARE(MakeBuildNames("/o/s", "n", "", "/e/", "/e/", random).compileDir, std::string("/e/Compile/"));
     QCOMPARE(MakeBuildNames("/o/s", "n", "", "/e/", "/e/", random).CompiledFile(), std::string("/o/s.exe"));
     QCOMPARE(MakeBuildNames("/o/s.EXE.bak", "n", "", "/e/", "/e/", random).CompiledFile(),
              std::string("/o/s.EXE.exe"));
+  }
+
+  // A builder started from another working folder (a menu, a launcher) with folders
+  // given relative to it: the compiler, which reads the script elsewhere, gets them all
+  // whole.
+  void everyPathIsAbsoluteFromAnyWorkingFolder() {
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(dir_->Path())));
+    Random random(3);
+    const BuildNames names = MakeBuildNames("out/Trip", "Trip Show", "", "exe/", "./", random);
+    const BuildNames installed = MakeBuildNames("Trip", "Trip Show", "inst/", "exe/", "exe/", random);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(names.compileDir, dir_->Path("exe/Compile/"));
+    QCOMPARE(names.workDir, names.compileDir);
+    QCOMPARE(names.exeDir, dir_->Path("exe/"));
+    QCOMPARE(names.systemFolder, dir_->Path());
+    QCOMPARE(names.outputFile, dir_->Path("out/Trip.exe"));
+    QCOMPARE(names.NewSettingsFile(), dir_->Path("exe/Compile/Trip Show.002"));
+    QCOMPARE(installed.compileDir, dir_->Path("inst/Compile/"));
+    QCOMPARE(installed.CompiledFile(), dir_->Path("Trip.exe"));
   }
 
   void twoPicturesOfOneNameGetTwoKeys() {

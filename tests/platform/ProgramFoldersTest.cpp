@@ -85,8 +85,7 @@ class ProgramFoldersTest : public QObject {
     QCOMPARE(platform::SettingsFolder(program), beside ? program : dir_->Path("config/dorixsaver/"));
     QCOMPARE(platform::BuildWorkFolder(program, compile),
              beside ? compile : dir_->Path("cache/dorixsaver/Compile/"));
-    QCOMPARE(platform::DefaultInstallFolder(program),
-             beside ? std::string() : program + (program.back() == '/' ? "" : "/"));
+    QCOMPARE(platform::DefaultInstallFolder(program), program + (program.back() == '/' ? "" : "/"));
     // The user's own folders are made for them, and kept to them; beside the program
     // nothing is made.
     QCOMPARE(Mode(dir_->Path("config/dorixsaver")), beside ? 0u : 0700u);

@@ -124,7 +124,7 @@ class SettingsTest : public QObject {
     QCOMPARE(ctx.Location.SaverName, std::string("Nothing"));
     QCOMPARE(ctx.Location.ExeDir, dir_->Path("exe/"));
     QCOMPARE(ctx.Location.SettingsFileName, dir_->Path("exe/Nothing.002"));
-    QCOMPARE(ctx.Location.InstallDir, std::string());
+    QCOMPARE(ctx.Location.InstallDir, dir_->Path("exe/"));
     QVERIFY(s.PictureList.empty() && s.MusicList.empty());
     QCOMPARE(Disabled(s.EnabledTransitions), (std::vector<int>{0, 119, 120, 121, 122}));
     QCOMPARE(s.ImageInterval, 3);
@@ -208,7 +208,7 @@ class SettingsTest : public QObject {
     QTest::newRow("installed, a key") << "usr/lib/dorixsaver/" << true << "config/dorixsaver/dorixsaver.002"
                                       << "keyed/";
     QTest::newRow("build tree") << "build/" << false << "build/dorixsaver.002"
-                                << "";
+                                << "build/";
     QTest::newRow("build tree, a key") << "build/" << true << "build/dorixsaver.002"
                                        << "keyed/";
   }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string_view>
 
@@ -265,16 +266,27 @@ std::string BuildNames::CompiledFile() const {
   return FolderPart(outputFile) + FileBaseName(outputFile) + ".exe";
 }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code error;
+  std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+  if (error) return path;
+  // A folder keeps its trailing '/' (normalising "./" gives "/x/." -> "/x/").
+  if (path.back() == '/' && (absolute.empty() || absolute.back() != '/')) absolute += '/';
+  return absolute;
+}
+
 BuildNames MakeBuildNames(const std::string& chosenOutput, const std::string& nameField,
                           const std::string& installDir, const std::string& exeDir,
                           const std::string& systemFolder, Random& random) {
   BuildNames n;
-  n.outputFile = InstallerFileName(chosenOutput);
-  n.compileDir = installDir + "Compile/";
-  n.workDir = platform::BuildWorkFolder(exeDir, n.compileDir);
+  n.outputFile = AbsolutePath(InstallerFileName(chosenOutput));
+  n.exeDir = AbsolutePath(exeDir);
+  // Without an installation folder the builder's own folder holds Compile/.
+  n.compileDir = AbsolutePath(installDir.empty() ? exeDir : installDir) + "Compile/";
+  n.workDir = AbsolutePath(platform::BuildWorkFolder(n.exeDir, n.compileDir));
   n.newSaverName = NewSaverName(nameField, n.outputFile, random);
-  n.exeDir = exeDir;
-  n.systemFolder = systemFolder;
+  n.systemFolder = AbsolutePath(systemFolder);
   return n;
 }
 

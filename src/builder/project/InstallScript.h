@@ -64,8 +64,14 @@ struct BuildNames {
   std::string CompiledFile() const;
 };
 
-// Steps 2 to 7 of a build click: the ".exe" rule, CompileDir (relative "Compile/" when
-// installDir is empty) and the folder of the work files, the new saver's name.
+// A path relative to the working folder made absolute (a folder keeps its trailing '/');
+// an absolute or empty one as it is.
+std::string AbsolutePath(const std::string& path);
+
+// Steps 2 to 7 of a build click: the ".exe" rule, CompileDir (below the builder's own
+// folder when installDir is empty) and the folder of the work files, the new saver's
+// name. Every path is absolute, whatever the working folder: the compiler reads the
+// script's paths from a folder of its own.
 BuildNames MakeBuildNames(const std::string& chosenOutput, const std::string& nameField,
                           const std::string& installDir, const std::string& exeDir,
                           const std::string& systemFolder, Random& random);
