@@ -154,6 +154,21 @@ class ScreenCompositorTest : public QObject {
     QCOMPARE(d.At(80, 85), 0u);
   }
 
+  // "Below Image" under a picture that fills the screen's height (a 4:3 photo on a wide
+  // screen): the caption is drawn over the picture's lower edge, never below the screen.
+  // The show and the video export both compose through here.
+  void captionBelowAFullHeightPictureStaysOnTheScreen() {
+    constexpr int kW = 160, kH = 100;
+    ScreenCompositor c;
+    c.Resize(kW, kH);
+    c.FrameSized(120, kH);
+    const Rect shown = c.ShowCaption(Stamp(20, 10, 0xffffffffu), {1, 0, 0}, kH);
+    QCOMPARE(shown, (Rect{70, 80, 90, 90}));
+    Display d(kW, kH);
+    c.Compose(d.Plane(), c.Whole(), FilledBitmap(120, kH, 0x00000000));
+    QCOMPARE(d.At(80, 85), 0x00ffffffu);
+  }
+
   // A caption at twice the density: placed in the window's units, drawn in pixels.
   void captionIsPlacedInTheWindowsUnits() {
     ScreenCompositor c;

@@ -437,6 +437,13 @@ class SurfaceTest : public QObject {
     QTest::addColumn<int>("y");
     // Surface 800 x 600, text 100 x 20.
     QTest::newRow("below the image") << int{cpBelowImage} << 0 << 0 << 400 << 350 << 510;
+    // An image that leaves no room below it: the caption lies over its lower edge, on
+    // the screen, where the bottom of the screen would put it.
+    QTest::newRow("below a full-height image") << int{cpBelowImage} << 0 << 0 << 600 << 350 << 570;
+    QTest::newRow("below an image with too little room") << int{cpBelowImage} << 0 << 0 << 560 << 350 << 570;
+    QTest::newRow("below an image that leaves just room") << int{cpBelowImage} << 0 << 0 << 520 << 350 << 570;
+    QTest::newRow("below an image taller than the screen")
+        << int{cpBelowImage} << 0 << 0 << 900 << 350 << 570;
     QTest::newRow("above the image") << int{cpAboveImage} << 0 << 0 << 400 << 350 << 70;
     QTest::newRow("above a full-height image") << int{cpAboveImage} << 0 << 0 << 600 << 350 << 10;
     QTest::newRow("bottom of screen") << int{cpBottomOfScreen} << 0 << 0 << 400 << 350 << 570;
@@ -444,6 +451,7 @@ class SurfaceTest : public QObject {
     QTest::newRow("fixed") << int{cpFixed} << 5 << 7 << 400 << 5 << 7;
     QTest::newRow("fixed beyond the right edge") << int{cpFixed} << 5000 << 7 << 400 << 700 << 7;
     QTest::newRow("fixed negative") << int{cpFixed} << -5 << -9 << 400 << 0 << 0;
+    QTest::newRow("fixed partly beyond the corner") << int{cpFixed} << 750 << 590 << 400 << 700 << 580;
   }
   void captionPlacement() {
     QFETCH(int, position);
