@@ -3,12 +3,37 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 
 namespace dorix {
 
 bool AllPicturesSame(const std::vector<std::string>& list) {
   return std::adjacent_find(list.begin(), list.end(), std::not_equal_to<>()) == list.end();
 }
+
+namespace {
+
+// Every picture of list once (a path the list holds twice is one picture), in a random
+// order, the next one last; the first to come is never the picture shown now. list
+// holds at least two different pictures.
+void DealRound(const std::vector<std::string>& list, PictureCursor& cursor, Random& random) {
+  std::vector<int>& round = cursor.Round;
+  round.clear();
+  std::unordered_set<std::string_view> pictures;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (pictures.insert(list[i]).second) round.push_back(static_cast<int>(i));
+  const int count = static_cast<int>(round.size());
+  for (int i = count - 1; i > 0; --i)
+    std::swap(round[static_cast<size_t>(i)], round[static_cast<size_t>(random(i + 1))]);
+  cursor.RoundOf = list.size();
+  const size_t first = round.size() - 1;
+  if (list[static_cast<size_t>(round[first])] != cursor.CurrentPicture) return;
+  // Another picture of the round goes first, one drawn at random; the pictures differ.
+  std::swap(round[static_cast<size_t>(random(count - 1))], round[first]);
+}
+
+}  // namespace
 
 void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, PictureCursor& cursor,
                        Random& random) {
@@ -18,9 +43,10 @@ void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, P
   if (AllPicturesSame(list)) {
     index = 0;
   } else if (randomImage) {
-    do {
-      index = random(count);
-    } while (list[static_cast<size_t>(index)] == cursor.CurrentPicture);
+    if (cursor.Round.empty() || cursor.RoundOf != list.size()) DealRound(list, cursor, random);
+    index = cursor.Round.back();
+    cursor.Round.pop_back();
+    cursor.PictureIndex = index;
   } else {
     if (++cursor.PictureIndex >= count) cursor.PictureIndex = 0;
     index = cursor.PictureIndex;

@@ -30,12 +30,19 @@ bool AllPicturesSame(const std::vector<std::string>& list);
 struct PictureCursor {
   std::string CurrentPicture;
   int PictureIndex = -1;
+  // Shuffling goes in rounds: the indices of the pictures this round has still to
+  // show, the next one last, dealt for a list of RoundOf entries.
+  std::vector<int> Round;
+  size_t RoundOf = 0;
   bool operator==(const PictureCursor&) const = default;
 };
 
 // Moves the cursor to the next picture of list: the first one when all are the same,
-// a random one other than the current when shuffling, else the next in order with
-// wrap-around. An empty list changes nothing.
+// else the next in order with wrap-around, or, when shuffling, the next of a round
+// that shows every picture of the list once (a path listed twice is one picture) in a
+// random order. A new round is dealt
+// when one is over (or the list's length changed), and never starts with the picture
+// the last one ended with. An empty list changes nothing.
 void ChooseNextPicture(const std::vector<std::string>& list, bool randomImage, PictureCursor& cursor,
                        Random& random);
 

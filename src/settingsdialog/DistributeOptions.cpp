@@ -19,7 +19,7 @@ using O = DistributeOffer;
 constexpr DistributeControl kControls[] = {
     {"OriginalRadio",  "Original Size",          "StetchImage",     K::Radio,  0},
     {"StretchRadio",   "Stretch",                "StetchImage",     K::Radio,  1},
-    {"NormalizeRadio", "Normalize",              "RandomImage",     K::Radio,  0},
+    {"NormalizeRadio", "In order",               "RandomImage",     K::Radio,  0},
     {"RandomizeRadio", "Shuffle",                "RandomImage",     K::Radio,  1},
     {"BackcolorCb",    "Background Color: ",     "BackgroundColor", K::Colour},
     {"IntervalEdit",   "Image Interval (secs):", "ImageInterval",   K::Spin,   0, 1, 1000},

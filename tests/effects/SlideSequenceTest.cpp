@@ -2,6 +2,8 @@
 // it fits the show, shows that start further along the list, the effect and direction
 // in their order, and the show's clock as data.
 #include <QtTest>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,56 @@ class SlideSequenceTest : public QObject {
       QVERIFY(shuffled.CurrentPicture() != last);
       last = shuffled.CurrentPicture();
     }
+  }
+
+  // Shuffled, every picture comes once a round, each round in an order of its own, and
+  // no round begins with the picture the one before ended with.
+  void shuffleShowsEveryPictureOnceARound() {
+    std::vector<std::string> list;
+    for (int i = 0; i < 20; ++i) list.push_back("P" + std::to_string(i));
+    std::vector<std::string> sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    constexpr int kRounds = 8;
+    for (const uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+      SlideSequence s(seed);
+      std::vector<std::string> shown;
+      for (int i = 0; i < 20 * kRounds; ++i) {
+        s.Advance(list, true);
+        shown.push_back(s.CurrentPicture());
+      }
+      std::set<std::vector<std::string>> orders;
+      for (size_t r = 0; r < kRounds; ++r) {
+        std::vector<std::string> round(shown.begin() + static_cast<long>(r * 20),
+                                       shown.begin() + static_cast<long>(r * 20 + 20));
+        orders.insert(round);
+        std::sort(round.begin(), round.end());
+        QCOMPARE(round, sorted);
+      }
+      QCOMPARE(orders.size(), size_t(kRounds));
+      for (size_t i = 1; i < shown.size(); ++i) QVERIFY2(shown[i] != shown[i - 1], shown[i].c_str());
+    }
+    // Two pictures: every round's first differs from the one before's last, so they take
+    // turns, through the picture chosen ahead too.
+    SlideSequence two(8);
+    std::string last;
+    for (int i = 0; i < 100; ++i) {
+      two.Advance({"A", "B"}, true);
+      QVERIFY(two.CurrentPicture() != last);
+      last = two.CurrentPicture();
+    }
+  }
+
+  // A list that grows or shrinks while a round goes on starts a round of its own.
+  void aChangedListStartsANewRound() {
+    SlideSequence s(4);
+    for (int i = 0; i < 3; ++i) s.Advance(kList, true);
+    const std::vector<std::string> more{"A", "B", "C", "D", "E", "F"};
+    std::set<std::string> seen;
+    for (int i = 0; i < 6; ++i) {
+      s.Advance(more, true);
+      seen.insert(s.CurrentPicture());
+    }
+    QCOMPARE(seen.size(), size_t(6));
   }
 
   // The effect is drawn first, then the direction; reversing only where allowed, and
