@@ -114,7 +114,8 @@ void TRunDorixscreen::TransitionDone() {
 void TRunDorixscreen::NextPicture() {
   try {
     if (Demo()) {
-      const std::string found = FindDemoPicture(context_, DemoCandidate(CurrentPicture()));
+      const std::string found =
+          FindDemoPicture(context_, DemoCandidate(context_.Setting.PictureList, CurrentPicture()));
       if (!found.empty()) sequence_.SetCurrentPicture(found);
       if (FileExists(CurrentPicture()) && Surface_->LoadPictureFile(CurrentPicture())) BuildCaption();
       return;
@@ -205,7 +206,8 @@ void TRunDorixscreen::Drop(Prefetch&& prefetch) {
 void TRunDorixscreen::BeginSlide() {
   try {
     const TSaverSetting& s = context_.Setting;
-    if (s.PictureList.empty()) return;
+    // The demonstration has pictures of its own while the list has none.
+    if (s.PictureList.empty() && !Demo()) return;
     if (Surface_->Running()) {
       Surface_->StopTransition();
       NextPicture();

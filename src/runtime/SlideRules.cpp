@@ -9,7 +9,8 @@
 
 namespace dorix {
 
-std::string DemoCandidate(const std::string& currentPicture) {
+std::string DemoCandidate(const std::vector<std::string>& list, const std::string& currentPicture) {
+  if (!list.empty()) return list.size() > 1 && currentPicture == list[0] ? list[1] : list[0];
   std::string name = FileNamePart(currentPicture);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name == "t1.jpg" ? "t2.jpg" : "t1.jpg";

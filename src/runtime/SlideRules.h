@@ -28,8 +28,10 @@ struct ShowMode {
   constexpr bool IsDemo() const { return kind == Kind::Demo; }
 };
 
-// The demonstration picture that follows current: "t1.jpg", or "t2.jpg" after it.
-std::string DemoCandidate(const std::string& currentPicture);
+// The picture the effect demonstration shows after current: the show's own first two
+// pictures in turn (the first again for a list of one), or, while the list is empty,
+// the demonstration pictures "t1.jpg" and "t2.jpg".
+std::string DemoCandidate(const std::vector<std::string>& list, const std::string& currentPicture);
 
 // Where a demonstration picture of that name lies: as given (relative to the current
 // folder), else beside the executable, else in the installation's sample/ folder; the

@@ -186,37 +186,39 @@ class ShowTest : public dorix::test::ShowFixture {
     QVERIFY(compact->Surface()->PadToClient);
   }
 
-  // The demonstration shows t1.jpg and t2.jpg from beside the program in turn, whatever
-  // the case of their names and whatever the list holds, compact; its one effect runs
-  // once the list has pictures (without, no slide begins and the surface keeps its
-  // first style).
+  // The effect demonstration shows the list's own first two pictures in turn; while the
+  // list is empty, t1.jpg and t2.jpg from beside the program, whatever the case of their
+  // names. It is compact, and its one effect runs either way.
   void demonstrationAlternates_data() {
     QTest::addColumn<QStringList>("names");  // of t1.jpg and t2.jpg
-    QTest::addColumn<QStringList>("list");
-    QTest::addColumn<int>("style");
-    QTest::newRow("as shipped, a list beside")
-        << QStringList{"t1.jpg", "t2.jpg"} << QStringList{"anything"} << 77;
-    QTest::newRow("names in any case, no list") << QStringList{"T1.JPG", "t2.Jpg"} << QStringList{} << 101;
+    QTest::addColumn<QStringList>("list");   // pictures made beside them
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("the list's first two")
+        << QStringList{"t1.jpg", "t2.jpg"} << QStringList{"a.bmp", "b.bmp", "c.bmp"}
+        << QStringList{"a.bmp", "b.bmp", "a.bmp"};
+    QTest::newRow("no list, names in any case")
+        << QStringList{"T1.JPG", "t2.Jpg"} << QStringList{} << QStringList{"T1.JPG", "t2.Jpg", "T1.JPG"};
   }
   void demonstrationAlternates() {
     QFETCH(QStringList, names);
     QFETCH(QStringList, list);
-    const QString first = names[0], second = names[1];
+    QFETCH(QStringList, shown);
     QDir().mkpath(QString::fromStdString(dir_->Path("exe")));
-    Picture("exe/" + first.toStdString(), Qt::red);
-    Picture("exe/" + second.toStdString(), Qt::blue);
+    Picture("exe/" + names[0].toStdString(), Qt::red);
+    Picture("exe/" + names[1].toStdString(), Qt::blue);
     ctx_.Location.ExeDir = dir_->Path("exe/");
     QWidget window;
     window.resize(320, 240);
     TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
     driver.SlideTimer.stop();
-    for (const QString& entry : list) ctx_.Setting.PictureList.push_back(entry.toStdString());
-    for (const QString& shown : {first, second, first}) {
+    for (const QString& entry : list)
+      ctx_.Setting.PictureList.push_back(Picture("exe/" + entry.toStdString(), Qt::green));
+    for (const QString& picture : shown) {
       driver.NextPicture();
-      QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/" + shown.toStdString()));
+      QCOMPARE(driver.CurrentPicture(), dir_->Path("exe/" + picture.toStdString()));
     }
     driver.BeginSlide();
-    QTEST(static_cast<int>(driver.Surface()->Style()), "style");
+    QCOMPARE(static_cast<int>(driver.Surface()->Style()), 77);
     QVERIFY(driver.Compact() && driver.Surface()->PadToClient);  // a demonstration is compact too
   }
 

@@ -54,10 +54,18 @@ class SlideRulesTest : public QObject {
     QVERIFY(!AllPicturesSame({"x", "x", "y"}));
   }
 
+  // The show's own first two pictures in turn; the demonstration pictures while it has
+  // none.
   void demoPicturesAlternate() {
-    QCOMPARE(DemoCandidate(""), std::string("t1.jpg"));
-    QCOMPARE(DemoCandidate("/opt/d/T1.JPG"), std::string("t2.jpg"));
-    QCOMPARE(DemoCandidate("/opt/d/t2.jpg"), std::string("t1.jpg"));
+    QCOMPARE(DemoCandidate({}, ""), std::string("t1.jpg"));
+    QCOMPARE(DemoCandidate({}, "/opt/d/T1.JPG"), std::string("t2.jpg"));
+    QCOMPARE(DemoCandidate({}, "/opt/d/t2.jpg"), std::string("t1.jpg"));
+    const std::vector<std::string> list{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
+    QCOMPARE(DemoCandidate(list, ""), list[0]);
+    QCOMPARE(DemoCandidate(list, list[0]), list[1]);
+    QCOMPARE(DemoCandidate(list, list[1]), list[0]);
+    QCOMPARE(DemoCandidate(list, "/opt/d/t1.jpg"), list[0]);
+    QCOMPARE(DemoCandidate({"/p/a.jpg"}, "/p/a.jpg"), std::string("/p/a.jpg"));
   }
 
   void effects() {
