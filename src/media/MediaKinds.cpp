@@ -68,7 +68,7 @@ std::vector<std::string> MediaDialogFilters(MediaClass mediaClass) {
       groups.emplace_back();
     groups.back().push_back(&kind);
   }
-  const char* allName = mediaClass == Picture ? "All Pictures" : "All Support Types";
+  const char* allName = mediaClass == Picture ? "All Pictures" : "All Music";
   std::vector<std::string> filters{std::string(allName) + " (" + Patterns(all) + ")"};
   for (const auto& group : groups)
     filters.push_back(std::string(group.front()->description) + " (" + Patterns(group) + ")");

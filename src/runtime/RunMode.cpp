@@ -156,10 +156,16 @@ Face ChooseFace(const StartupValues& values, const std::string& saverName) {
 namespace dorix {
 
 std::string UsageText(const std::string& program) {
+  // Without a switch the program is the builder under its own name, and a built saver's
+  // settings dialog under any other: each says what it is.
+  const std::string none = LowerAscii(FileBaseName(program)) == "dorixsaver"
+                               ? "the builder: compose a show, preview it and build a saver of it"
+                               : "this saver's settings dialog";
   return "usage: " + program +
          " [switch]\n"
-         "  (none)             the settings dialog (the builder when named dorixsaver)\n"
-         "  /c                 the settings dialog\n"
+         "  (none), /c         " +
+         none +
+         "\n"
          "  /s                 the slide show, full screen (any other switch too)\n"
          "  /p ID              the preview inside the X11 window ID\n"
          "  --window-id ID     the same, as XScreenSaver starts it (also --window-id=ID)\n"

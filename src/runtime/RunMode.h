@@ -67,7 +67,8 @@ Face ChooseFace(const StartupValues& values, const std::string& saverName);
 std::string ShowPlatform(Face face, const StartupValues& values, const char* waylandDisplay,
                          const char* qpaPlatform);
 
-// What --help prints: the switches, one a line.
+// What --help prints: the switches, one a line, the first saying what the program is
+// without one (the builder, or the saver's settings dialog, by the program's name).
 std::string UsageText(const std::string& program);
 
 }  // namespace dorix

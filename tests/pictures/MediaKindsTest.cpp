@@ -61,7 +61,7 @@ class MediaKindsTest : public QObject {
                                      "HEIF Image (*.heic *.heif)",
                                      "AVIF Image (*.avif)"};
     QTest::newRow("music") << int(MediaClass::Music)
-                           << QStringList{"All Support Types (*.mp3 *.wav *.mid)", "Mp3 Files (*.mp3)",
+                           << QStringList{"All Music (*.mp3 *.wav *.mid)", "Mp3 Files (*.mp3)",
                                           "Wave Files (*.wav)", "MIDI Files (*.mid)"};
   }
   void dialogFilters() {

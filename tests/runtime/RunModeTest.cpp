@@ -103,6 +103,27 @@ class RunModeTest : public QObject {
     QVERIFY(usage.find("--screen-saver") != std::string::npos);
   }
 
+  // Without a switch the builder is the builder and a saver its settings dialog: each
+  // program's usage says which it is.
+  void usageSaysWhatTheProgramIs_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("none");
+    QTest::newRow("the builder")
+        << "dorixsaver"
+        << "  (none), /c         the builder: compose a show, preview it and build a saver of it";
+    QTest::newRow("the builder by its path") << "/usr/lib/dorixsaver/DorixSaver"
+                                             << "  (none), /c         the builder:";
+    QTest::newRow("a saver") << "MyPhotos.scr"
+                             << "  (none), /c         this saver's settings dialog";
+  }
+  void usageSaysWhatTheProgramIs() {
+    QFETCH(QString, program);
+    QFETCH(QString, none);
+    const QStringList lines = QString::fromStdString(UsageText(program.toStdString())).split('\n');
+    QVERIFY2(lines.value(1).startsWith(none), qPrintable(lines.value(1)));
+    QVERIFY(!lines.join('\n').contains("when named"));
+  }
+
   // Without X11 the handle of /a counts as 0: no password dialog nobody could see.
   void passwordChangeNeedsX11_data() {
     QTest::addColumn<QString>("display");  // "<unset>" for none
