@@ -20,6 +20,7 @@ PACKAGES=(
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   libxcb-screensaver0-dev qt6-wayland
   dbus sway wtype grim mutter libglib2.0-bin
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

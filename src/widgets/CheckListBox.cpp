@@ -26,8 +26,14 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setDragDropMode(QAbstractItemView::InternalMove);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  connect(this, &QListWidget::itemChanged, this,
-          [this](QListWidgetItem* item) { emit CheckChanged(row(item), item->checkState() == Qt::Checked); });
+  // An entry changes for other reasons too (its icon, its hint): only a new check state
+  // is told.
+  connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+    const bool checked = item->checkState() == Qt::Checked;
+    if (item->data(kToldCheckRole).toBool() == checked) return;
+    item->setData(kToldCheckRole, checked);
+    emit CheckChanged(row(item), checked);
+  });
 }
 
 QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
@@ -35,6 +41,7 @@ QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
   item->setToolTip(text);
   item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
   item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  item->setData(kToldCheckRole, checked);
   addItem(item);
   return item;
 }

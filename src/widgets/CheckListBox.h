@@ -20,7 +20,12 @@ class TCheckListBox : public QListWidget {
   int CheckedCount() const;
 
  signals:
+  // A check box toggled (by the user, or by SetChecked); not other changes of an entry.
   void CheckChanged(int row, bool checked);
+
+ private:
+  // The check state last told, kept with each entry.
+  static constexpr int kToldCheckRole = Qt::UserRole + 1;
 };
 
 }  // namespace dorix::widgets

@@ -1,5 +1,7 @@
 #include "widgets/ColorComboBox.h"
 
+#include <QAbstractItemView>
+
 #include <QColorDialog>
 #include <QPainter>
 #include <QPixmap>
@@ -37,6 +39,8 @@ TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent) {
   for (const NamedColor& c : StandardColors()) AddColorItem(count(), c.value);
   addItem(tr("Custom..."));
   pickIndex_ = count() - 1;
+  // The open list is read out by screen readers as a list of its own.
+  view()->setAccessibleName(tr("Colors"));
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (index == pickIndex_) PickCustom();
   });

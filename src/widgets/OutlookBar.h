@@ -12,7 +12,9 @@ namespace dorix::widgets {
 
 // An outlook-style navigation bar: a column of group headers, of which the open one
 // shows its items as large buttons with the caption under the icon. Headers below the
-// open group sit at the bottom. One item of the whole bar is current at a time.
+// open group sit at the bottom. One item of the whole bar is current at a time. The bar
+// is one stop for Tab, at its current item, and the arrow keys go on from there to the
+// other items, as in a tab bar; an item's caption may carry a mnemonic ("&Images").
 class TOutlookBar : public QWidget {
   Q_OBJECT
 
@@ -35,6 +37,8 @@ class TOutlookBar : public QWidget {
   void ItemClicked(int group, int item);
 
  private:
+  void FollowCurrentWithTab();
+
   struct Group {
     QPushButton* header;
     QWidget* page;

@@ -4,7 +4,7 @@ namespace dorix::widgets {
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   connect(this, &QToolButton::toggled, this, [this](bool down) {
     if (down) ReleaseOthers();
   });

@@ -4,9 +4,11 @@
 
 namespace dorix::widgets {
 
-// A flat tool-bar button that never takes the focus. Buttons of one parent that share a
-// group index above 0 stay down one at a time; with AllowAllUp the one that is down
-// comes up again when clicked, else it stays down.
+// A flat tool-bar button. It takes the focus from the keyboard (Tab), not from a click,
+// so that every command stays in reach of the keys without a click moving the focus
+// away from a list. Buttons of one parent that share a group index above 0 stay down one
+// at a time; with AllowAllUp the one that is down comes up again when clicked, else it
+// stays down.
 class TSpeedButton : public QToolButton {
   Q_OBJECT
 

@@ -9,13 +9,16 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QtTest>
 
 #include "builder/WindowHarness.h"
 #include "builder/window/BuildPage.h"
+#include "builder/window/DialogFolders.h"
 #include "platform/IniFile.h"
 #include "widgets/SpinEdit.h"
 
@@ -513,23 +516,154 @@ class BuilderBuildWindowTest : public QObject {
       *informative = box->informativeText();
       box->button(build ? QMessageBox::Ok : QMessageBox::Cancel)->click();
     });
-    const bool started = w_->form->Build(Output());
-    QCOMPARE(started, build);
+    if (build) Answer(QMessageBox::No);
+    QVERIFY(w_->form->Build(Output()));
+    QTRY_VERIFY(Idle());
     QCOMPARE(*text, QString("A picture cannot be shown and will be left out of the saver."));
-    QVERIFY2(informative->startsWith(QString::fromStdString(bad) + ": not a picture the show can read ("),
-             qPrintable(*informative));
-    QVERIFY(!informative->contains("sun.jpg") && !informative->contains("gone.jpg"));
+    // In the user's words: the file named, no decoder's error number.
+    QCOMPARE(*informative,
+             QString::fromStdString(bad) + ": damaged, or not the kind of picture its name says");
     if (!build) {
-      QVERIFY(Idle());
       QVERIFY(!Exists(Compile("temp.iss")));
+      QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
       return;
     }
-    Answer(QMessageBox::No);
-    QTRY_VERIFY(Idle());
     const IniFile settings(box_->dir.Path("install/seen.002"));
     QCOMPARE(settings.ReadSection("Pictures"), std::vector<std::string>{"sun.jpg"});
     for (const std::string& line : w_->form->ScriptLines())
       QVERIFY2(line.find("broken.jpg") == std::string::npos, line.c_str());
+  }
+
+  // The pictures are checked in the background, their progress on the page, the window
+  // in use meanwhile; the compiler starts once they are.
+  void picturesAreCheckedInTheBackground() {
+    QStringList pictures;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+      pictures << QString::fromStdString(box_->Picture(name));
+    w_->form->AddPictureFiles(pictures);
+    Compiler("echo '0 ok'\n");
+    Answer(QMessageBox::No);
+    QVERIFY(w_->form->Build(Output()));
+    // Build returned before any picture was checked.
+    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
+    QCOMPARE(Page()->StatusGroup->title(), QString("Checking the pictures..."));
+    QVERIFY(Page()->StatusProgress->isVisible());
+    QCOMPARE(Page()->StatusProgress->maximum(), 3);
+    QVERIFY(!Exists(Compile("temp.iss")));
+    QVERIFY(!BuildB()->isEnabled() && !Page()->NextB->isEnabled());
+    QSignalSpy progress(Page()->StatusProgress, &QProgressBar::valueChanged);
+    QTRY_VERIFY(Idle());
+    QCOMPARE(progress.count(), 3);
+    QVERIFY(!Page()->StatusProgress->isVisible());
+    QCOMPARE(Page()->StatusGroup->title(), QString("Build Successful"));
+  }
+
+  // Closing the window while the pictures are checked asks as during the compile, and
+  // stops the check.
+  // The check ending while the question is open waits for the answer: Yes writes nothing.
+  void closingWhileThePicturesAreChecked() {
+    w_->form->AddPictureFiles({QString::fromStdString(box_->Picture("a.jpg"))});
+    Compiler("touch \"$1.ran\"\necho '0 ok'\n");
+    QVERIFY(w_->form->Build(Output()));
+    QString asked;
+    auto* timer = new QTimer(w_->form.get());
+    int ticksAfterTheCheck = 0;
+    connect(timer, &QTimer::timeout, [&, timer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || Page()->StatusProgress->value() < Page()->StatusProgress->maximum() ||
+          ++ticksAfterTheCheck < 3)
+        return;
+      timer->stop();
+      asked = box->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    timer->start(10);
+    w_->form->close();
+    QCOMPARE(asked, QString("A build is running. Stop it and quit?"));
+    QVERIFY(!w_->form->isVisible());
+    QVERIFY(!w_->form->BuildNames() && w_->form->ScriptLines().empty());
+    QVERIFY(!Exists(Compile("temp.iss")) && !Exists(Compile("temp.iss.ran")));
+  }
+
+  // The output dialog opens in a folder of the user's, its name box holding the saver's
+  // name, and asks before the installer replaces a file there: No builds nothing.
+  void outputDialogNamesTheSaverAndAsksBeforeReplacing_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("keep the file") << false;
+    QTest::newRow("replace it") << true;
+  }
+  void outputDialogNamesTheSaverAndAsksBeforeReplacing() {
+    QFETCH(bool, replace);
+    Page()->NameEdit->setText("My: Show");
+    box_->dir.Write("out/Show.exe", "old");
+    Compiler("touch \"$1.ran\"\necho '0 ok'\n");
+    QString name, folder;
+    AnswerNextModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      QVERIFY(dialog);
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      name = edit->text();
+      folder = dialog->directory().absolutePath();
+      edit->setText(QString::fromStdString(box_->dir.Path("out/Show")));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const auto asked =
+        AnswerInTurn(replace ? std::vector{QMessageBox::Yes, QMessageBox::No} : std::vector{QMessageBox::No});
+    BuildB()->click();
+    QTRY_VERIFY(Idle());
+    QCOMPARE(name, QString("My Show.exe"));
+    QCOMPARE(folder, UserFolder(FolderKind::Installers));
+    QVERIFY(folder != QDir::currentPath());
+    QCOMPARE(asked[0]->text, QString("Show.exe already exists.\nDo you want to replace it?"));
+    QCOMPARE(Exists(Compile("temp.iss.ran")), replace);
+    if (!replace) QCOMPARE(box_->dir.Read("out/Show.exe"), QByteArray("old"));
+  }
+
+  // A failed build's question says what its buttons do.
+  void failureQuestionSaysWhatTryAgainDoes() {
+    Compiler("echo '7 failed'\nexit 7\n");
+    QString yes, no, detail;
+    AnswerNextModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      yes = box->button(QMessageBox::Yes)->text();
+      no = box->button(QMessageBox::No)->text();
+      detail = box->informativeText();
+      box->button(QMessageBox::No)->click();
+    });
+    w_->form->Build(Output());
+    QTRY_VERIFY(Idle());
+    QCOMPARE(yes, QString("&Try Again"));
+    QCOMPARE(no, QString("&Close"));
+    QVERIFY2(detail.startsWith("Try Again builds the same files again."), qPrintable(detail));
+  }
+
+  // After a build F9, the step's item and the menu show the fields again, the name kept;
+  // the report of the build that ended is left behind.
+  void afterABuildTheStepShowsTheFieldsAgain() {
+    Compiler("echo '10000 packing'\necho '0 ok'\n");
+    Answer(QMessageBox::No);
+    w_->form->Build(Output());
+    QTRY_VERIFY(Idle());
+    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
+    for (const int way : {0, 1, 2}) {
+      Page()->Notebook1->setCurrentIndex(TBuildPage::Building);
+      w_->form->GoToStep(0);
+      if (way == 0) {
+        // The key reaches the window once it is active again after the questions.
+        w_->form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_->form.get()));
+        QTest::keyClick(w_->form.get(), Qt::Key_F9);
+      } else if (way == 1) {
+        w_->form->findChild<QAction*>("BuildandSend1")->trigger();
+      } else {
+        for (QToolButton* item : w_->form->findChildren<QToolButton*>())
+          if (item->text() == "&Build") item->click();
+      }
+      QCOMPARE(w_->form->CurrentStep(), 4);
+      QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
+      QCOMPARE(Page()->NameEdit->text(), QString("My Show"));
+      QVERIFY(Page()->NextB->isEnabled());
+    }
   }
 
   // While a run goes on, Next and Enter cannot start another; the first report brings

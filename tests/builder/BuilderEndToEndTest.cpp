@@ -85,8 +85,8 @@ class BuilderEndToEndTest : public QObject {
     const QString info = Tool("xwininfo", {"-id", window});
     QVERIFY2(info.section("Width:", 1).section('\n', 0, 0).trimmed().toInt() >= 538, qPrintable(info));
 
-    // The picture list has the focus; the next control is "Add".
-    Keys(window, {"Tab", "space"});
+    // "Add" by its letter.
+    Keys(window, {"alt+a"});
     const QString dialog = WaitForWindow("^Open$");
     QVERIFY2(!dialog.isEmpty(), "the picture dialog did not appear");
     Tool("xdotool",

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,8 +15,10 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
 
 #include "builder/WindowHarness.h"
 #include "builder/project/EffectCatalogue.h"
@@ -82,7 +85,7 @@ class BuilderProjectWindowTest : public QObject {
   }
   void ShowEffectsPage() {
     for (QToolButton* item : w_->Find<QWidget>("OutlookBar")->findChildren<QToolButton*>())
-      if (item->text() == "Effects") item->click();
+      if (item->text().remove('&') == "Effects") item->click();
   }
   QTreeWidgetItem* Node(const QString& category, const QString& effect = {}) {
     for (int c = 0; c < Tree()->topLevelItemCount(); ++c) {
@@ -115,6 +118,40 @@ class BuilderProjectWindowTest : public QObject {
     QVERIFY(!thumbnail.isNull());
     QVERIFY(thumbnail.width() <= 123 && thumbnail.height() <= 94);
     QVERIFY(Form().Model().Marks().Has(builder::Changed::Images));
+  }
+
+  // The file dialogs show their columns whole: the pictures' one, beside its preview,
+  // and the project's.
+  void fileDialogsShowEveryColumnWhole() {
+    box_->dir.Write("pictures/A picture with a rather long name of its own, from the trip.jpg",
+                    QByteArray(123456, 'x'));
+    box_->ctx.Setting.PicturePath = box_->dir.Path("pictures/");
+    for (const std::function<void()>& open : std::vector<std::function<void()>>{
+             [&] { Click("FlatButton1"); }, [&] { Form().LoadProject1Click(); }}) {
+      QStringList cut;
+      AnswerNextModal([&cut, this](QWidget* w) {
+        auto* view = w->findChild<QTreeView*>("treeView");
+        if (view) {
+          static_cast<QFileDialog*>(w)->setDirectory(Q(box_->dir.Path("pictures")));
+          QTest::qWait(100);  // the folder is read, and the columns fitted to it
+          QHeaderView* header = view->header();
+          const QAbstractItemView* items = view;
+          for (int section = 1; section < header->count(); ++section) {
+            if (header->isSectionHidden(section)) continue;
+            if (header->sectionSize(section) <
+                    qMax(items->sizeHintForColumn(section), header->sectionSizeHint(section)) ||
+                header->sectionViewportPosition(section) + header->sectionSize(section) >
+                    view->viewport()->width())
+              cut << view->model()->headerData(section, Qt::Horizontal).toString();
+          }
+        } else {
+          cut << "no list";
+        }
+        w->close();
+      });
+      open();
+      QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+    }
   }
 
   void pictureDialogOffersThePictureTypes() {
@@ -156,12 +193,13 @@ class BuilderProjectWindowTest : public QObject {
     const auto at = [&](const char* folder) { return Q(box_->dir.Path(folder)); };
     box_->ctx.Setting.PicturePath.clear();
     box_->ctx.Setting.MusicPath.clear();
-    QCOMPARE(openedIn([&] { Click("FlatButton1"); }, Q(box_->Picture("elsewhere/p.jpg"))), at("home/Bilder"));
-    QCOMPARE(openedIn([&] { Click("FlatButton1"); }), at("elsewhere"));
-    QCOMPARE(openedIn([&] { Click("FlatButton4"); }), at("home/Musik"));
+    // Projects first: loading one over pictures just added would ask about them first.
     QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }, Q(box_->File("elsewhere/old.dor", "[Set]\n"))),
              at("home/Dokumente"));
     QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }, Q(box_->Picture("elsewhere/p.jpg"))), at("home/Bilder"));
+    QCOMPARE(openedIn([&] { Click("FlatButton1"); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("FlatButton4"); }), at("home/Musik"));
     // The readme's text files keep a folder of their own.
     QCOMPARE(openedIn([&] { Click("Button6"); }), at("home/Dokumente"));
     QCOMPARE(openedIn([&] { Form().VideoExport()->Execute(box_->ctx.Setting); }), at("home/Filme"));
@@ -202,8 +240,14 @@ class BuilderProjectWindowTest : public QObject {
              qPrintable(*message));
     QCOMPARE(Entries(Images()), (QStringList{Q(good), Q(bad)}));
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
-    // The thumbnail keeps its previous picture.
-    QCOMPARE(w_->Find<QLabel>("Image1")->pixmap().cacheKey(), before.cacheKey());
+    // The thumbnail says the picture cannot be shown, instead of keeping the one before,
+    // and the picture's row is marked.
+    auto* image = w_->Find<QLabel>("Image1");
+    QVERIFY(image->pixmap().cacheKey() != before.cacheKey());
+    QCOMPARE(image->accessibleDescription(), QString("Cannot be shown: bad.jpg"));
+    QVERIFY(!Images()->item(1)->icon().isNull());
+    QVERIFY(Images()->item(1)->toolTip().endsWith("Cannot be shown"));
+    QVERIFY(Images()->item(0)->icon().isNull());
 
     // Going through the list again shows the thumbnails without telling it twice.
     int boxes = 0;
@@ -219,7 +263,18 @@ class BuilderProjectWindowTest : public QObject {
       Images()->setCurrentRow(row);
       QTest::qWait(30);
     }
+    // With the arrow keys too; the mark stays with the row when the list is shown afresh.
+    Images()->setFocus();
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+      QTest::keyClick(Images(), key);
+      QTest::qWait(30);
+    }
+    QCOMPARE(Images()->currentRow(), 1);
+    QCOMPARE(image->accessibleDescription(), QString("Cannot be shown: bad.jpg"));
     QCOMPARE(boxes, 0);
+    Form().AddPictureFiles({Q(box_->Picture("more.jpg"))});
+    QVERIFY(!Images()->item(1)->icon().isNull());
+    QCOMPARE(image->accessibleDescription(), QString("more.jpg"));
     // A file that went away since is another matter, and is told.
     QFile::remove(Q(bad));
     QFile::remove(Q(good));
@@ -440,6 +495,30 @@ class BuilderProjectWindowTest : public QObject {
     QVERIFY(!Tree()->topLevelItem(11)->isExpanded());
   }
 
+  // The effect preview shows the project's own first two pictures as soon as it has
+  // any, without a preview or a save first, and those added later on the next visit.
+  void effectPreviewShowsTheProjectsPictures() {
+    const QString a = Q(box_->Picture("a.jpg")), b = Q(box_->Picture("b.jpg")), c = Q(box_->Picture("c.jpg"));
+    Form().AddPictureFiles({a});
+    ShowEffectsPage();
+    TRunDorixscreen* preview = Form().EffectPreview();
+    QVERIFY(preview && preview->Demo());
+    QTRY_COMPARE(Q(preview->CurrentPicture()), a);
+    QTRY_VERIFY(!preview->Surface()->Picture().IsEmpty());
+    Form().GoToStep(0);
+    Form().AddPictureFiles({b, c});
+    // Back on the page, the effect plays at once on the next of the two.
+    ShowEffectsPage();
+    QCOMPARE(Q(preview->CurrentPicture()), b);
+    QStringList shown;
+    for (int i = 0; i < 4; ++i) {
+      Form().EffectsPage->StyleListClick(Node("Splash Show"));
+      shown << Q(preview->CurrentPicture());
+    }
+    shown.sort();
+    QCOMPARE(shown, (QStringList{a, a, b, b}));
+  }
+
   void clickingSplashShowPreviewsItsFirstEffect() {
     ShowEffectsPage();
     QVERIFY(Form().EffectPreview());
@@ -620,6 +699,15 @@ class BuilderProjectWindowTest : public QObject {
     const QByteArray before = "[Set]\nImageInterval=3\n";
     Start(before);
     w_->Find<widgets::TSpinEdit>("IntervalEdit")->SetValue(9);
+    // Throwing changes away is asked first; here they go.
+    QString asked;
+    if (!saved) {
+      AnswerNextModal([&asked](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        asked = box ? box->text() : QString();
+        if (box) box->button(QMessageBox::Discard)->click();
+      });
+    }
     if (command.startsWith("Cancel") || command.startsWith("OK")) {
       Click(command.toLatin1().constData());
     } else {
@@ -627,7 +715,147 @@ class BuilderProjectWindowTest : public QObject {
     }
     QVERIFY(!Form().isVisible());
     QCOMPARE(box_->SettingsFile().contains("ImageInterval=9"), saved);
-    if (!saved) QCOMPARE(box_->SettingsFile(), before);
+    if (!saved) {
+      QCOMPARE(box_->SettingsFile(), before);
+      QCOMPARE(asked, QString("Discard the changes to the project and exit?"));
+    }
+  }
+
+  // "Undo and Exit" asks only when there are changes to lose, and No keeps the window
+  // and the changes; a change undone by hand, or saved, is none.
+  void undoAndExitAsksOnlyWithChanges() {
+    const QByteArray before = "[Set]\nImageInterval=3\n";
+    Start(before);
+    QAction* undo = w_->Find<QAction>("UndoandExit1");
+    int asked = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++asked;
+        box->button(QMessageBox::Cancel)->click();
+      }
+    });
+    answer.start(10);
+    auto* interval = w_->Find<widgets::TSpinEdit>("IntervalEdit");
+    const std::string a = box_->Picture("a.jpg");
+    const std::vector<std::function<void()>> changes{
+        [&] { interval->SetValue(9); },
+        [&] { Form().AddPictureFiles({Q(a)}); },
+        [&] { w_->Find<QCheckBox>("KeyboardCheck")->toggle(); },
+        [&] { w_->Find<QLineEdit>("NameEdit")->setText("Beach"); },
+    };
+    // Each change alone since the last save.
+    for (const auto& change : changes) {
+      const int before = asked;
+      change();
+      undo->trigger();
+      QVERIFY(Form().isVisible());
+      QCOMPARE(asked, before + 1);
+      Form().Save1Click();
+    }
+    QCOMPARE(asked, int(changes.size()));
+    interval->SetValue(4);
+    interval->SetValue(9);  // back to what was saved
+    undo->trigger();
+    QCOMPARE(asked, int(changes.size()));
+    QVERIFY(!Form().isVisible());
+  }
+
+  // F3 with changes that no project file holds: "Save As..." saves them as a project
+  // before the other one is loaded, "Discard" loads it over them, Cancel keeps them.
+  void loadingAnotherProjectAsksFirst_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("save as") << QMessageBox::Save << true;
+    QTest::newRow("discard") << QMessageBox::Discard << true;
+    QTest::newRow("cancel") << QMessageBox::Cancel << false;
+  }
+  void loadingAnotherProjectAsksFirst() {
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, loaded);
+    const QString mine = Q(box_->Picture("mine.jpg"));
+    const QString theirs = Q(box_->Picture("theirs.jpg"));
+    const std::string other = box_->File("other.dor", "[Pictures]\n" + theirs.toUtf8() + "=1\n");
+    Form().AddPictureFiles({mine});
+    // The question, then the dialogs in turn: the project file to save (for Save As),
+    // and the one to load.
+    QStringList seen;
+    QStringList names{Q(box_->dir.Path("kept")), Q(other)};
+    if (answer != QMessageBox::Save) names.removeFirst();
+    QTimer responder;
+    connect(&responder, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen << box->text();
+        box->button(answer)->click();
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !names.isEmpty()) {
+        seen << dialog->windowTitle();
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names.takeFirst());
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    responder.start(10);
+    QTest::keyClick(&Form(), Qt::Key_F3);
+    QCOMPARE(seen.value(0), QString("The project has changes that no project file holds."));
+    QCOMPARE(Entries(Images()), loaded ? QStringList{theirs} : QStringList{mine});
+    if (answer == QMessageBox::Save) {
+      QCOMPARE(seen.mid(1), (QStringList{"Save Project as...", "Open"}));
+      QCOMPARE(IniFile(box_->dir.Path("kept.dor")).ReadSection("Pictures"),
+               std::vector<std::string>{mine.toStdString()});
+    } else {
+      QCOMPARE(seen.size(), loaded ? 2 : 1);
+    }
+    // Loaded or saved as a project, nothing is asked the next time.
+    if (loaded) {
+      seen.clear();
+      names = QStringList{Q(other)};
+      Form().LoadProject1Click();
+      QCOMPARE(seen, QStringList{"Open"});
+    }
+  }
+
+  // F3 starts beside the demo project that lies beside the program, and keeps it in its
+  // side bar, until a project of the user's own has been loaded from elsewhere.
+  void loadDialogOffersTheDemo() {
+    const std::string demo = box_->dir.Write("demo-project.dor", "[Set]\nImageInterval=5\n");
+    const QString mine = Q(box_->File("mine/trip.dor", "[Set]\n"));
+    const QString demoFolder = QFileInfo(Q(demo)).canonicalPath();
+    QStringList folders;
+    bool inSideBar = false;
+    const auto answer = [&](const QString& choose) {
+      AnswerNextModal([&, choose](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        folders << (dialog ? dialog->directory().canonicalPath() : QString());
+        if (dialog) inSideBar = dialog->sidebarUrls().contains(QUrl::fromLocalFile(demoFolder));
+        if (dialog) dialog->findChild<QLineEdit*>("fileNameEdit")->setText(choose);
+        static_cast<QDialog*>(w)->accept();
+      });
+    };
+    answer(Q(demo));
+    Form().LoadProject1Click();
+    QVERIFY(inSideBar);
+    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 5);
+    answer(mine);
+    Form().LoadProject1Click();
+    answer(mine);
+    Form().LoadProject1Click();
+    QCOMPARE(folders, (QStringList{demoFolder, demoFolder, QFileInfo(mine).canonicalPath()}));
+  }
+
+  // The Build page's name belongs to the project: it is saved with it, comes back on the
+  // next start, and follows a loaded project (its own name, or its file's).
+  void saverNameFollowsTheProject() {
+    auto* name = w_->Find<QLineEdit>("NameEdit");
+    name->setText("Beach");
+    Form().Exit1Click();
+    Reopen();
+    name = w_->Find<QLineEdit>("NameEdit");
+    QCOMPARE(name->text(), QString("Beach"));
+    QCOMPARE(IniFile(box_->SettingsPath()).ReadString("Build", "Name", ""), std::string("Beach"));
+    Form().LoadProject(Q(box_->File("Trip Show.dor", "[Set]\nImageInterval=4\n")));
+    QCOMPARE(name->text(), QString("Trip Show"));
+    Form().LoadProject(Q(box_->File("other.dor", "[Build]\nName=Keyboard Show\n")));
+    QCOMPARE(name->text(), QString("Keyboard Show"));
   }
   void undoAndExitDiscardsAndSaveAndExitWrites_data() {
     QTest::addColumn<QString>("command");

@@ -63,7 +63,8 @@ class BuilderWindowTest : public QObject {
       captions << item->text();
       QVERIFY(!item->icon().pixmap(32, 32).isNull());
     }
-    QCOMPARE(captions, (QStringList{"Images", "Music", "Effects", "Options", "Build"}));
+    // Each with its mnemonic.
+    QCOMPARE(captions, (QStringList{"&Images", "&Music", "E&ffects", "&Options", "&Build"}));
     QCOMPARE(Pages()->count(), 5);
     QCOMPARE(Pages()->currentIndex(), 0);
     QCOMPARE(Notebook()->currentIndex(), 0);
@@ -71,7 +72,7 @@ class BuilderWindowTest : public QObject {
 
     QStringList sheets;
     auto* options = w_->Find<QTabWidget>("PageControl2");
-    for (int i = 0; i < options->count(); ++i) sheets << options->tabText(i);
+    for (int i = 0; i < options->count(); ++i) sheets << options->tabText(i).remove('&');
     QCOMPARE(sheets, (QStringList{"Image Options", "Music Options", "Effect Options", "Saver Exit Options"}));
   }
 
@@ -103,7 +104,7 @@ class BuilderWindowTest : public QObject {
   void barItemShowsItsPage() {
     auto* bar = w_->Find<widgets::TOutlookBar>("OutlookBar");
     for (auto* item : bar->findChildren<QToolButton*>())
-      if (item->text() == "Options") item->click();
+      if (item->text().remove('&') == "Options") item->click();
     QCOMPARE(Pages()->currentIndex(), 3);
   }
 
@@ -182,8 +183,8 @@ class BuilderWindowTest : public QObject {
     // Each menu as its items read, "-" for a separator, keys after a tab.
     const QStringList expected = {
         "&Setting: Preview\tF2|-|Default Screen Saver|-|Save and E&xit\tAlt+X|Undo and &Exit\tAlt+E",
-        "&Project: &Load Project\tF3|&Save Project\tF4|Save Project &As...\tF5|-|&Build Project\tF9|Export "
-        "&Video...",
+        "&Project: &Load Project\tF3|&Save Project\tF4|Save Project &As...\tF5|-|&Images|&Music|E&ffects|"
+        "&Options|&Build Project\tF9|Export &Video...",
         "&Help: &Help\tF1|-|&Home Page|Email...|-|&About",
     };
     QStringList actual;
@@ -247,6 +248,31 @@ class BuilderWindowTest : public QObject {
     w_->Find<QAction>(command.toLatin1().constData())->trigger();
     platform::UseShell(&platform::RecordingShell());
     QTRY_COMPARE(shown, message);
+  }
+
+  // F1 and the Help menu open the manual the program carries beside itself.
+  void helpOpensTheManualBesideTheProgram() {
+    box_->ctx.Location.InstallDir = box_->dir.Path();
+    box_->dir.Write("help.chm", "help");
+    const std::string manual = box_->dir.Write("manual/index.html", "<html></html>");
+    QTest::keyClick(w_->form.get(), Qt::Key_F1);
+    w_->Find<QAction>("Help2")->trigger();
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(manual));
+    QCOMPARE(platform::RecordedShellOpens(), (std::vector<QUrl>{url, url}));
+  }
+
+  // Each step has an item in the Project menu.
+  void menuItemsGoToEveryStep() {
+    const std::vector<std::pair<const char*, int>> items{{"ImagesStep1", 0},
+                                                         {"MusicStep1", 1},
+                                                         {"EffectsStep1", 2},
+                                                         {"OptionsStep1", 3},
+                                                         {"BuildandSend1", 4}};
+    for (const auto& [item, step] : items) {
+      w_->Find<QAction>(item)->trigger();
+      QCOMPARE(Pages()->currentIndex(), step);
+      QCOMPARE(w_->form->CurrentStep(), step);
+    }
   }
 
   void helpOpensTheHelpFileWhenThereIsOne() {

@@ -52,7 +52,9 @@ class InstallScriptTest : public QObject {
     dir_->Write("music/rain.wav", "d");
     dir_->Write("work.002",
                 "[Set]\nImageInterval=5\nAuthor=Old Author\nRandomImage=0\n[Caption]\nPosition=3\n"
-                "AddtionalText=Hello\n[Transitions]\n120=0\n[Pictures]\n/x.jpg=1\n");
+                "AddtionalText=Hello\n[Transitions]\n120=0\n[Pictures]\n/x.jpg=1\n"
+                // The builder's name for the saver stays with the project, out of the saver.
+                "[Build]\nName=Old Saver\n");
   }
 
   // Every line of one build, character for character.

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QToolButton>
 #include <QtTest>
 
@@ -155,7 +156,8 @@ class WidgetsTest : public QObject {
     a->SetGroupIndex(1);
     b->SetGroupIndex(1);
     loose->SetGroupIndex(2);
-    QCOMPARE(a->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was.
+    QCOMPARE(a->focusPolicy(), Qt::TabFocus);
     QCOMPARE(a->toolTip(), QString("a"));
     a->click();
     loose->click();
@@ -181,8 +183,14 @@ class WidgetsTest : public QObject {
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 1);
     QCOMPARE(changed.at(0).at(1).toBool(), true);
+    // An entry's other changes (its hint, its icon) are no check.
+    list.item(2)->setToolTip("three.jpg cannot be shown");
+    list.item(2)->setIcon(list.style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    list.SetChecked(0, true);  // as it was
+    QCOMPARE(changed.size(), 1);
     list.CheckAll(false);
     QCOMPARE(list.CheckedCount(), 0);
+    QCOMPARE(changed.size(), 4);  // the three that were checked
     QVERIFY(!list.IsChecked(7));
     QVERIFY(list.item(0)->flags() & Qt::ItemIsUserCheckable);
   }

@@ -23,7 +23,7 @@ constexpr std::string_view kEffectsPage = "Effects";
 constexpr std::array<OptionBinding, 30> kBindings = {{
     {kImage,  "OriginalRadio",      "Original Size",                         "Set",     "StetchImage",            K::Radio, 0},
     {kImage,  "StretchRadio",       "Stretch To Screen",                     "Set",     "StetchImage",            K::Radio, 1},
-    {kImage,  "NormalizeRadio",     "Normalize",                             "Set",     "RandomImage",            K::Radio, 0},
+    {kImage,  "NormalizeRadio",     "In order",                              "Set",     "RandomImage",            K::Radio, 0},
     {kImage,  "RandomizeRadio",     "Shuffle",                               "Set",     "RandomImage",            K::Radio, 1},
     {kEffect, "ReverseCheck",       "Allow reverse drawing procedure",       "Set",     "AllowReverseTransition", K::Check},
     {kEffect, "ClearOldCheck",      "Clear old image before drawing",        "Set",     "ClearOldImage",          K::Check},
@@ -47,7 +47,7 @@ constexpr std::array<OptionBinding, 30> kBindings = {{
     {kImage,  "ExtensionCheck",     "Extension",                             "Caption", "FileExt",                K::Check},
     {kImage,  "AdditionalTextCheck", "Additional Text:",                      "Caption", "IncludeAdditionalText",  K::Check},
     {kImage,  "ImageCaptionEdit",   "",                                      "Caption", "AddtionalText",          K::Text},
-    {kImage,  "FontLabel",          "Caption Font...",                       "Caption", "FontName",               K::Font},
+    {kImage,  "FontLabel",          "C&aption Font...",                      "Caption", "FontName",               K::Font},
     {kExit,   "MouseMoveCheck",     "Mouse Move Event",                      "Set",     "MouseMove",              K::Check},
     {kExit,   "MousePressCheck",    "Mouse Button Press",                    "Set",     "MousePress",             K::Check},
     {kExit,   "KeyboardCheck",      "Keyboard Button Press",                 "Set",     "KeyboardPress",          K::Check},

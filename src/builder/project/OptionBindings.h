@@ -105,6 +105,8 @@ class OptionValues {
   const CaptionFont& Font() const { return font_; }
   void SetFont(CaptionFont font) { font_ = std::move(font); }
 
+  bool operator==(const OptionValues&) const = default;
+
  private:
   size_t Row(std::string_view control, std::initializer_list<BindingKind> kinds) const;
   // One slot per row: marks, radio groups (the value, kept in every row of the group),

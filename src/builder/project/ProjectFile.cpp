@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "base/FileName.h"
 #include "platform/IniFile.h"
 
 namespace dorix::builder {
@@ -113,7 +114,11 @@ Thumbnail LoadProject(ProjectModel& model, const std::string& path) {
   WriteFileAtomically(ctx.Location.SettingsFileName, *bytes, kFileMode);
   model.ForgetChanges();
   LoadSettingsFile(ctx);
-  return model.LoadFromSettings();
+  const Thumbnail thumbnail = model.LoadFromSettings();
+  // A project that names no saver of its own makes one of its file's name, so that the
+  // next build does not replace the saver of the project before.
+  if (model.SaverName().empty()) model.SetSaverName(FileBaseName(path));
+  return thumbnail;
 }
 
 }  // namespace dorix::builder

@@ -42,7 +42,8 @@ std::string SaveProjectAs(ProjectModel& model, const std::string& chosen);
 // (LoadFromSettings, whose thumbnail request is returned). A file that cannot be read
 // throws ProjectFileError "Cannot open file %s"; one that is not a settings file (see
 // LooksLikeSettingsText) "%s is not a project file"; in both cases nothing changes. A
-// text file without the sections loads as defaults and empty lists.
+// text file without the sections loads as defaults and empty lists, and one that names
+// no saver gives the saver the file's base name.
 Thumbnail LoadProject(ProjectModel& model, const std::string& path);
 
 }  // namespace dorix::builder

@@ -66,16 +66,26 @@ Thumbnail ProjectModel::LoadFromSettings() {
   FillList(images_, ReadMediaSection(ctx_, MediaSection::Pictures));
   FillList(music_, ReadMediaSection(ctx_, MediaSection::Music));
   options_.LoadFrom(ctx_.Setting);
+  saverName_ = ctx_.Ini->ReadString(kBuildSection, kSaverNameKey, "");
   // An empty project must not keep showing a picture of the previous one.
   return images_.Empty() ? Thumbnail::Empty : Thumbnail::Show;
 }
 
 void ProjectModel::StoreToSettings(WriteLists mode) {
-  if (mode == WriteLists::Yes && marks_.Any()) {
-    IniFile::Batch batch(*ctx_.Ini);
-    if (marks_.Has(Changed::Images)) WriteList(*ctx_.Ini, MediaSection::Pictures, images_);
-    if (marks_.Has(Changed::Music)) WriteList(*ctx_.Ini, MediaSection::Music, music_);
-    if (marks_.Has(Changed::Tree)) WriteDisabledTransitions(*ctx_.Ini, tree_.UncheckedNumbers());
+  IniFile& ini = *ctx_.Ini;
+  const bool nameChanged = ini.ReadString(kBuildSection, kSaverNameKey, "") != saverName_;
+  if (mode == WriteLists::Yes && (marks_.Any() || nameChanged)) {
+    IniFile::Batch batch(ini);
+    if (marks_.Has(Changed::Images)) WriteList(ini, MediaSection::Pictures, images_);
+    if (marks_.Has(Changed::Music)) WriteList(ini, MediaSection::Music, music_);
+    if (marks_.Has(Changed::Tree)) WriteDisabledTransitions(ini, tree_.UncheckedNumbers());
+    if (nameChanged) {
+      if (saverName_.empty()) {
+        ini.EraseSection(kBuildSection);
+      } else {
+        ini.WriteString(kBuildSection, kSaverNameKey, saverName_);
+      }
+    }
     batch.Commit();
   }
   TSaverSetting& s = ctx_.Setting;
@@ -92,11 +102,40 @@ void ProjectModel::PrepareEffectTree() {
 
 void ProjectModel::PrepareEffectTree(const EffectCatalogue& catalogue) {
   tree_.Load(catalogue, ctx_.Setting.EnabledTransitions);
+  // The boxes as loaded are what the files hold.
+  for (State* kept : {&saved_, &kept_})
+    if (!kept->uncheckedEffects) kept->uncheckedEffects = tree_.UncheckedNumbers();
 }
 
 void ProjectModel::ForgetChanges() {
   marks_.Clear();
   tree_.ResetTag();
+}
+
+ProjectModel::State ProjectModel::Now() const {
+  State now{images_.Entries(), music_.Entries(), std::nullopt, options_, saverName_};
+  if (tree_.Tag() == 1) now.uncheckedEffects = tree_.UncheckedNumbers();
+  return now;
+}
+
+bool ProjectModel::Differs(const State& kept) const {
+  if (images_.Entries() != kept.images || music_.Entries() != kept.music || !(options_ == kept.options) ||
+      saverName_ != kept.saverName)
+    return true;
+  return tree_.Tag() == 1 && kept.uncheckedEffects && tree_.UncheckedNumbers() != *kept.uncheckedEffects;
+}
+
+void ProjectModel::NoteKept(KeptIn where) {
+  if (where != KeptIn::ProjectFile) saved_ = Now();
+  if (where != KeptIn::WorkingFile) kept_ = Now();
+}
+
+bool ProjectModel::ChangedSinceSaved() const {
+  return Differs(saved_);
+}
+
+bool ProjectModel::ChangedSinceKept() const {
+  return Differs(kept_);
 }
 
 bool ProjectModel::Marking(Changed part, bool changed) {

@@ -35,6 +35,16 @@ enum class Thumbnail {
 // "Images Count: N".
 std::string CountLabelText(int count);
 
+// Where the project's state was last kept: the working settings file (a save, the
+// window's close), a project file (Save As), or both (the window opened on the working
+// file, a project file loaded over it).
+enum class KeptIn { WorkingFile, ProjectFile, Both };
+
+// The name of the saver the Build page makes of the project, kept with the project
+// ("Build" / "Name"; a built saver's settings never carry it).
+inline constexpr char kBuildSection[] = "Build";
+inline constexpr char kSaverNameKey[] = "Name";
+
 class ProjectModel {
  public:
   // ctx: the settings record, its location and its open settings file, which the
@@ -69,6 +79,21 @@ class ProjectModel {
   void PrepareEffectTree(const EffectCatalogue& catalogue);
   // After a project is loaded: marks cleared, Tag 0 (the tree loads again next time).
   void ForgetChanges();
+
+  // The Build page's name for the saver; LoadFromSettings reads it, StoreToSettings(Yes)
+  // writes it.
+  const std::string& SaverName() const { return saverName_; }
+  void SetSaverName(std::string name) { saverName_ = std::move(name); }
+
+  // Unsaved work. What the project holds now (lists, effect boxes once the tree is
+  // loaded, options, the saver's name) is noted as kept; the two questions compare with
+  // that. The window reads its option controls back before either.
+  void NoteKept(KeptIn where);
+  // Changes the working settings file does not hold ("Undo and Exit" throws them away).
+  bool ChangedSinceSaved() const;
+  // Changes no project file holds, nor the working file as the window found it
+  // (loading another project replaces them).
+  bool ChangedSinceKept() const;
 
   // Pictures.
   // The dialog's chosen files in its order (empty: the user cancelled). New paths are
@@ -117,6 +142,17 @@ class ProjectModel {
   void SetSpeedPosition(int position);
 
  private:
+  // What a comparison for unsaved work looks at; the tree only once it is loaded.
+  struct State {
+    std::vector<MediaEntry> images;
+    std::vector<MediaEntry> music;
+    std::optional<std::vector<int>> uncheckedEffects;
+    OptionValues options;
+    std::string saverName;
+  };
+  State Now() const;
+  bool Differs(const State& kept) const;
+
   // Whether a list keeps a path it holds already when it is chosen again.
   enum class Duplicates { Skip, Keep };
   // Marks part when an edit changed it; the edit's answer passed on.
@@ -135,6 +171,9 @@ class ProjectModel {
   OptionValues options_;
   std::optional<EffectCatalogue> catalogue_;
   std::vector<std::string> refused_;
+  std::string saverName_;
+  State saved_;
+  State kept_;
 };
 
 }  // namespace dorix::builder

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -20,8 +21,8 @@
 #include "builder/window/CompilerRun.h"
 #include "builder/window/DialogFolders.h"
 #include "builder/window/PageHost.h"
+#include "builder/window/PictureCheck.h"
 #include "installer/CompilerProtocol.h"
-#include "media/Picture.h"
 #include "widgets/FormHelpers.h"
 #include "widgets/SpeedButton.h"
 
@@ -53,38 +54,21 @@ QWidget* MakeSheet(QGroupBox* group, QLabel* note) {
   return sheet;
 }
 
-// The confirmation dialog that ends a run: true for Yes.
-bool Confirm(QWidget* parent, const QString& question) {
+// The confirmation dialog that ends a run: true for Yes. Where "Yes" and "No" would not
+// say what they do, the buttons say it, and the detail line says what Yes does.
+struct Answers {
+  QString yes;
+  QString no;
+  QString detail;
+};
+bool Confirm(QWidget* parent, const QString& question, const Answers& answers = {}) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
                   QMessageBox::Yes | QMessageBox::No, parent);
   box.setDefaultButton(QMessageBox::Yes);
+  if (!answers.yes.isEmpty()) box.button(QMessageBox::Yes)->setText(answers.yes);
+  if (!answers.no.isEmpty()) box.button(QMessageBox::No)->setText(answers.no);
+  box.setInformativeText(answers.detail);
   return box.exec() == QMessageBox::Yes;
-}
-
-// Decoding into a small box still reads the whole file: what fails here fails in the show.
-constexpr FitBox kCheckBox{64, 64};
-
-// The pictures of the list that exist but cannot be shown, taken out of it, each as
-// "<path>: <why>". Missing ones stay: the build leaves them out silently.
-QStringList TakeUnshownPictures(std::vector<std::string>& pictures) {
-  QStringList unshown;
-  std::vector<std::string> kept;
-  for (const std::string& path : pictures) {
-    if (FileExists(path)) {
-      try {
-        TPicture picture;
-        LoadPictureByExtension(picture, path, kCheckBox);
-        if (picture.IsEmpty()) throw std::runtime_error("the picture is empty");
-      } catch (const std::exception& e) {
-        unshown << QStringLiteral("%1: not a picture the show can read (%2)")
-                       .arg(QString::fromStdString(path), QString::fromUtf8(e.what()));
-        continue;
-      }
-    }
-    kept.push_back(path);
-  }
-  pictures = std::move(kept);
-  return unshown;
 }
 
 // A process's output, a line at a time, into the status memo.
@@ -111,17 +95,24 @@ TBuildPage::TBuildPage(QWidget* parent, TPageHost& host)
   SpeedButton5 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowLeft),
                                                  QStringLiteral("Back (5/5)"), this),
                        "SpeedButton5");
-  BackB = Named(new QPushButton(QStringLiteral("<< Back"), this), "BackB");
+  SpeedButton5->setText(QStringLiteral("Back to the first step"));
+  BackB = Named(new QPushButton(QStringLiteral("<< Bac&k"), this), "BackB");
   BackB->setEnabled(false);
-  NextB = Named(new QPushButton(QStringLiteral("Next >>"), this), "NextB");
-  BuildB = Named(new QPushButton(QStringLiteral("Build"), this), "BuildB");
+  NextB = Named(new QPushButton(QStringLiteral("&Next >>"), this), "NextB");
+  BuildB = Named(new QPushButton(QStringLiteral("B&uild"), this), "BuildB");
 
   connect(NextB, &QPushButton::clicked, this, &TBuildPage::NextBClick);
   connect(BackB, &QPushButton::clicked, this, &TBuildPage::BackBClick);
   connect(Notebook1, &QStackedWidget::currentChanged, this, &TBuildPage::Notebook1PageChanged);
   for (QLineEdit* edit : {NameEdit, AuthorEdit, WebsiteEdit})
     connect(edit, &QLineEdit::returnPressed, this, &TBuildPage::NameEditKeyDown);
+  // The name is the project's, saved and loaded with it.
+  connect(NameEdit, &QLineEdit::textChanged, this,
+          [this](const QString& text) { model_.SetSaverName(text.toStdString()); });
   connect(Button6, &QPushButton::clicked, this, &TBuildPage::Button6Click);
+  Check_ = new TPictureCheck(this);
+  connect(Check_, &TPictureCheck::Progress, this, [this](int done, int) { StatusProgress->setValue(done); });
+  connect(Check_, &TPictureCheck::Finished, this, &TBuildPage::PicturesChecked);
   Compiler_ = new TCompilerRun(this);
   connect(Compiler_, &TCompilerRun::Reported, this,
           [this](int code, const QString& text) { WMCopyData(code, text.toStdString()); });
@@ -143,7 +134,7 @@ QWidget* TBuildPage::BuildDefaultSheet() {
   auto* group = new QGroupBox(QStringLiteral("Screen Saver Name"));
   NameEdit = Named(new QLineEdit(group), "NameEdit");
   auto* form = new QFormLayout(group);
-  form->addRow(QStringLiteral("Name:"), NameEdit);
+  form->addRow(QStringLiteral("N&ame:"), NameEdit);
   return Named(MakeSheet(group, Note(nullptr)), "Default");
 }
 
@@ -152,17 +143,20 @@ QWidget* TBuildPage::BuildAuthorSheet() {
   AuthorEdit = Named(new QLineEdit(group), "AuthorEdit");
   WebsiteEdit = Named(new QLineEdit(QStringLiteral("http://"), group), "WebsiteEdit");
   auto* form = new QFormLayout(group);
-  form->addRow(QStringLiteral("Author:"), AuthorEdit);
-  form->addRow(QStringLiteral("Website:"), WebsiteEdit);
+  form->addRow(QStringLiteral("&Author:"), AuthorEdit);
+  form->addRow(QStringLiteral("&Website:"), WebsiteEdit);
   return Named(MakeSheet(group, Note(nullptr)), "author");
 }
 
 QWidget* TBuildPage::BuildReadmeSheet() {
   auto* group = new QGroupBox(QStringLiteral("Readme Text"));
   ReadmeMemo = Named(new QPlainTextEdit(group), "ReadmeMemo");
+  ReadmeMemo->setAccessibleName(QStringLiteral("Readme text"));
+  // Tab leaves the memo for the next control; the readme needs no tabs of its own.
+  ReadmeMemo->setTabChangesFocus(true);
   // In its own sheet, as a font set on the widget alone gives way to the look's polish.
   ReadmeMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: Verdana; }"));
-  Button6 = Named(new QPushButton(QStringLiteral("Load From File..."), group), "Button6");
+  Button6 = Named(new QPushButton(QStringLiteral("&Load From File..."), group), "Button6");
   auto* column = new QVBoxLayout(group);
   column->addWidget(ReadmeMemo, 1);
   column->addWidget(Button6, 0, Qt::AlignRight);
@@ -173,10 +167,17 @@ QWidget* TBuildPage::BuildStatusSheet() {
   auto* group = new QGroupBox(QString::fromLatin1(kBuildingTitle));
   StatusGroup = Named(group, "StatusGroup");
   StatusMemo = Named(new QPlainTextEdit(group), "StatusMemo");
+  StatusMemo->setAccessibleName(QStringLiteral("Build report"));
+  StatusMemo->setTabChangesFocus(true);
   StatusMemo->setReadOnly(true);
   StatusMemo->setFrameShape(QFrame::NoFrame);
   StatusMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  StatusProgress = Named(new QProgressBar(group), "StatusProgress");
+  StatusProgress->setFormat(QStringLiteral("%v of %m pictures"));
+  StatusProgress->setAccessibleName(QStringLiteral("Pictures checked"));
+  StatusProgress->hide();
   auto* column = new QVBoxLayout(group);
+  column->addWidget(StatusProgress);
   column->addWidget(StatusMemo);
   return Named(MakeSheet(group, nullptr), "build");
 }
@@ -184,6 +185,18 @@ QWidget* TBuildPage::BuildStatusSheet() {
 TBuildPage::~TBuildPage() {
   // A build still waiting for its first report must not leave the busy cursor behind.
   RestoreCursor();
+}
+
+void TBuildPage::ShowName() {
+  NameEdit->setText(QString::fromStdString(model_.SaverName()));
+}
+
+bool TBuildPage::Busy() const {
+  return pending_.has_value() || Compiler_->Running();
+}
+
+void TBuildPage::ShowFields() {
+  if (!Busy() && Notebook1->currentIndex() == Building) Notebook1->setCurrentIndex(Default);
 }
 
 void TBuildPage::Button6Click() {
@@ -205,11 +218,21 @@ void TBuildPage::ImportReadme(const QString& path) {
 
 bool TBuildPage::AskForOutput(QString& chosen) {
   QFileDialog& save = host_.SaveDialog();
-  save.selectFile(QString());
   save.setNameFilter(QStringLiteral("*.exe"));
-  save.setWindowTitle(QStringLiteral("Save screen saver installation as..."));
-  if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return false;
-  chosen = save.selectedFiles().first();
+  const QString title = QStringLiteral("Save screen saver installation as...");
+  save.setWindowTitle(title);
+  // The installer is named after the saver it installs, until the user names it.
+  QString name;
+  if (!NameEdit->text().trimmed().isEmpty())
+    name = QString::fromStdString(builder::SaverNameOf(NameEdit->text().toStdString(), {})) +
+           QStringLiteral(".exe");
+  const QStringList files = host_.Folders().Run(save, FolderKind::Installers, {}, name);
+  if (files.isEmpty()) return false;
+  builder::BuildNames names;
+  names.outputFile = builder::InstallerFileName(files.first().toStdString());
+  if (!ReplaceConfirmed(this, title, files.first(), QString::fromStdString(names.CompiledFile())))
+    return false;
+  chosen = files.first();
   return true;
 }
 
@@ -254,44 +277,76 @@ bool TBuildPage::Build(const QString& chosen) {
   // The built saver gets what the window and its previews show: the lists and the
   // options reach the working settings file before its sections are copied.
   if (!host_.Reporting([this] { host_.SaveProject(); })) return false;
+  // The pictures are checked first, in the background; the build goes on when they are.
+  pending_ = Pending{names, std::move(project)};
+  BuildB->setEnabled(false);
+  SetBusyCursor();
+  StatusMemo->clear();
+  StatusGroup->setTitle(QString::fromLatin1(kCheckingTitle));
+  StatusProgress->setRange(0, static_cast<int>(pending_->project.pictures.size()));
+  StatusProgress->setValue(0);
+  StatusProgress->show();
+  Notebook1->setCurrentIndex(Building);
+  NextB->setEnabled(false);
+  Check_->Start(pending_->project.pictures);
+  return true;
+}
+
+void TBuildPage::PicturesChecked() {
+  checkedWhileAsked_ = askingToStop_;
+  if (!pending_ || askingToStop_) return;
+  Pending pending = std::move(*pending_);
+  pending_.reset();
+  StatusProgress->hide();
+  const TPictureCheck::Result& checked = Check_->Outcome();
+  pending.project.pictures = checked.kept;
   // Told before the build, as the video export tells after its own: the saver is built
   // without the pictures it could not show.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const QStringList unshown = TakeUnshownPictures(project.pictures);
-  QApplication::restoreOverrideCursor();
-  if (!unshown.isEmpty()) {
-    QMessageBox box(QMessageBox::Warning, window()->windowTitle(),
-                    unshown.size() == 1
-                        ? QStringLiteral("A picture cannot be shown and will be left out of the saver.")
-                        : QStringLiteral("%1 pictures cannot be shown and will be left out of the saver.")
-                              .arg(unshown.size()),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("LeftOutPictures"));
-    constexpr qsizetype kListed = 10;
-    box.setInformativeText(unshown.size() <= kListed
-                               ? unshown.join('\n')
-                               : unshown.mid(0, kListed).join('\n') +
-                                     QStringLiteral("\n... and %1 more.").arg(unshown.size() - kListed));
-    box.setDetailedText(unshown.join('\n'));
-    if (box.exec() != QMessageBox::Ok) return false;
+  if (!checked.unshown.isEmpty() && !LeaveOutUnshown(checked.unshown)) {
+    EndWithoutBuild();
+    return;
   }
-  BuildNames_ = names;
+  BuildNames_ = pending.names;
   ScriptLines_.clear();
   // "Unable to write to" the settings file, "Cannot create file" the readme or the
   // script: no compiler then, and Build stays available.
-  if (!host_.Reporting([&] { ScriptLines_ = builder::WriteInstallScript(*BuildNames_, project); }))
-    return false;
+  if (!host_.Reporting([&] { ScriptLines_ = builder::WriteInstallScript(*BuildNames_, pending.project); })) {
+    EndWithoutBuild();
+    return;
+  }
   RunCompiler();
-  return true;
+}
+
+bool TBuildPage::LeaveOutUnshown(const QStringList& unshown) {
+  RestoreCursor();
+  QMessageBox box(QMessageBox::Warning, window()->windowTitle(),
+                  unshown.size() == 1
+                      ? QStringLiteral("A picture cannot be shown and will be left out of the saver.")
+                      : QStringLiteral("%1 pictures cannot be shown and will be left out of the saver.")
+                            .arg(unshown.size()),
+                  QMessageBox::Ok | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("LeftOutPictures"));
+  constexpr qsizetype kListed = 10;
+  box.setInformativeText(unshown.size() <= kListed
+                             ? unshown.join('\n')
+                             : unshown.mid(0, kListed).join('\n') +
+                                   QStringLiteral("\n... and %1 more.").arg(unshown.size() - kListed));
+  box.setDetailedText(unshown.join('\n'));
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("&Build Without Them"));
+  return box.exec() == QMessageBox::Ok;
+}
+
+void TBuildPage::EndWithoutBuild() {
+  RestoreCursor();
+  StatusProgress->hide();
+  BuildB->setEnabled(true);
+  Notebook1->setCurrentIndex(Default);
 }
 
 void TBuildPage::RunCompiler() {
   if (!BuildNames_) return;
   BuildB->setEnabled(false);
-  if (!busyCursor_) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    busyCursor_ = true;
-  }
+  SetBusyCursor();
   StatusMemo->clear();
   StatusGroup->setTitle(QString::fromLatin1(kBuildingTitle));
   Notebook1->setCurrentIndex(Building);
@@ -314,7 +369,13 @@ void TBuildPage::WMCopyData(int code, const std::string& text) {
   if (code == installer::kSuccess) {
     if (Confirm(this, QStringLiteral("Build Successful, Would you like to test the installation now?")))
       TestInstallation();
-  } else if (Confirm(this, QStringLiteral("Build Failed, Please try it again."))) {
+  } else if (Confirm(
+                 this, QStringLiteral("Build Failed, Please try it again."),
+                 {QStringLiteral("&Try Again"), QStringLiteral("&Close"),
+                  code == installer::kOutputFailed
+                      ? QStringLiteral("Try Again asks for another place to save the installation.")
+                      : QStringLiteral("Try Again builds the same files again. The report above says what "
+                                       "went wrong.")})) {
     if (code != installer::kOutputFailed) {
       // The same script and files again; Build stays off until that run ends.
       RunCompiler();
@@ -330,8 +391,19 @@ void TBuildPage::WMCopyData(int code, const std::string& text) {
 }
 
 bool TBuildPage::StopBuildToClose() {
-  if (!Compiler_->Running()) return true;
-  if (!Confirm(this, QStringLiteral("A build is running. Stop it and quit?"))) return false;
+  if (!Busy()) return true;
+  // A check that ends while the user is asked waits for the answer.
+  askingToStop_ = true;
+  const bool stop = Confirm(this, QStringLiteral("A build is running. Stop it and quit?"));
+  askingToStop_ = false;
+  if (!stop) {
+    if (checkedWhileAsked_) PicturesChecked();
+    return false;
+  }
+  checkedWhileAsked_ = false;
+  Check_->Stop();
+  pending_.reset();
+  StatusProgress->hide();
   Compiler_->Stop();
   CleanUpBuildFiles();
   RestoreCursor();
@@ -365,6 +437,12 @@ void TBuildPage::TestInstallation() {
 
 void TBuildPage::CleanUpBuildFiles() {
   if (BuildNames_) builder::CleanUpBuildFiles(*BuildNames_);
+}
+
+void TBuildPage::SetBusyCursor() {
+  if (busyCursor_) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  busyCursor_ = true;
 }
 
 void TBuildPage::RestoreCursor() {

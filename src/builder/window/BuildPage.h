@@ -12,6 +12,7 @@
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
@@ -19,6 +20,7 @@ namespace dorix {
 
 class TCompilerRun;
 class TPageHost;
+class TPictureCheck;
 namespace widgets {
 class TSpeedButton;
 }
@@ -33,6 +35,7 @@ class TBuildPage : public QWidget {
  public:
   enum Sheet { Default = 0, Author = 1, Readme = 2, Building = 3 };
   // The status group's title while a run goes on, and after its end.
+  static constexpr const char* kCheckingTitle = "Checking the pictures...";
   static constexpr const char* kBuildingTitle = "Building...";
   static constexpr const char* kSucceededTitle = "Build Successful";
   static constexpr const char* kFailedTitle = "Build Failed";
@@ -40,6 +43,14 @@ class TBuildPage : public QWidget {
 
   TBuildPage(QWidget* parent, TPageHost& host);
   ~TBuildPage() override;
+
+  // The saver's name as the project has it.
+  void ShowName();
+  // The step comes into view: the fields, unless a build is under way (its report is
+  // then what the page shows); the report of one that ended is left behind.
+  void ShowFields();
+  // From a check of the pictures to the compiler's final report.
+  bool Busy() const;
 
   void NextBClick();
   void BackBClick();
@@ -51,9 +62,12 @@ class TBuildPage : public QWidget {
   void Button6Click();
   void ImportReadme(const QString& path);
 
-  // "Build": the output dialog, then Build with its answer; the compiler's reports, one
-  // line each, come to WMCopyData. Build is false when it refused the name or the
-  // output, was cancelled or could not write its files: no compiler runs then.
+  // "Build": the output dialog, then Build with its answer. Build checks the name and
+  // the output, saves the project and starts checking the pictures in the background
+  // (false, having said why, when it refused or could not save: nothing runs then);
+  // once they are checked (and the user agreed to leave out those that cannot be
+  // shown) the files are written and the compiler runs. Its reports, one line each,
+  // come to WMCopyData.
   void BuildBClick();
   bool Build(const QString& chosen);
   void RunCompiler();
@@ -73,6 +87,7 @@ class TBuildPage : public QWidget {
   QPlainTextEdit* ReadmeMemo;
   QPushButton* Button6;  // "Load From File..."
   QGroupBox* StatusGroup;
+  QProgressBar* StatusProgress;  // the pictures checked, while they are
   QPlainTextEdit* StatusMemo;
   widgets::TSpeedButton* SpeedButton5;  // back to the first step
   QPushButton* BackB;
@@ -80,8 +95,15 @@ class TBuildPage : public QWidget {
   QPushButton* BuildB;
 
  private:
+  void SetBusyCursor();
   void RestoreCursor();
   void TestInstallation();
+  // The end of the picture check: on to the files and the compiler.
+  void PicturesChecked();
+  // Whether to build without the pictures that cannot be shown (they are listed).
+  bool LeaveOutUnshown(const QStringList& unshown);
+  // A build that ends before its compiler ran: Build available again, the fields shown.
+  void EndWithoutBuild();
   bool AskForOutput(QString& chosen);
   // False, having said why, when a saver cannot carry the name.
   bool SaverNameAccepted(const std::string& name);
@@ -92,12 +114,22 @@ class TBuildPage : public QWidget {
   QWidget* BuildStatusSheet();
   void ClickBuild();
 
+  // A build whose pictures are being checked.
+  struct Pending {
+    builder::BuildNames names;
+    builder::BuildProject project;
+  };
+
   TPageHost& host_;
   builder::ProjectModel& model_;
+  std::optional<Pending> pending_;
   std::optional<builder::BuildNames> BuildNames_;
   std::vector<std::string> ScriptLines_;
+  TPictureCheck* Check_ = nullptr;
   TCompilerRun* Compiler_ = nullptr;
   bool busyCursor_ = false;
+  bool askingToStop_ = false;       // the question of StopBuildToClose is open
+  bool checkedWhileAsked_ = false;  // and the pictures' check ended meanwhile
   Random random_;
 };
 

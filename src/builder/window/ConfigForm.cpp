@@ -13,9 +13,11 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <exception>
 #include <map>
 
@@ -54,9 +56,28 @@ namespace {
 
 // The window's client area under the menu; a larger desktop font may ask for more.
 constexpr QSize kClientSize(538, 333);
+// Beside the program: its manual, and the demo project the open dialog offers.
+constexpr char kManualFile[] = "manual/index.html";
+constexpr char kDemoProjectFile[] = "demo-project.dor";
 constexpr int kHintPauseMs = 100;
 
-constexpr const char* kStepCaptions[kWizardStepCount] = {"Images", "Music", "Effects", "Options", "Build"};
+// With their mnemonics: Alt and the letter goes to the step from anywhere in the window.
+constexpr const char* kStepCaptions[kWizardStepCount] = {"&Images", "&Music", "E&ffects", "&Options",
+                                                         "&Build"};
+
+// The keys that go from step to step, as between the tabs of a desktop program; both go
+// round from the last step to the first and back.
+struct StepKey {
+  QKeyCombination key;
+  int by;
+};
+constexpr StepKey kStepKeys[] = {
+    {Qt::CTRL | Qt::Key_Tab, 1},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+    {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+    {Qt::CTRL | Qt::Key_PageDown, 1},
+    {Qt::CTRL | Qt::Key_PageUp, -1},
+};
 
 // Hints come up after a short pause, as the builder's many small buttons want.
 class HintPauseStyle : public QProxyStyle {
@@ -81,6 +102,7 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   setWindowTitle(QString::fromLatin1(kProductTitle));
 
   OutlookBar = Named(new widgets::TOutlookBar(this), "OutlookBar");
+  OutlookBar->setAccessibleName(QStringLiteral("Steps"));
   const int group = OutlookBar->AddGroup(QStringLiteral("Steps"));
   for (int i = 0; i < kWizardStepCount; ++i)
     OutlookBar->AddItem(group, StepIcon(static_cast<WizardStep>(i)), QString::fromLatin1(kStepCaptions[i]));
@@ -117,6 +139,10 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   row->addWidget(Pages1, 1);
   setCentralWidget(central);
   BuildMenu();
+  for (const StepKey& k : kStepKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(k.key), this);
+    connect(shortcut, &QShortcut::activated, this, [this, by = k.by] { StepBy(by); });
+  }
   FormCreate();
 
   // The sheet changes sizes, so measure once it applies.
@@ -171,6 +197,14 @@ void TDorixConfigForm::FormShow() {
   if (QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) != kHintPauseMs)
     QApplication::setStyle(new HintPauseStyle(QApplication::style()->name()));
   LoadFromSettings();
+  NoteKept(builder::KeptIn::Both);
+}
+
+void TDorixConfigForm::NoteKept(builder::KeptIn where) {
+  // The controls as they show the project: a value they adjust (a spin's range) is
+  // what the project holds from now on, not a change of the user's.
+  CollectOptions();
+  Model_.NoteKept(where);
 }
 
 void TDorixConfigForm::closeEvent(QCloseEvent* event) {
@@ -188,6 +222,7 @@ bool TDorixConfigForm::FormClose() {
 void TDorixConfigForm::SaveProject() {
   CollectOptions();
   builder::SaveProject(Model_);
+  Model_.NoteKept(builder::KeptIn::WorkingFile);
 }
 
 void TDorixConfigForm::ShowError(const QString& message) {
@@ -217,23 +252,37 @@ int TDorixConfigForm::CurrentStep() const {
 void TDorixConfigForm::OutlookBarChange(int item) {
   Pages1->setCurrentIndex(item);
   if (item == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
+  if (item == static_cast<int>(WizardStep::Build)) BuildPage->ShowFields();
+}
+
+void TDorixConfigForm::GoToStep(int step) {
+  OutlookBar->SetCurrentItem(0, step);
+  OutlookBarChange(step);
+}
+
+void TDorixConfigForm::StepBy(int by) {
+  GoToStep((CurrentStep() + by + kWizardStepCount) % kWizardStepCount);
+  // From the keys, the keys go on in the page: its first control takes the focus.
+  QWidget* page = Pages1->currentWidget();
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() &&
+        (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
 }
 
 void TDorixConfigForm::SpeedButton1Click() {
-  const int next = CurrentStep() + 1;
-  OutlookBar->SetCurrentItem(0, next);
-  OutlookBarChange(next);
+  GoToStep(CurrentStep() + 1);
 }
 
 void TDorixConfigForm::SpeedButton5Click() {
-  OutlookBar->SetCurrentItem(0, 0);
-  OutlookBarChange(0);
+  GoToStep(0);
 }
 
 void TDorixConfigForm::BuildandSend1Click() {
-  const int build = static_cast<int>(WizardStep::Build);
-  OutlookBar->SetCurrentItem(0, build);
-  OutlookBarChange(build);
+  ShowStep<WizardStep::Build>();
 }
 
 void TDorixConfigForm::Preview1Click() {
@@ -266,15 +315,65 @@ void TDorixConfigForm::Exit1Click() {
 }
 
 void TDorixConfigForm::FlatSpeedButton10Click() {
+  CollectOptions();
+  if (Model_.ChangedSinceSaved()) {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    QStringLiteral("Discard the changes to the project and exit?"),
+                    QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("DiscardChanges"));
+    box.setInformativeText(
+        QStringLiteral("The project keeps what it held when it was last saved. \"Save and Exit\" keeps the "
+                       "changes."));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard and Exit"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() != QMessageBox::Discard) return;
+  }
   closeAction_ = CloseAction::Discard;
   close();
 }
 
+bool TDorixConfigForm::ChangesKeptBeforeLoading() {
+  CollectOptions();
+  if (!Model_.ChangedSinceKept()) return true;
+  QMessageBox box(QMessageBox::Warning, windowTitle(),
+                  QStringLiteral("The project has changes that no project file holds."),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+  box.setObjectName(QStringLiteral("UnsavedChanges"));
+  box.setInformativeText(
+      QStringLiteral("Loading another project replaces them. Save them as a project file first?"));
+  box.button(QMessageBox::Save)->setText(QStringLiteral("&Save As..."));
+  box.setDefaultButton(QMessageBox::Save);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveProjectAsChosen();
+    case QMessageBox::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString TDorixConfigForm::DemoFolder() const {
+  const QFileInfo demo(QString::fromStdString(context_.Location.ExeDir + kDemoProjectFile));
+  return demo.exists() ? QFileInfo(demo.canonicalFilePath()).absolutePath() : QString();
+}
+
 void TDorixConfigForm::LoadProject1Click() {
+  if (!ChangesKeptBeforeLoading()) return;
   OpenDialog1->setNameFilter(QStringLiteral("*.dor"));
   OpenDialog1->setWindowTitle(QStringLiteral("Open"));
-  OpenDialog1->selectFile(QString());
-  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects);
+  // The demo project is at hand: the dialog starts beside it until the user has chosen
+  // a project folder, and keeps it in the side bar.
+  const QString demo = DemoFolder();
+  if (!demo.isEmpty()) {
+    QList<QUrl> places = OpenDialog1->sidebarUrls();
+    if (!places.contains(QUrl::fromLocalFile(demo))) {
+      places << QUrl::fromLocalFile(demo);
+      OpenDialog1->setSidebarUrls(places);
+    }
+  }
+  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects,
+                                          folders_.Remembers(FolderKind::Projects) ? QString() : demo);
   if (!chosen.isEmpty()) LoadProject(chosen.first());
 }
 
@@ -282,6 +381,7 @@ void TDorixConfigForm::LoadProject(const QString& path) {
   builder::Thumbnail thumbnail = builder::Thumbnail::Keep;
   if (!Reporting([&] { thumbnail = builder::LoadProject(Model_, path.toStdString()); })) return;
   ShowProject(thumbnail);
+  NoteKept(builder::KeptIn::Both);
   // The tree loads afresh on the next visit of its page; it is on screen now.
   if (Pages1->currentIndex() == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
 }
@@ -291,27 +391,36 @@ void TDorixConfigForm::Save1Click() {
 }
 
 void TDorixConfigForm::SaveProject1Click() {
+  SaveProjectAsChosen();
+}
+
+bool TDorixConfigForm::SaveProjectAsChosen() {
   SaveDialog1->selectFile(QString());
   SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
   SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
   const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
-  if (!chosen.isEmpty()) SaveProjectAs(chosen.first());
+  return !chosen.isEmpty() && SaveProjectAs(chosen.first());
 }
 
-void TDorixConfigForm::SaveProjectAs(const QString& chosen) {
-  Reporting([&] {
+bool TDorixConfigForm::SaveProjectAs(const QString& chosen) {
+  return Reporting([&] {
     CollectOptions();
     builder::SaveProjectAs(Model_, chosen.toStdString());
+    Model_.NoteKept(builder::KeptIn::ProjectFile);
   });
 }
 
 void TDorixConfigForm::Help2Click() {
-  const std::string help = context_.Location.InstallDir + "help.chm";
-  if (FileExists(help)) {
-    OpenOnDesktop(DesktopTarget::File, help);
-  } else {
-    Register1Click();
+  // The manual the program carries beside itself (the package links it there); the
+  // help file of an installation folder, then the home page, where it has none.
+  for (const std::string& help :
+       {context_.Location.ExeDir + kManualFile, context_.Location.InstallDir + "help.chm"}) {
+    if (FileExists(help)) {
+      OpenOnDesktop(DesktopTarget::File, help);
+      return;
+    }
   }
+  Register1Click();
 }
 
 void TDorixConfigForm::Register1Click() {
@@ -358,6 +467,7 @@ void TDorixConfigForm::ShowProject(builder::Thumbnail thumbnail) {
   ShowOptions();
   ImagesPage->ShowImages();
   MusicPage->ShowMusic();
+  BuildPage->ShowName();
   ImagesPage->ShowThumbnail(thumbnail);
 }
 

@@ -10,6 +10,7 @@
 #include "builder/project/ProjectModel.h"
 #include "builder/window/DialogFolders.h"
 #include "builder/window/PageHost.h"
+#include "builder/window/PageIcons.h"
 #include "runtime/Settings.h"
 
 class QFileDialog;
@@ -77,6 +78,15 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   void About1Click();
 
   // The wizard.
+  void GoToStep(int step);
+  // Ctrl+Tab, Ctrl+PgDn (by 1) and Ctrl+Shift+Tab, Ctrl+PgUp (by -1): the step that far
+  // on, round from the last to the first, its first control focused.
+  void StepBy(int by);
+  // The menu's step items.
+  template <WizardStep Step>
+  void ShowStep() {
+    GoToStep(static_cast<int>(Step));
+  }
   void OutlookBarChange(int item);
   void SpeedButton1Click();
   void SpeedButton5Click();
@@ -86,8 +96,9 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   void LoadFromSettings();
   void StoreToSettings(builder::WriteLists mode) override;
 
-  // Project files: the dialogs' answers taken.
-  void SaveProjectAs(const QString& chosen);
+  // Project files: the dialogs' answers taken. SaveProjectAs is false when the file
+  // could not be written (said in the error box).
+  bool SaveProjectAs(const QString& chosen);
   void LoadProject(const QString& path);
 
   // The pages' commands that others call by the window's name for them.
@@ -137,6 +148,15 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   void FormCreate();
   void FormShow();
   bool FormClose();
+  // The project as the window shows it noted as kept in where.
+  void NoteKept(builder::KeptIn where);
+  // "Save Project As..." through its dialog: false when cancelled or not written.
+  bool SaveProjectAsChosen();
+  // Before another project replaces this one: changes no project file holds may be
+  // saved as one first, or discarded. False when the user keeps them (cancels).
+  bool ChangesKeptBeforeLoading();
+  // The folder of the demo project beside the program, or empty.
+  QString DemoFolder() const;
   // Through the desktop's "open"; tells the user when no program could be started.
   void OpenOnDesktop(DesktopTarget kind, const std::string& target);
 

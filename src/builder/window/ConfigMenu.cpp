@@ -17,6 +17,11 @@ constexpr MenuCommand kMenu[] = {
     {"&Project", "&Load Project", "F3", "LoadProject1", &F::LoadProject1Click, false},
     {"&Project", "&Save Project", "F4", "Save1", &F::Save1Click, false},
     {"&Project", "Save Project &As...", "F5", "SaveProject1", &F::SaveProject1Click, true},
+    // Every step has an item; the Build step's is "Build Project".
+    {"&Project", "&Images", "", "ImagesStep1", &F::ShowStep<WizardStep::Images>, false},
+    {"&Project", "&Music", "", "MusicStep1", &F::ShowStep<WizardStep::Music>, false},
+    {"&Project", "E&ffects", "", "EffectsStep1", &F::ShowStep<WizardStep::Effects>, false},
+    {"&Project", "&Options", "", "OptionsStep1", &F::ShowStep<WizardStep::Options>, false},
     {"&Project", "&Build Project", "F9", "BuildandSend1", &F::BuildandSend1Click, false},
     {"&Project", "Export &Video...", "", "ExportVideo1", &F::ExportVideo1Click, false},
     {"&Help", "&Help", "F1", "Help2", &F::Help2Click, true},

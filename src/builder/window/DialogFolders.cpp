@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStandardPaths>
+
+#include "widgets/FileDialogs.h"
 
 namespace dorix {
 
@@ -19,6 +22,7 @@ QStandardPaths::StandardLocation LocationOf(FolderKind kind) {
       return QStandardPaths::MoviesLocation;
     case FolderKind::Projects:
     case FolderKind::Texts:
+    case FolderKind::Installers:
       break;
   }
   return QStandardPaths::DocumentsLocation;
@@ -36,18 +40,33 @@ QString UserFolder(FolderKind kind) {
   return IsFolder(folder) ? folder : QDir::homePath();
 }
 
+bool TDialogFolders::Remembers(FolderKind kind) const {
+  const auto it = last_.find(kind);
+  return it != last_.end() && IsFolder(it->second);
+}
+
 QString TDialogFolders::StartFolder(FolderKind kind, const QString& remembered) const {
   if (IsFolder(remembered)) return remembered;
-  if (const auto it = last_.find(kind); it != last_.end() && IsFolder(it->second)) return it->second;
+  if (Remembers(kind)) return last_.at(kind);
   return UserFolder(kind);
 }
 
-QStringList TDialogFolders::Run(QFileDialog& dialog, FolderKind kind, const QString& remembered) {
+QStringList TDialogFolders::Run(QFileDialog& dialog, FolderKind kind, const QString& remembered,
+                                const QString& name) {
   dialog.setDirectory(StartFolder(kind, remembered));
+  dialog.selectFile(name);
+  widgets::FitFileDialogColumns(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const QStringList chosen = dialog.selectedFiles();
   last_[kind] = QFileInfo(chosen.first()).absolutePath();
   return chosen;
+}
+
+bool ReplaceConfirmed(QWidget* parent, const QString& title, const QString& chosen, const QString& file) {
+  if (file == chosen || !QFileInfo::exists(file)) return true;
+  return QMessageBox::question(parent, title,
+                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QFileInfo(file).fileName())) == QMessageBox::Yes;
 }
 
 }  // namespace dorix

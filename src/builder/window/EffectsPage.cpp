@@ -1,6 +1,7 @@
 #include "builder/window/EffectsPage.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,25 +54,32 @@ Qt::CheckState ToQt(CheckState state) {
 
 }  // namespace
 
-TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host) : QWidget(parent), model_(host.Model()) {
+TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host)
+    : QWidget(parent), host_(host), model_(host.Model()) {
   auto* heading = new QLabel(QStringLiteral("Select transition effects:"), this);
   StyleList = Named(new widgets::TCheckTree(this), "StyleList");
+  StyleList->setAccessibleName(QStringLiteral("Transition effects"));
   StyleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StyleList->setRootIsDecorated(true);
   StyleList->setAutoScroll(true);
   FlatSpeedButton11 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton11");
   FlatSpeedButton11->setText(QStringLiteral("+"));
   FlatSpeedButton11->setToolTip(QStringLiteral("Expand All"));
+  FlatSpeedButton11->setAccessibleName(QStringLiteral("Expand All"));
   FlatSpeedButton12 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton12");
   FlatSpeedButton12->setText(QStringLiteral("-"));
   FlatSpeedButton12->setToolTip(QStringLiteral("Collapse All"));
-  FlatButton9 = Named(new QPushButton(QStringLiteral("Select All"), this), "FlatButton9");
-  FlatButton10 = Named(new QPushButton(QStringLiteral("Disable All"), this), "FlatButton10");
+  FlatSpeedButton12->setAccessibleName(QStringLiteral("Collapse All"));
+  FlatButton9 = Named(new QPushButton(QStringLiteral("Select &All"), this), "FlatButton9");
+  FlatButton10 = Named(new QPushButton(QStringLiteral("Disab&le All"), this), "FlatButton10");
   fsPanel2 = Named(new widgets::TFlatPanel({}, this), "fsPanel2");
   fsPanel2->setMinimumSize(160, 120);
+  fsPanel2->setAccessibleName(QStringLiteral("Effect preview"));
   SpeedScrollBar = Named(new QScrollBar(Qt::Horizontal, this), "SpeedScrollBar");
   SpeedScrollBar->setRange(0, 4);
   SpeedScrollBar->setPageStep(1);
+  // A control of its own here, set with the arrow keys once Tab reaches it.
+  SpeedScrollBar->setFocusPolicy(Qt::StrongFocus);
   Row = new TWizardRow(3, this);
 
   auto* expand = new QVBoxLayout;
@@ -82,7 +90,10 @@ TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host) : QWidget(parent), 
   selection->addWidget(FlatButton9);
   selection->addWidget(FlatButton10);
   auto* speed = new QHBoxLayout;
-  speed->addWidget(new QLabel(QStringLiteral("Speed:"), this));
+  auto* speedLabel = new QLabel(QStringLiteral("Spee&d:"), this);
+  speedLabel->setBuddy(SpeedScrollBar);
+  SpeedScrollBar->setAccessibleName(QStringLiteral("Speed"));
+  speed->addWidget(speedLabel);
   speed->addWidget(SpeedScrollBar, 1);
   auto* side = new QVBoxLayout;
   side->addLayout(selection);
@@ -122,6 +133,11 @@ void TEffectsPage::ConnectControls() {
           [this](QTreeWidgetItem* item, int) { StyleListChecked(item); });
   connect(StyleList, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { StyleListClick(item); });
+  // Walking the tree with the keys previews each effect reached, as a click does; a
+  // click previews on its release (itemClicked), not also on its press.
+  connect(StyleList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) StyleListClick(item);
+  });
   // Crossed in name: "Select All" (FlatButton9) runs FlatButton8Click and "Disable All"
   // (FlatButton10) runs FlatButton7Click.
   connect(FlatButton9, &QPushButton::clicked, this, &TEffectsPage::FlatButton8Click);
@@ -149,11 +165,23 @@ void TEffectsPage::ShowTree() {
 void TEffectsPage::PrepareEffectsPage() {
   model_.PrepareEffectTree();
   ShowTree();
+  // The preview shows the project's own pictures, those added since the last preview or
+  // save too.
+  host_.StoreToSettings(builder::WriteLists::No);
   if (!EffectPreview_) {
     EffectPreview_ = std::make_unique<TRunDorixscreen>(model_.Context(), fsPanel2, nullptr, nullptr, nullptr,
                                                        ShowMode::Demo(builder::kMissingEffectNumber));
     EffectPreview_->ApplySettings();
+    return;
   }
+  EffectPreview_->ApplySettings();
+  PlayEffect();
+}
+
+void TEffectsPage::PlayEffect() {
+  EffectPreview_->StopSurfaceTransition();
+  EffectPreview_->NextPicture();
+  EffectPreview_->BeginSlide();
 }
 
 void TEffectsPage::StyleListChecked(QTreeWidgetItem* item) {
@@ -165,10 +193,8 @@ void TEffectsPage::StyleListChecked(QTreeWidgetItem* item) {
 
 void TEffectsPage::StyleListClick(QTreeWidgetItem* item) {
   if (!item || !EffectPreview_) return;
-  EffectPreview_->StopSurfaceTransition();
   EffectPreview_->DemoEffect = model_.PreviewEffectNumber(NodeOf(item));
-  EffectPreview_->NextPicture();
-  EffectPreview_->BeginSlide();
+  PlayEffect();
 }
 
 void TEffectsPage::FlatButton8Click() {

@@ -29,7 +29,8 @@ class TEffectsPage : public QWidget {
   TEffectsPage(QWidget* parent, TPageHost& host);
   ~TEffectsPage() override;
 
-  // The page comes into view: the tree from the catalogue on first use, the preview made.
+  // The page comes into view: the tree from the catalogue on first use, the preview made
+  // (or played again) on the project's pictures as the window holds them.
   void PrepareEffectsPage();
   // The handlers. The two buttons over the preview are crossed in name (see the
   // constructor).
@@ -61,7 +62,10 @@ class TEffectsPage : public QWidget {
  private:
   void BuildTree();
   void ConnectControls();
+  // The preview's effect played again on its next picture.
+  void PlayEffect();
 
+  TPageHost& host_;
   builder::ProjectModel& model_;
   // The live preview; it goes before the panel that holds its surface.
   std::unique_ptr<TRunDorixscreen> EffectPreview_;

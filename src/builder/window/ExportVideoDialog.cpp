@@ -11,6 +11,7 @@
 #include "builder/window/DialogFolders.h"
 #include "export/QtShowMedia.h"
 #include "export/VideoEncoder.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FormHelpers.h"
 
 namespace dorix {
@@ -76,20 +77,14 @@ void TExportVideoDialog::Execute(const TSaverSetting& setting) {
 
 QString TExportVideoDialog::AskForFile() {
   saveDialog_->selectFile(QString());
+  widgets::FitFileDialogColumns(*saveDialog_);
   if (saveDialog_->exec() != QDialog::Accepted || saveDialog_->selectedFiles().isEmpty()) return {};
   const QString chosen = saveDialog_->selectedFiles().first();
   const std::vector<VideoFileType> types = VideoFileTypes();
   const qsizetype index = saveDialog_->nameFilters().indexOf(saveDialog_->selectedNameFilter());
   const VideoFileType& type = types[index >= 0 && index < static_cast<qsizetype>(types.size()) ? index : 0];
   const QString file = QString::fromStdString(VideoFileName(chosen.toStdString(), type));
-  // The dialog asked about the name it returned; an extension added here names
-  // another file.
-  if (file != chosen && QFileInfo::exists(file) &&
-      QMessageBox::question(
-          window_, kTitle,
-          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName())) !=
-          QMessageBox::Yes)
-    return {};
+  if (!ReplaceConfirmed(window_, kTitle, chosen, file)) return {};
   return file;
 }
 

@@ -2,12 +2,17 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <exception>
 
+#include "base/FileName.h"
+#include "base/QtColor.h"
 #include "builder/project/UserMessages.h"
 #include "builder/window/MediaPageParts.h"
 #include "builder/window/PageHost.h"
@@ -44,27 +49,32 @@ TImagesPage::TImagesPage(QWidget* parent, TPageHost& host)
   // Reordering goes through the arrows, which keep the change marks right.
   ImageList->setDragDropMode(QAbstractItemView::NoDragDrop);
   ImageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  ImageList->setAccessibleName(QStringLiteral("Pictures"));
   FlatSpeedButton1 = Named(
       new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
       "FlatSpeedButton1");
+  FlatSpeedButton1->setText(QStringLiteral("Move &Up"));
   FlatSpeedButton2 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
                                                      QStringLiteral("Move Down"), this),
                            "FlatSpeedButton2");
+  FlatSpeedButton2->setText(QStringLiteral("Move &Down"));
 
   fsPanel = Named(new widgets::TFlatPanel({}, this), "fsPanel");
   fsPanel->setFrameShape(QFrame::NoFrame);
   fsPanel->setFixedSize(kThumbnail);
+  fsPanel->setAccessibleName(QStringLiteral("Thumbnail"));
   Image1 = Named(new QLabel(fsPanel), "Image1");
+  Image1->setAccessibleName(QStringLiteral("Thumbnail"));
   Image1->setAlignment(Qt::AlignCenter);
   Image1->setGeometry(QRect(QPoint(0, 0), kThumbnail));
   FlatSpeedButton4 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton4");
-  FlatSpeedButton4->setText(QStringLiteral("Preview"));
+  FlatSpeedButton4->setText(QStringLiteral("Previe&w"));
   FlatSpeedButton4->setToolTip(QStringLiteral("Preview the show here"));
   CountLabel = Named(new QLabel(QStringLiteral("Images Count: 0"), this), "CountLabel");
 
-  FlatButton1 = Named(new QPushButton(QStringLiteral("Add"), this), "FlatButton1");
-  FlatButton2 = Named(new QPushButton(QStringLiteral("Remove"), this), "FlatButton2");
-  FlatButton3 = Named(new QPushButton(QStringLiteral("Clear"), this), "FlatButton3");
+  FlatButton1 = Named(new QPushButton(QStringLiteral("&Add"), this), "FlatButton1");
+  FlatButton2 = Named(new QPushButton(QStringLiteral("&Remove"), this), "FlatButton2");
+  FlatButton3 = Named(new QPushButton(QStringLiteral("C&lear"), this), "FlatButton3");
   Row = new TWizardRow(1, this);
 
   auto* arrows = new QVBoxLayout;
@@ -106,6 +116,9 @@ void TImagesPage::ConnectControls() {
   connect(FlatSpeedButton4, &QToolButton::clicked, this, &TImagesPage::PreviewB2Click);
   connect(ImageList, &QListWidget::currentRowChanged, this, &TImagesPage::ImageListClick);
   connect(ImageList, &widgets::TCheckListBox::CheckChanged, this, &TImagesPage::ImageListClickCheck);
+  // Delete on the list removes the selected picture, as "Remove" does.
+  auto* remove = new QShortcut(QKeySequence::Delete, ImageList, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &TImagesPage::FlatButton2Click);
 
   // The list owns its adapter; the component lets go of it first.
   VyrOLEDrop1.SetTargetControl(new TWidgetDropTarget(ImageList));
@@ -121,7 +134,51 @@ void TImagesPage::UpdateCountLabel() {
 
 void TImagesPage::ShowImages() {
   ShowMediaList(ImageList, model_.Images());
+  for (int row = 0; row < ImageList->count(); ++row) MarkRow(row);
   UpdateCountLabel();
+}
+
+void TImagesPage::MarkRow(int row) {
+  QListWidgetItem* item = ImageList->item(row);
+  if (!item) return;
+  const QSignalBlocker block(ImageList);
+  const QString path = item->text();
+  if (unreadablePictures_.count(path.toStdString()) == 0) {
+    item->setIcon({});
+    item->setToolTip(path);
+    item->setData(Qt::AccessibleTextRole, QVariant());
+    return;
+  }
+  item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  item->setToolTip(path + QStringLiteral("\n") + QString::fromLatin1(kCannotBeShown));
+  item->setData(Qt::AccessibleTextRole,
+                path + QStringLiteral(" (") + QString::fromLatin1(kCannotBeShown) + ")");
+}
+
+void TImagesPage::MarkPicture(const std::string& path, bool unshown) {
+  const bool changed =
+      unshown ? unreadablePictures_.insert(path).second : unreadablePictures_.erase(path) > 0;
+  if (!changed) return;
+  for (int row = 0; row < ImageList->count(); ++row)
+    if (ImageList->item(row)->text().toStdString() == path) MarkRow(row);
+}
+
+QPixmap TImagesPage::CannotBeShownPicture() const {
+  const qreal ratio = Image1->devicePixelRatioF();
+  QPixmap pixmap(Image1->size() * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(ColorFromBGR(model_.Context().Setting.BackgroundColor));
+  QPainter painter(&pixmap);
+  const QRect area(QPoint(0, 0), Image1->size());
+  const int side = area.height() / 3;
+  const QRect icon(area.center().x() - side / 2, area.top() + side / 3, side, side);
+  style()->standardIcon(QStyle::SP_MessageBoxWarning).paint(&painter, icon);
+  // Light on a dark background and dark on a light one.
+  const QColor back = ColorFromBGR(model_.Context().Setting.BackgroundColor);
+  painter.setPen(back.lightness() < 128 ? Qt::white : Qt::black);
+  painter.drawText(area.adjusted(4, icon.bottom() + 2, -4, -2),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::fromLatin1(kCannotBeShown));
+  return pixmap;
 }
 
 void TImagesPage::ShowBackground(const QString& colour) {
@@ -136,7 +193,7 @@ void TImagesPage::ShowThumbnail(Thumbnail what) {
   }
   const builder::MediaList& images = model_.Images();
   if (what != Thumbnail::Show || !images.HasSelection()) return;
-  const std::string& path = images.At(images.Selected()).Path;
+  const std::string path = images.At(images.Selected()).Path;
   const qreal ratio = image->devicePixelRatioF();
   QImage picture;
   try {
@@ -145,11 +202,18 @@ void TImagesPage::ShowThumbnail(Thumbnail what) {
     QPixmap pixmap = QPixmap::fromImage(picture);
     pixmap.setDevicePixelRatio(ratio);
     image->setPixmap(pixmap);
-    unreadablePictures_.erase(path);
+    image->setAccessibleDescription(QString::fromStdString(FileNamePart(path)));
+    MarkPicture(path, false);
   } catch (const std::exception&) {
-    // Said once for each file: clicking through the list must not bring it back each time.
-    if (unreadablePictures_.insert(path).second)
-      host_.ShowError(QString::fromStdString(builder::UnreadablePictureMessage(path)));
+    // The thumbnail says so rather than keep another picture, and the row is marked. The
+    // file is named once: going through the list (with the arrow keys, too) must not
+    // bring the box back at every visit.
+    image->setPixmap(CannotBeShownPicture());
+    image->setAccessibleDescription(QString::fromLatin1(kCannotBeShown) + QStringLiteral(": ") +
+                                    QString::fromStdString(FileNamePart(path)));
+    const bool told = unreadablePictures_.count(path) > 0;
+    MarkPicture(path, true);
+    if (!told) host_.ShowError(QString::fromStdString(builder::UnreadablePictureMessage(path)));
   }
   image->show();
   if (ThumbPreview_) {

@@ -10,6 +10,7 @@
 #include "drop/DropTarget.h"
 
 class QLabel;
+class QPixmap;
 class QPushButton;
 
 namespace dorix {
@@ -56,6 +57,11 @@ class TImagesPage : public QWidget {
 
   TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
 
+  // What the thumbnail and a marked row say of a picture that cannot be shown.
+  static constexpr const char* kCannotBeShown = "Cannot be shown";
+  // Whether the list marks path as a picture that cannot be shown.
+  bool Unshown(const std::string& path) const { return unreadablePictures_.count(path) > 0; }
+
   widgets::TCheckListBox* ImageList;
   widgets::TSpeedButton* FlatSpeedButton1;  // the upper arrow
   widgets::TSpeedButton* FlatSpeedButton2;  // the lower arrow
@@ -70,13 +76,18 @@ class TImagesPage : public QWidget {
 
  private:
   void ConnectControls();
+  // The row's mark (an icon, and a word in its hint and its accessible text) as the
+  // picture's last thumbnail left it.
+  void MarkRow(int row);
+  void MarkPicture(const std::string& path, bool unshown);
+  QPixmap CannotBeShownPicture() const;
 
   TPageHost& host_;
   builder::ProjectModel& model_;
   TVyrOLEDrop VyrOLEDrop1;  // on ImageList
   // The live preview; it goes before the panel that holds its surface.
   std::unique_ptr<TRunDorixscreen> ThumbPreview_;
-  // Pictures whose thumbnail failed and that the user has been told about.
+  // Pictures whose thumbnail failed, marked in the list; the user has been told of each.
   std::set<std::string> unreadablePictures_;
 };
 

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -29,17 +30,20 @@ TMusicPage::TMusicPage(QWidget* parent, TPageHost& host)
   MusicList = Named(new widgets::TCheckListBox(this), "MusicList");
   MusicList->setSelectionMode(QAbstractItemView::SingleSelection);
   MusicList->setDragDropMode(QAbstractItemView::NoDragDrop);
+  MusicList->setAccessibleName(QStringLiteral("Music"));
   FlatSpeedButton6 = Named(
       new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
       "FlatSpeedButton6");
+  FlatSpeedButton6->setText(QStringLiteral("Move &Up"));
   FlatSpeedButton5 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
                                                      QStringLiteral("Move Down"), this),
                            "FlatSpeedButton5");
-  FlatButton4 = Named(new QPushButton(QStringLiteral("Add"), this), "FlatButton4");
-  FlatButton5 = Named(new QPushButton(QStringLiteral("Remove"), this), "FlatButton5");
-  FlatButton6 = Named(new QPushButton(QStringLiteral("Clear"), this), "FlatButton6");
-  FlatSpeedButton7 = Named(new QPushButton(QStringLiteral("Play"), this), "FlatSpeedButton7");
-  FlatSpeedButton8 = Named(new QPushButton(QStringLiteral("Stop"), this), "FlatSpeedButton8");
+  FlatSpeedButton5->setText(QStringLiteral("Move &Down"));
+  FlatButton4 = Named(new QPushButton(QStringLiteral("&Add"), this), "FlatButton4");
+  FlatButton5 = Named(new QPushButton(QStringLiteral("&Remove"), this), "FlatButton5");
+  FlatButton6 = Named(new QPushButton(QStringLiteral("C&lear"), this), "FlatButton6");
+  FlatSpeedButton7 = Named(new QPushButton(QStringLiteral("Pla&y"), this), "FlatSpeedButton7");
+  FlatSpeedButton8 = Named(new QPushButton(QStringLiteral("S&top"), this), "FlatSpeedButton8");
   MusicHint = Named(new QLabel(this), "MusicHint");
   MusicHint->setWordWrap(true);
   ShowPlayNote({});
@@ -81,7 +85,10 @@ void TMusicPage::ConnectControls() {
   connect(FlatSpeedButton7, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton7Click);
   connect(FlatSpeedButton8, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton8Click);
   connect(MusicList, &QListWidget::currentRowChanged, this, [this](int row) { model_.SelectMusic(row); });
-  connect(MusicList, &QListWidget::itemDoubleClicked, this, &TMusicPage::FlatSpeedButton7Click);
+  // A double click plays the entry, and so does Enter.
+  connect(MusicList, &QListWidget::itemActivated, this, &TMusicPage::FlatSpeedButton7Click);
+  auto* remove = new QShortcut(QKeySequence::Delete, MusicList, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &TMusicPage::FlatButton5Click);
   connect(MusicList, &widgets::TCheckListBox::CheckChanged, this, &TMusicPage::MusicListClickCheck);
 
   // The list owns its adapter; the component lets go of it first.

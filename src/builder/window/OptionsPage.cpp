@@ -110,10 +110,10 @@ TOptionsPage::TOptionsPage(QWidget* parent, TPageHost& host) : QWidget(parent), 
   PageControl2 = Named(new QTabWidget(this), "PageControl2");
   // Every sheet's tab in view: the window grows for them instead.
   PageControl2->setUsesScrollButtons(false);
-  PageControl2->addTab(BuildImageSheet(), QStringLiteral("Image Options"));
-  PageControl2->addTab(BuildMusicSheet(), QStringLiteral("Music Options"));
-  PageControl2->addTab(BuildEffectSheet(), QStringLiteral("Effect Options"));
-  PageControl2->addTab(BuildExitSheet(), QStringLiteral("Saver Exit Options"));
+  PageControl2->addTab(BuildImageSheet(), QStringLiteral("Ima&ge Options"));
+  PageControl2->addTab(BuildMusicSheet(), QStringLiteral("M&usic Options"));
+  PageControl2->addTab(BuildEffectSheet(), QStringLiteral("Effec&t Options"));
+  PageControl2->addTab(BuildExitSheet(), QStringLiteral("Save&r Exit Options"));
   Row = new TWizardRow(4, this);
   // A number typed out of a field's range is said here, until the next edit that fits.
   RangeNote = Named(new QLabel(this), "RangeNote");
@@ -220,7 +220,9 @@ QWidget* TOptionsPage::BuildImageSheet() {
     positions->addWidget(PositionRadios[i], static_cast<int>(i % 3), static_cast<int>(i / 3));
   }
   XSpin = Named(new widgets::TSpinEdit(RangeOf("XSpin").first, RangeOf("XSpin").second, position), "XSpin");
+  XSpin->setAccessibleName(QStringLiteral("Fixed caption X"));
   YSpin = Named(new widgets::TSpinEdit(RangeOf("YSpin").first, RangeOf("YSpin").second, position), "YSpin");
+  YSpin->setAccessibleName(QStringLiteral("Fixed caption Y"));
   auto* fixed = new QHBoxLayout;
   fixed->addWidget(XSpin);
   fixed->addWidget(YSpin);
@@ -232,8 +234,10 @@ QWidget* TOptionsPage::BuildImageSheet() {
   ExtensionCheck = Check("ExtensionCheck", contents);
   AdditionalTextCheck = Check("AdditionalTextCheck", contents);
   ImageCaptionEdit = Named(new QLineEdit(contents), "ImageCaptionEdit");
+  ImageCaptionEdit->setAccessibleName(QStringLiteral("Additional text"));
   FlatButton11 = Named(new QPushButton(CaptionOf("FontLabel"), contents), "FlatButton11");
   FontLabel = Named(new widgets::TFlatPanel(QStringLiteral("Sample"), contents), "FontLabel");
+  FontLabel->setAccessibleName(QStringLiteral("Caption font sample"));
   auto* parts = new QGridLayout(contents);
   parts->addWidget(FilenameCheck, 0, 0);
   parts->addWidget(PathCheck, 0, 1);

@@ -13,13 +13,16 @@ TWizardRow::TWizardRow(int step, QWidget* parent) : QWidget(parent) {
   NextArrow = new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowRight),
                                         QStringLiteral("Next (%1/5)").arg(n), this);
   NextArrow->setObjectName(QStringLiteral("SpeedButton") + n);
-  PreviewButton = new QPushButton(QStringLiteral("Preview"), this);
+  // The arrow shows its icon only; its text names it to the keyboard (Alt+N) and to
+  // screen readers.
+  NextArrow->setText(QStringLiteral("&Next step"));
+  PreviewButton = new QPushButton(QStringLiteral("Pre&view"), this);
   PreviewButton->setObjectName(QStringLiteral("PreviewButton") + n);
   PreviewButton->setToolTip(QStringLiteral("Preview in full screen"));
-  OKButton = new QPushButton(QStringLiteral("OK"), this);
+  OKButton = new QPushButton(QStringLiteral("O&K"), this);
   OKButton->setObjectName(QStringLiteral("OKButton") + n);
   OKButton->setToolTip(QStringLiteral("Save and Exit"));
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
   CancelButton->setObjectName(QStringLiteral("CancelButton") + n);
   CancelButton->setToolTip(QStringLiteral("Undo and Exit"));
 
