@@ -663,6 +663,9 @@ class BuilderBuildWindowTest : public QObject {
       QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
       QCOMPARE(Page()->NameEdit->text(), QString("My Show"));
       QVERIFY(Page()->NextB->isEnabled());
+      // Typing goes into the name, over it.
+      QCOMPARE(QApplication::focusWidget(), Page()->NameEdit);
+      QCOMPARE(Page()->NameEdit->selectedText(), QString("My Show"));
     }
   }
 

@@ -197,6 +197,10 @@ bool TBuildPage::Busy() const {
 
 void TBuildPage::ShowFields() {
   if (!Busy() && Notebook1->currentIndex() == Building) Notebook1->setCurrentIndex(Default);
+  // The name first, whole, ready to be typed over.
+  if (Notebook1->currentIndex() != Default || !isVisible()) return;
+  NameEdit->setFocus(Qt::TabFocusReason);
+  NameEdit->selectAll();
 }
 
 void TBuildPage::Button6Click() {

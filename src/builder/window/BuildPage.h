@@ -46,8 +46,9 @@ class TBuildPage : public QWidget {
 
   // The saver's name as the project has it.
   void ShowName();
-  // The step comes into view: the fields, unless a build is under way (its report is
-  // then what the page shows); the report of one that ended is left behind.
+  // The step comes into view: the fields, the name selected in its field, unless a
+  // build is under way (its report is then what the page shows); the report of one
+  // that ended is left behind.
   void ShowFields();
   // From a check of the pictures to the compiler's final report.
   bool Busy() const;

@@ -90,6 +90,14 @@ class HintPauseStyle : public QProxyStyle {
   }
 };
 
+void UseHintPause() {
+  if (QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) == kHintPauseMs) return;
+  // The application's, as the style it uses.
+  auto* style = new HintPauseStyle(QApplication::style()->name());
+  style->setParent(qApp);
+  QApplication::setStyle(style);
+}
+
 }  // namespace
 
 TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
@@ -194,8 +202,7 @@ void TDorixConfigForm::FormShow() {
   BuildPage->Notebook1->setCurrentIndex(TBuildPage::Default);
   OptionsPage->PageControl2->setCurrentIndex(0);
   // Before the controls are filled: a new style polishes every widget afresh.
-  if (QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) != kHintPauseMs)
-    QApplication::setStyle(new HintPauseStyle(QApplication::style()->name()));
+  UseHintPause();
   LoadFromSettings();
   NoteKept(builder::KeptIn::Both);
 }
