@@ -99,10 +99,7 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   OkButton->setDefault(true);
   CancelButton = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelButton");
   ApplyButton = Named(new QPushButton(QStringLiteral("&Apply"), this), "ApplyButton");
-  // Spacings of their own: a nested layout would take the root's 0 and set the buttons
-  // against each other and the group.
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(6);
   buttons->addStretch(1);
   buttons->addWidget(OkButton);
   buttons->addWidget(CancelButton);
@@ -110,6 +107,8 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(8, 8, 8, 8);
+  // A spacing of its own, which the buttons' row takes on: a nested layout would take the
+  // root's 0 and set the buttons against each other and the group.
   body->setSpacing(8);
   body->addWidget(Monitor, 0, Qt::AlignHCenter);
   body->addWidget(group);

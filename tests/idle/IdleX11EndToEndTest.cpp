@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "idle/IdleHarness.h"
@@ -183,11 +184,12 @@ class IdleX11EndToEndTest : public QObject {
     PlainUser stranger;
     QVERIFY2(stranger.Ready(), qPrintable(stranger.Error()));
     QProcessEnvironment open = env_;
-    QDir().mkpath(Path("shared"));
-    chmod(dir_->Path("shared").c_str(), 01777);
-    open.insert("XDG_RUNTIME_DIR", Path("shared"));
+    QTemporaryDir shared(QDir::tempPath() + "/dorixidle-shared-XXXXXX");  // where the stranger reaches
+    QVERIFY(shared.isValid());
+    chmod(shared.path().toLocal8Bit().constData(), 01777);
+    open.insert("XDG_RUNTIME_DIR", shared.path());
     open.insert("XDG_CACHE_HOME", Path("cache"));
-    const QString planted = Path("shared") + "/dorixidle-x11-" + x_.Display().mid(1) + ".lock";
+    const QString planted = shared.path() + "/dorixidle-x11-" + x_.Display().mid(1) + ".lock";
     QProcess holder;
     const QStringList hold = stranger.Command("sh", {"-c", "echo 1 > \"$0\" && exec flock \"$0\" sleep 60", planted});
     holder.start(hold.first(), hold.mid(1));
