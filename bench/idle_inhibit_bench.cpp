@@ -18,7 +18,8 @@ std::string Caller(int i) {
 void BM_InhibitAndUnInhibitAmongMany(benchmark::State& state) {
   Inhibitions holds;
   const int callers = static_cast<int>(state.range(0) / static_cast<int64_t>(Inhibitions::kMaxPerCaller)) + 1;
-  for (int64_t i = 0; i < state.range(0); ++i) holds.Add(Caller(static_cast<int>(i % callers)), "Videos", "Playing");
+  for (int64_t i = 0; i < state.range(0); ++i)
+    holds.Add(Caller(static_cast<int>(i % callers)), "Videos", "Playing");
   const std::string caller = Caller(callers);
   for (auto _ : state) {
     const uint32_t cookie = holds.Add(caller, "Videos", "Playing");

@@ -106,8 +106,8 @@ PanelValues ReadPanelValues(const std::string& systemFolder) {
 std::string LockNote() {
   const char* display = std::getenv("DISPLAY");
   std::error_code ec;
-  return idle::WhyCannotLock(idle::GatherLockFacts(display ? display : "",
-                                                   fs::exists(platform::XScreenSaverPath(), ec)));
+  return idle::WhyCannotLock(
+      idle::GatherLockFacts(display ? display : "", fs::exists(platform::XScreenSaverPath(), ec)));
 }
 
 Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,

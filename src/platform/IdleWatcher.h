@@ -21,9 +21,10 @@ std::string WatcherAutostartPath();
 // says. systemd-xdg-autostart-generator (GNOME and KDE on systemd) turns it into a unit
 // whose ExecStart= systemd refuses, or runs as something else, when a word holds $, a
 // backtick or a backslash, or the program's path % or a quote (as systemd 252 writes
-// them). A path free of those goes in as it is; a watcher below HOME whose path below it is free of them is started from
-// HOME by /bin/sh (cd, then the path from there), whatever HOME itself holds; any other
-// path only GLib's kind of launcher starts (SystemdStartsWatcher is false).
+// them). A path free of those goes in as it is; a watcher below HOME whose path below
+// it is free of them is started from HOME by /bin/sh (cd, then the path from there),
+// whatever HOME itself holds; any other path only GLib's kind of launcher starts
+// (SystemdStartsWatcher is false).
 std::string WatcherAutostartEntry(const std::string& watcher);
 // The command line of the entry's Exec= (before the format's own escaping); home is
 // $HOME as the session will have it.

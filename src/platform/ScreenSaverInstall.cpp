@@ -178,9 +178,10 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver) {
   if (!saver.watcher.empty()) {
     const char* home = std::getenv("HOME");
     if (!SystemdStartsWatcher(saver.watcher, home ? home : ""))
-      AddWarning(changes, "Desktops that start their autostart entries through systemd (GNOME, KDE) will not "
-                          "start the idle watcher " +
-                              saver.watcher + " with the session: its path holds $, `, \\, % or a quote.");
+      AddWarning(changes,
+                 "Desktops that start their autostart entries through systemd (GNOME, KDE) will not "
+                 "start the idle watcher " +
+                     saver.watcher + " with the session: its path holds $, `, \\, % or a quote.");
     try {
       switch (WriteWatcherAutostart(saver.watcher)) {
         case AutostartChange::Written:

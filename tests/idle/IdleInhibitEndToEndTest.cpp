@@ -200,12 +200,14 @@ class IdleInhibitEndToEndTest : public QObject {
     QVERIFY(watcher.WaitFor("serving org.freedesktop.ScreenSaver", 5000));
     QDBusConnection greedy = Client();
     for (int i = 0; i < 256; ++i)
-      QCOMPARE(Call(greedy, "/ScreenSaver", "Inhibit", {"Greedy", "Again"}).type(), QDBusMessage::ReplyMessage);
+      QCOMPARE(Call(greedy, "/ScreenSaver", "Inhibit", {"Greedy", "Again"}).type(),
+               QDBusMessage::ReplyMessage);
     const QDBusMessage refused = Call(greedy, "/ScreenSaver", "Inhibit", {"Greedy", "Once more"});
     QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(refused.errorName(), QString("org.freedesktop.DBus.Error.LimitsExceeded"));
     QDBusConnection player = Client();
-    QCOMPARE(Call(player, "/ScreenSaver", "Inhibit", {"Videos", "Playing"}).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(Call(player, "/ScreenSaver", "Inhibit", {"Videos", "Playing"}).type(),
+             QDBusMessage::ReplyMessage);
     QDBusConnection::disconnectFromBus(greedy.name());
     QDBusConnection::disconnectFromBus(player.name());
   }
@@ -226,11 +228,12 @@ class IdleInhibitEndToEndTest : public QObject {
     if (loginctl && QStandardPaths::findExecutable("loginctl").isEmpty()) QSKIP("loginctl is not installed");
     if (QFileInfo::exists("/run/systemd/system")) QSKIP("booted with systemd: logind may lock here");
     const std::string shown = dir_->Path("shown");
-    const std::string record = dir_->Write("record.sh", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DUNST_SUMMARY\" \"$DUNST_BODY\" >> '" +
-                                                            QByteArray::fromStdString(shown) + "'\n");
+    const std::string record =
+        dir_->Write("record.sh", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DUNST_SUMMARY\" \"$DUNST_BODY\" >> '" +
+                                     QByteArray::fromStdString(shown) + "'\n");
     chmod(record.c_str(), 0755);
-    const std::string config =
-        dir_->Write("dunstrc", "[record]\nsummary = \"*\"\nscript = " + QByteArray::fromStdString(record) + "\n");
+    const std::string config = dir_->Write(
+        "dunstrc", "[record]\nsummary = \"*\"\nscript = " + QByteArray::fromStdString(record) + "\n");
     QProcess dunst;
     dunst.setProcessEnvironment(env_);
     dunst.setProcessChannelMode(QProcess::MergedChannels);
@@ -250,7 +253,8 @@ class IdleInhibitEndToEndTest : public QObject {
     QVERIFY2(watcher.WaitFor("started", 10000), qPrintable(watcher.Log()));
     QVERIFY2(watcher.WaitFor("Your session was not locked: " + told, 10000), qPrintable(watcher.Log()));
     QCOMPARE(watcher.Count("saver ended"), 0);  // told while the show runs
-    QTRY_VERIFY_WITH_TIMEOUT(dir_->Read("shown").startsWith("Your session was not locked\n" + told.toUtf8()), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dir_->Read("shown").startsWith("Your session was not locked\n" + told.toUtf8()),
+                             5000);
     EndTheShow(watcher);
 
     dunst.terminate();

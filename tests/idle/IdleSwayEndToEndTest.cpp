@@ -202,7 +202,8 @@ class IdleSwayEndToEndTest : public QObject {
       if (green < 10000) QTest::qWait(300);
     }
     // The monitor's screen is 208 x 156: the picture fitted into it.
-    QVERIFY2(green >= 10000 && green <= 208 * 156, qPrintable(QString::number(green) + "\n" + panel.readAll()));
+    QVERIFY2(green >= 10000 && green <= 208 * 156,
+             qPrintable(QString::number(green) + "\n" + panel.readAll()));
     ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
     QVERIFY(panel.waitForFinished(5000));
   }

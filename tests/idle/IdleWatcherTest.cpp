@@ -409,14 +409,14 @@ class IdleWatcherTest : public QObject {
     QTest::addColumn<QString>("told");  // what the message holds; empty: nothing said
     QTest::newRow("locked at once") << int(O::Asked) << 0 << QList<int>{1} << 1 << "";
     QTest::newRow("locked after a while") << int(O::Asked) << 0 << QList<int>{0, 0, 0, 1} << 4 << "";
-    QTest::newRow("no locker answers") << int(O::Asked) << 0 << QList<int>{0} << kLockChecks
-                                       << "no screen locker answered";
-    QTest::newRow("logind cannot be asked") << int(O::Asked) << 0 << QList<int>{-1} << 1
-                                            << "could not be asked whether the session locked";
+    QTest::newRow("no locker answers")
+        << int(O::Asked) << 0 << QList<int>{0} << kLockChecks << "no screen locker answered";
+    QTest::newRow("logind cannot be asked")
+        << int(O::Asked) << 0 << QList<int>{-1} << 1 << "could not be asked whether the session locked";
     QTest::newRow("loginctl missing") << int(O::Missing) << 0 << QList<int>{1} << 0
                                       << "loginctl could not be run (No such file or directory)";
-    QTest::newRow("lock-session failed") << int(O::Failed) << 1 << QList<int>{1} << 0
-                                         << "loginctl lock-session failed (exit status 1)";
+    QTest::newRow("lock-session failed")
+        << int(O::Failed) << 1 << QList<int>{1} << 0 << "loginctl lock-session failed (exit status 1)";
   }
   void theUserHearsOfALockThatDidNotHappen() {
     QFETCH(int, outcome);
@@ -425,7 +425,8 @@ class IdleWatcherTest : public QObject {
     QFETCH(int, checks);
     QFETCH(QString, told);
     Rig rig(Record(5, true));
-    for (const int h : hints) rig.host.lockedHints.push_back(h < 0 ? std::nullopt : std::optional<bool>(h == 1));
+    for (const int h : hints)
+      rig.host.lockedHints.push_back(h < 0 ? std::nullopt : std::optional<bool>(h == 1));
     rig.Seconds(5);
     QCOMPARE(rig.host.locks, 1);
     LockRequest request;

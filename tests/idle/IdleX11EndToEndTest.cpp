@@ -191,7 +191,8 @@ class IdleX11EndToEndTest : public QObject {
     open.insert("XDG_CACHE_HOME", Path("cache"));
     const QString planted = shared.path() + "/dorixidle-x11-" + x_.Display().mid(1) + ".lock";
     QProcess holder;
-    const QStringList hold = stranger.Command("sh", {"-c", "echo 1 > \"$0\" && exec flock \"$0\" sleep 60", planted});
+    const QStringList hold =
+        stranger.Command("sh", {"-c", "echo 1 > \"$0\" && exec flock \"$0\" sleep 60", planted});
     holder.start(hold.first(), hold.mid(1));
     QTRY_VERIFY_WITH_TIMEOUT(dorix::test::ReadFile(planted.toStdString()) == "1\n", 5000);
     QCOMPARE(Run({"--status"}, open), 1);

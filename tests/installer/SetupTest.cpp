@@ -162,10 +162,9 @@ class SetupTest : public QObject {
         uninstall.contains("Exec=\"" + QByteArray::fromStdString(App("unins000.exe")) + "\" \"--ask\"\n"),
         uninstall);
     QCOMPARE(RunUninstall(), int(kSetupDone));
-    QCOMPARE(Tree(),
-             QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini", ".local",
-                          ".local/lib", ".local/lib/dorixsaver", ".local/lib/dorixsaver/DorixSaver.001",
-                          ".xscreensaver"}));
+    QCOMPARE(Tree(), QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
+                                  ".local", ".local/lib", ".local/lib/dorixsaver",
+                                  ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
   }
 
   void installingAgainUpgrades() {

@@ -198,9 +198,10 @@ class PanelChoicesTest : public QObject {
       QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), chosen));
     }
     if (uninstall) {
-      QCOMPARE(dorix::installer::Uninstall(dir_->Path("home/.local/share/dorixsaver/apps/Aurora"),
-                                           dorix::installer::Places::FromEnvironment(), [](const std::string&) {}),
-               0);
+      QCOMPARE(
+          dorix::installer::Uninstall(dir_->Path("home/.local/share/dorixsaver/apps/Aurora"),
+                                      dorix::installer::Places::FromEnvironment(), [](const std::string&) {}),
+          0);
     } else {
       ApplyPanelValues({"", 10, false}, ReadPanelValues(Sys()), {});
     }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest>
 
@@ -155,9 +155,9 @@ class ScreenSaverPanelTest : public QObject {
     red.fill(Qt::red);
     const std::string picture = dir_->Path("home/.local/lib/dorixsaver/Red.bmp");
     QVERIFY(red.save(QString::fromStdString(picture)));
-    dir_->Write("home/.local/lib/dorixsaver/Red Show.002",
-                "[Set]\nImageInterval=30\nEffectSpeed=1\n[Pictures]\n" + QByteArray::fromStdString(picture) +
-                    "=1\n");
+    dir_->Write(
+        "home/.local/lib/dorixsaver/Red Show.002",
+        "[Set]\nImageInterval=30\nEffectSpeed=1\n[Pictures]\n" + QByteArray::fromStdString(picture) + "=1\n");
     Saver("Red Show.scr");
     panel_ = std::make_unique<TScreenSaverPanel>();
     panel_->show();
@@ -167,9 +167,9 @@ class ScreenSaverPanelTest : public QObject {
     QTRY_VERIFY(panel_->PreviewInPlace());
     QCOMPARE(panel_->PreviewInPlace()->parentWidget(), screen);
     QCOMPARE(panel_->PreviewProcessId(), qint64(0));
-    QTRY_VERIFY_WITH_TIMEOUT(screen->grab().toImage().pixelColor(screen->width() / 2, screen->height() / 2) ==
-                                 QColor(Qt::red),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen->grab().toImage().pixelColor(screen->width() / 2, screen->height() / 2) == QColor(Qt::red),
+        15000);
     QVERIFY(dir_->Read("started").isEmpty());
     // "(None)": the monitor is dark again.
     Combo()->setCurrentIndex(0);

@@ -396,14 +396,15 @@ class ScreenSaverInstallTest : public QObject {
     QTest::addColumn<bool>("lock");
     QTest::addColumn<QString>("after");
     const QString full = kXScreenSaver;
-    QTest::newRow("XScreenSaver's own file") << full << 10u << false
-                                             << QString(full).replace("programs:", "lock:\t\tFalse\nprograms:");
+    QTest::newRow("XScreenSaver's own file")
+        << full << 10u << false << QString(full).replace("programs:", "lock:\t\tFalse\nprograms:");
     QTest::newRow("longer, and locked")
         << full << 90u << true
         << QString(full).replace("0:10:00", "1:30:00").replace("programs:", "lock:\t\tTrue\nprograms:");
-    QTest::newRow("said so already") << "timeout: 10\nlock:\ton\n" << 10u << true << "timeout: 10\nlock:\ton\n";
-    QTest::newRow("in minutes and seconds") << "timeout: 90:00\nlock: True\n" << 90u << false
-                                            << "timeout: 90:00\nlock: False\n";
+    QTest::newRow("said so already") << "timeout: 10\nlock:\ton\n"
+                                     << 10u << true << "timeout: 10\nlock:\ton\n";
+    QTest::newRow("in minutes and seconds") << "timeout: 90:00\nlock: True\n"
+                                            << 90u << false << "timeout: 90:00\nlock: False\n";
     QTest::newRow("empty file") << "" << 5u << true << "timeout:\t\t0:05:00\nlock:\t\tTrue\n";
   }
   void xscreensaverWaitAndLock() {

@@ -96,12 +96,13 @@ class WatcherStartTest : public QObject {
     qputenv("HOME", QByteArray::fromStdString(homePath));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(homePath + "/.config"));
     const std::string watcher =
-        QDir::cleanPath(QString::fromStdString(homePath + "/" + folder.toStdString() + "/dorixidle")).toStdString();
+        QDir::cleanPath(QString::fromStdString(homePath + "/" + folder.toStdString() + "/dorixidle"))
+            .toStdString();
     const std::string ran = dir_->Path("ran");
-    const std::string script = dir_->Write(
-        watcher.substr(dir_->Path().size()),
-        "#!/bin/sh\nprintf '%s/%s\\n%s\\n' \"$(cd \"$(dirname \"$0\")\" && pwd)\" \"$(basename \"$0\")\" \"$#\" > '" +
-            QByteArray::fromStdString(ran) + "'\n");
+    const std::string script = dir_->Write(watcher.substr(dir_->Path().size()),
+                                           "#!/bin/sh\nprintf '%s/%s\\n%s\\n' \"$(cd \"$(dirname \"$0\")\" "
+                                           "&& pwd)\" \"$(basename \"$0\")\" \"$#\" > '" +
+                                               QByteArray::fromStdString(ran) + "'\n");
     chmod(script.c_str(), 0755);
     QCOMPARE(SystemdStartsWatcher(watcher, homePath), starts);
     QVERIFY(WriteWatcherAutostart(watcher) == AutostartChange::Written);

@@ -79,8 +79,8 @@ LockFacts GatherLockFacts(const std::string& x11Display, bool xscreensaverIsUser
     if (facts.logind) {
       char* id = nullptr;
       sd_bus_error error = SD_BUS_ERROR_NULL;
-      facts.session = sd_bus_get_property_string(bus, kLogind, kOwnSessionPath, kSessionInterface, "Id", &error,
-                                                 &id) >= 0;
+      facts.session = sd_bus_get_property_string(bus, kLogind, kOwnSessionPath, kSessionInterface, "Id",
+                                                 &error, &id) >= 0;
       sd_bus_error_free(&error);
       free(id);
     }

@@ -28,14 +28,15 @@ SaverRecord ReadSaverRecord(const std::string& systemIniPath, const std::string&
   const IniFile registry(registryPath);
   record.active = registry.ReadInteger(kDesktop, "ScreenSaveActive", 1) != 0;
   const int32_t timeout = registry.ReadInteger(kDesktop, "ScreenSaveTimeOut", kDefaultTimeoutSeconds);
-  record.timeoutSeconds = static_cast<uint32_t>(std::clamp<int64_t>(timeout, kShortestTimeoutSeconds,
-                                                                      kLongestTimeoutSeconds));
+  record.timeoutSeconds =
+      static_cast<uint32_t>(std::clamp<int64_t>(timeout, kShortestTimeoutSeconds, kLongestTimeoutSeconds));
   record.secure = registry.ReadInteger(kDesktop, "ScreenSaverIsSecure", 0) != 0;
   return record;
 }
 
 uint32_t SaverRecord::TimeoutMs() const {
-  const uint64_t ms = uint64_t{std::clamp(timeoutSeconds, kShortestTimeoutSeconds, kLongestTimeoutSeconds)} * 1000;
+  const uint64_t ms =
+      uint64_t{std::clamp(timeoutSeconds, kShortestTimeoutSeconds, kLongestTimeoutSeconds)} * 1000;
   return static_cast<uint32_t>(ms);
 }
 

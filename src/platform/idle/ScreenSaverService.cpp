@@ -66,7 +66,8 @@ void ScreenSaverService::WatchCaller(const std::string& caller) {
   callers_[caller] = std::make_unique<NameWatch>(bus_, caller, [this, caller](const std::string& owner) {
     if (!owner.empty()) return;
     ScreenSaverService* self = this;
-    const std::string gone = caller;  // NOLINT(performance-unnecessary-copy-initialization): outlives the closure
+    const std::string gone =
+        caller;  // NOLINT(performance-unnecessary-copy-initialization): outlives the closure
     self->watcher_.CallerGone(gone);
     // Ends this very watch: nothing of the closure is touched after it.
     self->callers_.erase(gone);

@@ -38,7 +38,8 @@ WatcherHost::LaunchResult SessionHost::StartSaver(const std::string& path) {
 }
 
 bool SessionHost::AdoptSaver(const ProcessMark& saver) {
-  if (!Adopt(loop_.Event(), saver.pid, [&saver] { return StillRuns(saver); }, [this] { SaverGone(); }))
+  if (!Adopt(
+          loop_.Event(), saver.pid, [&saver] { return StillRuns(saver); }, [this] { SaverGone(); }))
     return false;
   Say(Note::Event, "saver pid " + std::to_string(saver.pid) + " runs still");
   if (note_) note_(saver);
@@ -83,8 +84,9 @@ void SessionHost::TellUser(const std::string& summary, const std::string& body) 
   if (!bus_ || !NameHasOwner(bus_, "org.freedesktop.Notifications")) return;
   // Sent without waiting: the server's answer (the notification's id) is of no use here.
   sd_bus_message* m = nullptr;
-  if (sd_bus_message_new_method_call(bus_, &m, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                                     "org.freedesktop.Notifications", "Notify") >= 0 &&
+  if (sd_bus_message_new_method_call(bus_, &m, "org.freedesktop.Notifications",
+                                     "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                     "Notify") >= 0 &&
       sd_bus_message_append(m, "susssasa{sv}i", "Screen Saver", 0u, "dialog-warning", summary.c_str(),
                             body.c_str(), 0, 1, "urgency", "y", 2, -1) >= 0)
     sd_bus_send(bus_, m, nullptr);

@@ -242,8 +242,8 @@ uint32_t Watcher::Inhibit(const std::string& owner, const std::string& applicati
     return 0;
   }
   const Inhibitions::Entry& kept = *inhibitions_.Find(cookie);
-  host_.Say(WatcherHost::Note::Event, "inhibited by " + kept.application + " (" + owner + "): " + kept.reason +
-                                          ", cookie " + std::to_string(cookie));
+  host_.Say(WatcherHost::Note::Event, "inhibited by " + kept.application + " (" + owner +
+                                          "): " + kept.reason + ", cookie " + std::to_string(cookie));
   return cookie;
 }
 
