@@ -242,6 +242,15 @@ int Watch(const Options& options) {
 
   RecordWatch record(loop.Event(), registry::ConfigFolder(), {"system.INI", "registry.ini"},
                      [&watcher] { watcher.RecordChanged(ReadRecord()); });
+  host.WhenNothingToWatch([&loop, &watcher] {
+    // A saver named again the moment before (its change not read yet) keeps the watcher:
+    // whoever named it found this one running and started none.
+    const SaverRecord now = ReadRecord();
+    if (now.saver.empty())
+      loop.Exit(0);
+    else
+      watcher.RecordChanged(now);
+  });
   for (const int s : {SIGTERM, SIGINT, SIGHUP})
     sd_event_add_signal(loop.Event(), nullptr, s, nullptr, nullptr);  // the default handler ends the loop
 

@@ -442,14 +442,19 @@ std::string WithXScreenSaverChoiceGivenBack(const std::string& text, const XScre
 }
 
 std::string WithXScreenSaverWaitAndLock(const std::string& text, uint32_t minutes, bool lock) {
-  const ResourceFile file(text);
   std::string out = text;
-  const Resource* timeout = file.Find(kTimeout);
-  if (!timeout || Seconds(Trim(file.Value(*timeout), kWhiteSpace)) != static_cast<long>(minutes) * 60)
-    out = WithValue(out, kTimeout, ClockTime(minutes));
-  const Resource* locks = file.Find(kLock);
-  if (!locks || Truth(Trim(file.Value(*locks), kWhiteSpace)) != lock)
-    out = WithValue(out, kLock, std::string(lock ? "True" : "False"));
+  // Twice: writing one value may end the line continuation at the end of the file that
+  // kept the other from being added there.
+  for (int pass = 0; pass < 2; ++pass) {
+    const ResourceFile waited(out);
+    const Resource* timeout = waited.Find(kTimeout);
+    if (!timeout || Seconds(Trim(waited.Value(*timeout), kWhiteSpace)) != static_cast<long>(minutes) * 60)
+      out = WithValue(out, kTimeout, ClockTime(minutes));
+    const ResourceFile locked(out);
+    const Resource* locks = locked.Find(kLock);
+    if (!locks || Truth(Trim(locked.Value(*locks), kWhiteSpace)) != lock)
+      out = WithValue(out, kLock, std::string(lock ? "True" : "False"));
+  }
   return out;
 }
 

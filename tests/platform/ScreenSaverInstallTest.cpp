@@ -406,6 +406,9 @@ class ScreenSaverInstallTest : public QObject {
     QTest::newRow("in minutes and seconds") << "timeout: 90:00\nlock: True\n"
                                             << 90u << false << "timeout: 90:00\nlock: False\n";
     QTest::newRow("empty file") << "" << 5u << true << "timeout:\t\t0:05:00\nlock:\t\tTrue\n";
+    // Nothing can follow a last line that goes on, until the lock's new value ends it.
+    QTest::newRow("a value going on at the end") << "lock: maybe \\\n"
+                                                 << 10u << true << "lock: True\ntimeout:\t\t0:10:00\n";
   }
   void xscreensaverWaitAndLock() {
     QFETCH(QString, before);

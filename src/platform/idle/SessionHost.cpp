@@ -94,7 +94,10 @@ void SessionHost::TellUser(const std::string& summary, const std::string& body) 
 }
 
 void SessionHost::NothingToWatch() {
-  loop_.Exit(0);
+  if (nothing_)
+    nothing_();
+  else
+    loop_.Exit(0);
 }
 
 void SessionHost::SaverActiveChanged(bool running) {

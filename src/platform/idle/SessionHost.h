@@ -30,6 +30,8 @@ class SessionHost : public WatcherHost {
   // Told of each saver as it starts (its mark) and ends (nullopt): the session's lock
   // file keeps it for a watcher after this one.
   void NoteSaversIn(std::function<void(const std::optional<ProcessMark>&)> note) { note_ = std::move(note); }
+  // Called when the record names no saver any more, instead of ending the loop.
+  void WhenNothingToWatch(std::function<void()> nothing) { nothing_ = std::move(nothing); }
   // Takes a saver that an earlier watcher left running as this one's: its end reaches
   // the rules as any saver's. False when it is gone or cannot be watched.
   bool AdoptSaver(const ProcessMark& saver);
@@ -56,6 +58,7 @@ class SessionHost : public WatcherHost {
   ScreenSaverService* service_ = nullptr;
   GnomeSession* gnome_ = nullptr;
   std::function<void(const std::optional<ProcessMark>&)> note_;
+  std::function<void()> nothing_;
 };
 
 }  // namespace dorix::idle
