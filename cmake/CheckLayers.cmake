@@ -18,7 +18,7 @@ set(uses_builder/project runtime installer media effects widgets drop platform b
 set(uses_builder/window builder/project settingsdialog runtime export installer media effects widgets drop platform
     base)
 set(uses_settingsdialog runtime media effects widgets platform base)
-set(uses_panel installer widgets platform base)
+set(uses_panel runtime installer widgets platform base)
 set(uses_export runtime media effects platform base)
 set(uses_runtime media effects widgets platform base)
 set(uses_installer platform base)

@@ -19,7 +19,7 @@ PACKAGES=(
   debhelper dpkg-dev librsvg2-bin lintian desktop-file-utils appstream bash-completion libglib2.0-bin
   libsystemd-dev libwayland-dev libwayland-bin wayland-protocols plasma-wayland-protocols
   libxcb-screensaver0-dev qt6-wayland
-  dbus sway wtype grim mutter libglib2.0-bin
+  dbus sway wtype grim mutter libglib2.0-bin dunst
   at-spi2-core python3-pyatspi
 )
 

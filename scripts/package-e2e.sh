@@ -201,11 +201,12 @@ keys "^$builder\$" alt+x
 waits 30 test ! -e "/proc/$pid" || fail "the builder did not end on Save and Exit"
 
 say "the idle watcher the installation started, starting the saver after the idle time"
-# The installer laid the watcher the package carries beside the saver, started it for
-# this session and for every login.
+# The installer laid the watcher the package carries beside the saver, made to travel and
+# bound to the runtime it laid there, and started it for this session and for every login.
 [ "$(command -v dorixidle)" = /usr/bin/dorixidle ] || fail "dorixidle is not on the PATH"
-cmp -s "$home/.local/lib/dorixsaver/dorixidle" /usr/lib/dorixsaver/dorixidle ||
-  fail "the saver's folder has not the package's dorixidle"
+readelf -l "$home/.local/lib/dorixsaver/dorixidle" |
+  grep -q "interpreter: $home/.local/lib/dorixsaver/runtime/[^/]*/lib/ld-linux-x86-64.so.2]" ||
+  fail "the saver's folder has not the watcher the package carries, bound to its runtime"
 grep -q "^Exec=.*/.local/lib/dorixsaver/dorixidle" "$home/.config/autostart/dorixidle.desktop" ||
   fail "no autostart entry for the saver's watcher"
 watcher=$( (as_user dorixidle --status) || true)

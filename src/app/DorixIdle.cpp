@@ -158,10 +158,19 @@ SaverRecord ReadRecord() {
                          Env("HOME") + "/.local/lib/dorixsaver/");
 }
 
+LockPlaces EnvLockPlaces() {
+  return {Env("XDG_RUNTIME_DIR"), Env("XDG_CACHE_HOME"), Env("HOME")};
+}
+
 int Watch(const Options& options) {
   const std::string wayland = Env("WAYLAND_DISPLAY");
   const std::string x11 = Env("DISPLAY");
   const std::string session = SessionName(wayland, x11);
+  const LockFolderChoice lockFolder = LockFolder(EnvLockPlaces());
+  if (lockFolder.path.empty()) {
+    std::fprintf(stderr, "dorixidle: %s\n", lockFolder.why.c_str());
+    return kNoSource;
+  }
 
   // The loop takes these as events; the saver gets them back unblocked.
   sigset_t mask;
@@ -170,10 +179,17 @@ int Watch(const Options& options) {
   sigprocmask(SIG_BLOCK, &mask, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // A folder made for the locks goes when the last of them does (rmdir: only when empty).
+  struct MadeFolder {
+    std::string path;
+    ~MadeFolder() {
+      if (!path.empty()) rmdir(path.c_str());
+    }
+  } madeFolder{lockFolder.madeForLocks ? lockFolder.path : std::string()};
   SessionLock lock;
   pid_t holder = 0;
   std::string why;
-  switch (lock.Take(SessionLockPath(Env("XDG_RUNTIME_DIR"), session), &holder, &why)) {
+  switch (lock.Take(SessionLockPath(lockFolder.path, session), &holder, &why)) {
     case SessionLock::Result::Taken:
       break;
     case SessionLock::Result::Held:
@@ -197,8 +213,9 @@ int Watch(const Options& options) {
   }
   std::unique_ptr<sd_bus, decltype(&sd_bus_flush_close_unref)> busOwner(bus, &sd_bus_flush_close_unref);
 
-  SessionHost host(loop, wayland.empty() ? x11 : std::string(),
+  SessionHost host(loop, bus, wayland.empty() ? x11 : std::string(),
                    options.verbose ? SessionHost::Log::Events : SessionHost::Log::Errors);
+  host.NoteSaversIn([&lock](const std::optional<ProcessMark>& saver) { lock.NoteSaver(saver); });
   Watcher watcher(loop, host);
   IdleEnvironment env;
   env.loop = loop.Event();
@@ -213,7 +230,6 @@ int Watch(const Options& options) {
   }
   // Mutter's monitor lives on the bus: without the bus there is no session left.
   if (bus && std::string(chosen.backend->name) == "mutter") sd_bus_set_exit_on_disconnect(bus, 1);
-  lock.WritePid(getpid());
 
   std::unique_ptr<ScreenSaverService> service;
   std::unique_ptr<GnomeSession> gnome;
@@ -226,6 +242,15 @@ int Watch(const Options& options) {
 
   RecordWatch record(loop.Event(), registry::ConfigFolder(), {"system.INI", "registry.ini"},
                      [&watcher] { watcher.RecordChanged(ReadRecord()); });
+  host.WhenNothingToWatch([&loop, &watcher] {
+    // A saver named again the moment before (its change not read yet) keeps the watcher:
+    // whoever named it found this one running and started none.
+    const SaverRecord now = ReadRecord();
+    if (now.saver.empty())
+      loop.Exit(0);
+    else
+      watcher.RecordChanged(now);
+  });
   for (const int s : {SIGTERM, SIGINT, SIGHUP})
     sd_event_add_signal(loop.Event(), nullptr, s, nullptr, nullptr);  // the default handler ends the loop
 
@@ -233,6 +258,9 @@ int Watch(const Options& options) {
            "watching " + session + " with " + chosen.backend->name +
                (service && service->Serving() ? ", serving org.freedesktop.ScreenSaver" : ""));
   watcher.Begin(*chosen.source, ReadRecord());
+  // The watcher before this one was killed outright while its saver ran: that show goes
+  // on as this one's, and no second one starts over it.
+  if (const auto left = lock.LeftSaver(); left && host.AdoptSaver(*left)) watcher.SaverAdopted();
   Ready(kWatching);
   const int r = loop.Run();
   return r < 0 ? kNoSource : kWatching;
@@ -251,7 +279,9 @@ int main(int argc, char** argv) {
   }
   if (options->status) {
     const std::string session = SessionName(Env("WAYLAND_DISPLAY"), Env("DISPLAY"));
-    const auto holder = SessionLock::Holder(SessionLockPath(Env("XDG_RUNTIME_DIR"), session));
+    const LockFolderChoice folder = LockFolder(EnvLockPlaces());
+    if (folder.path.empty()) return 1;
+    const auto holder = SessionLock::Holder(SessionLockPath(folder.path, session));
     if (!holder) return 1;
     std::printf("%d\n", static_cast<int>(*holder));
     return 0;

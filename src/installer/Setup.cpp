@@ -480,12 +480,10 @@ class InstallRun {
 
   void MakeActiveSaver(const SaverPlan& s, bool undone) {
     // The watcher beside the saver (laid down with it, or there before) starts with the
-    // session: its start's folder and file are taken back like the rest.
+    // session: its start is taken back like the rest (and its folder with it, when the
+    // entry's write made that and marked it so).
     const std::string watcher = platform::WatcherBeside(s.program);
-    if (!watcher.empty()) {
-      MakeFolder(FolderOf(platform::WatcherAutostartPath()), undone);
-      Laid(platform::WatcherAutostartPath(), undone);
-    }
+    if (!watcher.empty()) Laid(platform::WatcherAutostartPath(), undone);
     const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
     const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
     const std::string autostartBefore =
@@ -495,7 +493,11 @@ class InstallRun {
         platform::ForgetSaver(s.program, s.systemIniValue);
         if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
         if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
-        if (!autostartBefore.empty()) WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
+        if (!autostartBefore.empty()) {
+          // Forgetting the saver may have taken the entry's folder with the entry.
+          mkdir(FolderOf(platform::WatcherAutostartPath()).c_str(), 0755);
+          WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
+        }
       });
     const platform::ActiveSaver active{s.program, s.systemIniValue, watcher};
     const auto changes = platform::MakeActiveSaver(active);

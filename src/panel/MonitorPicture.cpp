@@ -20,10 +20,13 @@ constexpr int kScreenHeight = 156;  // 208 x 156 with the bezel's width
 TMonitorPicture::TMonitorPicture(QWidget* parent) : QWidget(parent), screen_(new QWidget(this)) {
   setObjectName(QStringLiteral("MonitorPicture"));
   screen_->setObjectName(QStringLiteral("MonitorScreen"));
-  // Another process draws into it: Qt neither fills nor paints over it.
-  screen_->setAttribute(Qt::WA_NativeWindow);
-  screen_->setAttribute(Qt::WA_DontCreateNativeAncestors);
-  screen_->setAttribute(Qt::WA_OpaquePaintEvent);
+  // On X11 another process draws into it: Qt neither fills nor paints over it. Elsewhere
+  // the panel draws the preview itself, inside it, as any child widget.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    screen_->setAttribute(Qt::WA_NativeWindow);
+    screen_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    screen_->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   screen_->setAutoFillBackground(true);
   QPalette dark = screen_->palette();
   dark.setColor(QPalette::Window, Qt::black);

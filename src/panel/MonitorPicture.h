@@ -6,9 +6,10 @@
 
 namespace dorix {
 
-// A monitor drawn in code, with a native window where its screen is: the host a saver's
-// preview (/p <window id>) draws into, as the saver would on the desktop. The screen
-// stays dark where no preview draws.
+// A monitor drawn in code, with a widget where its screen is: on X11 a native window,
+// the host a saver's preview (/p <window id>) draws into, as the saver would on the
+// desktop; elsewhere a plain widget the panel's own preview fills. The screen stays dark
+// where no preview draws.
 class TMonitorPicture : public QWidget {
   Q_OBJECT
 

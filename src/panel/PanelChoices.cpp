@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/FileName.h"
@@ -10,6 +11,7 @@
 #include "installer/Setup.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "platform/idle/Logind.h"
 #include "platform/idle/SaverRecord.h"
 
 namespace dorix::panel {
@@ -56,6 +58,12 @@ void KeepChoice(const installer::Places& places, const std::string& program,
   m.Write(record);
 }
 
+// One warning of a write is said once, however many steps ran into it.
+void AddWarning(platform::SaverChanges& changes, const std::string& warning) {
+  if (warning.empty() || changes.warning.find(warning) != std::string::npos) return;
+  changes.warning += (changes.warning.empty() ? "" : " ") + warning;
+}
+
 }  // namespace
 
 std::vector<SaverChoice> SaverChoices(const std::string& systemFolder, const std::string& activeProgram) {
@@ -95,6 +103,13 @@ PanelValues ReadPanelValues(const std::string& systemFolder) {
   return values;
 }
 
+std::string LockNote() {
+  const char* display = std::getenv("DISPLAY");
+  std::error_code ec;
+  return idle::WhyCannotLock(
+      idle::GatherLockFacts(display ? display : "", fs::exists(platform::XScreenSaverPath(), ec)));
+}
+
 Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
                          const std::string& fallbackWatcher) {
   const installer::Places places = installer::Places::FromEnvironment();
@@ -102,12 +117,15 @@ Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
   if (values.waitMinutes != shown.waitMinutes || !registry::ReadString(kDesktopKey, kTimeOut))
     registry::WriteString(kDesktopKey, kTimeOut, std::to_string(values.waitMinutes * 60));
   registry::WriteString(kDesktopKey, kSecure, values.secure ? "1" : "0");
+  const std::string xscreensaverWarning =
+      platform::SetXScreenSaverWaitAndLock(values.waitMinutes, values.secure).warning;
   if (values.program.empty()) {
     // The saver that was active: its XScreenSaver entry runs its file, not a short name.
     const std::string active = ReadPanelValues(places.Folder(installer::Place::Sys)).program;
     std::error_code ec;
     const std::string program = active.empty() ? std::string() : fs::canonical(active, ec).string();
     applied.changes = platform::MakeNoSaverActive(program, KeptChoice(places, program));
+    AddWarning(applied.changes, xscreensaverWarning);
     return applied;
   }
   // As the installer names it, so that XScreenSaver lists it once whichever way HOME is
@@ -118,6 +136,7 @@ Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
   std::string watcher = platform::WatcherBeside(program);
   if (watcher.empty()) watcher = fallbackWatcher;
   applied.changes = platform::MakeActiveSaver({program, {}, watcher});
+  AddWarning(applied.changes, xscreensaverWarning);
   KeepChoice(places, program, applied.changes.choiceBefore);
   applied.watcher = platform::StartWatcherFor(watcher);
   return applied;

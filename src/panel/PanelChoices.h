@@ -7,6 +7,7 @@
 
 #include "platform/IdleWatcher.h"
 #include "platform/ScreenSaverInstall.h"
+#include "platform/idle/SaverRecord.h"
 
 namespace dorix::panel {
 
@@ -41,13 +42,18 @@ struct PanelValues {
 
 // The spin's range: whole minutes, as the record's seconds allow.
 inline constexpr uint32_t kShortestWaitMinutes = 1;
-inline constexpr uint32_t kLongestWaitMinutes = 9999;
+inline constexpr uint32_t kLongestWaitMinutes = idle::kLongestTimeoutSeconds / 60;
 // The seconds the record holds, in whole minutes (rounded, within the spin's range).
 uint32_t WaitMinutes(uint32_t seconds);
 
 // The values the record holds now: system.INI's saver (when ScreenSaveActive is not 0 and
 // its file is there) and registry.ini's [Control Panel\desktop] values.
 PanelValues ReadPanelValues(const std::string& systemFolder);
+
+// What the panel says beside "Password protected" when this session cannot lock (and
+// why); empty when it can: XScreenSaver locks where its daemon runs for the user, else
+// logind must answer for a session of the user's.
+std::string LockNote();
 
 struct Applied {
   platform::SaverChanges changes;
@@ -57,7 +63,8 @@ struct Applied {
 // Writes the values: the saver made active (or none, giving back XScreenSaver's choice
 // that the saver which was active kept in its installation's record), the wait (its
 // seconds left as they are while the minutes read the same as shown, so that a time
-// that is no whole minute survives an Apply) and the password flag; then starts the idle
+// that is no whole minute survives an Apply) and the password flag, both also as
+// XScreenSaver's timeout: and lock: where it is the user's saver; then starts the idle
 // watcher for the session: the one beside the chosen saver, else fallbackWatcher.
 // shown are the values read when the panel opened (or last applied). Throws IniWriteError
 // when system.INI or registry.ini cannot be written.

@@ -19,6 +19,8 @@
 #include "panel/MonitorPicture.h"
 #include "platform/ExePath.h"
 #include "platform/IniFile.h"
+#include "runtime/PreviewForm.h"
+#include "runtime/Settings.h"
 #include "widgets/Centre.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -73,6 +75,9 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   PasswordCheck = Named(new QCheckBox(QStringLiteral("&Password protected"), group), "PasswordCheck");
   auto* wait = new QLabel(QStringLiteral("&Wait:"), group);
   wait->setBuddy(WaitEdit);
+  LockNoteLabel = Named(new QLabel(QString::fromStdString(panel::LockNote()), group), "LockNoteLabel");
+  LockNoteLabel->setWordWrap(true);
+  LockNoteLabel->setVisible(!LockNoteLabel->text().isEmpty());
 
   auto* chooser = new QHBoxLayout;
   chooser->addWidget(SaverCombo, 1);
@@ -88,6 +93,7 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   auto* inside = new QVBoxLayout(group);
   inside->addLayout(chooser);
   inside->addLayout(timing);
+  inside->addWidget(LockNoteLabel);
 
   OkButton = Named(new QPushButton(QStringLiteral("&OK"), this), "OkButton");
   OkButton->setDefault(true);
@@ -101,6 +107,9 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
 
   auto* body = new QVBoxLayout;
   body->setContentsMargins(8, 8, 8, 8);
+  // A spacing of its own, which the buttons' row takes on: a nested layout would take the
+  // root's 0 and set the buttons against each other and the group.
+  body->setSpacing(8);
   body->addWidget(Monitor, 0, Qt::AlignHCenter);
   body->addWidget(group);
   body->addLayout(buttons);
@@ -138,6 +147,10 @@ TScreenSaverPanel::~TScreenSaverPanel() {
 
 qint64 TScreenSaverPanel::PreviewProcessId() const {
   return preview_ && preview_->state() != QProcess::NotRunning ? preview_->processId() : 0;
+}
+
+QWidget* TScreenSaverPanel::PreviewInPlace() const {
+  return inPlace_;
 }
 
 void TScreenSaverPanel::ShowValues(const panel::PanelValues& values) {
@@ -181,14 +194,29 @@ void TScreenSaverPanel::closeEvent(QCloseEvent* event) {
 void TScreenSaverPanel::StartPreview() {
   StopPreview();
   const std::string program = Values().program;
-  const WindowId screen = Monitor->ScreenWindow();
-  if (program.empty() || screen == 0 || !isVisible() || running_) return;
-  preview_ = new QProcess(this);
-  preview_->setProcessChannelMode(QProcess::ForwardedChannels);
-  preview_->start(QString::fromStdString(program), {QStringLiteral("/p"), QString::number(screen)});
+  if (program.empty() || !isVisible() || running_) return;
+  if (const WindowId screen = Monitor->ScreenWindow()) {
+    preview_ = new QProcess(this);
+    preview_->setProcessChannelMode(QProcess::ForwardedChannels);
+    preview_->start(QString::fromStdString(program), {QStringLiteral("/p"), QString::number(screen)});
+    return;
+  }
+  // Every saver is this program under another name: its compact show is ours to draw,
+  // with its settings, read afresh each time (Settings... may have changed them).
+  inPlaceSaver_ = std::make_unique<SaverContext>();
+  LoadSettings(*inPlaceSaver_, program);
+  inPlace_ = new TPreviewForm(*inPlaceSaver_, 0, Monitor->Screen());
+  inPlace_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  inPlace_->setGeometry(Monitor->Screen()->rect());
+  inPlace_->show();
 }
 
 void TScreenSaverPanel::StopPreview() {
+  if (inPlace_) {
+    delete inPlace_;  // before the settings it shows
+    inPlace_ = nullptr;
+    inPlaceSaver_.reset();
+  }
   if (!preview_) return;
   Stop(preview_);
   preview_->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,22 +9,28 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QProcess;
 class QPushButton;
 
 namespace dorix {
 
 class TMonitorPicture;
+class TPreviewForm;
+struct SaverContext;
 namespace widgets {
 class TFlatPanel;
 class TSpinEdit;
 }  // namespace widgets
 
 // The Screen Saver panel (dorixsaver --screen-saver): the desktop's screen-saver settings
-// as one small window. The chosen saver previews itself inside the monitor picture (the
-// saver started with /p and the picture's screen window); "Settings..." starts it without
-// a switch, which opens its own settings dialog, and "Preview" with /s. Apply writes the
-// choice (PanelChoices.h), OK applies and closes, Cancel closes.
+// as one small window. The chosen saver previews itself inside the monitor picture: on
+// X11 the saver started with /p and the picture's screen window, as any host of /p does;
+// without X11 (Wayland) no other program can draw into our window, and the panel draws
+// the same compact show itself, from the chosen saver's settings. "Settings..." starts
+// the saver without a switch, which opens its own settings dialog, and "Preview" with
+// /s. Beside "Password protected" it says when this session cannot lock, and why. Apply
+// writes the choice (PanelChoices.h), OK applies and closes, Cancel closes.
 class TScreenSaverPanel : public QDialog {
   Q_OBJECT
 
@@ -33,6 +40,8 @@ class TScreenSaverPanel : public QDialog {
 
   // The running small preview's process id; 0 when none runs.
   qint64 PreviewProcessId() const;
+  // The small preview drawn by the panel itself, without X11; null when none is.
+  QWidget* PreviewInPlace() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -60,6 +69,7 @@ class TScreenSaverPanel : public QDialog {
   QPushButton* PreviewButton;
   widgets::TSpinEdit* WaitEdit;
   QCheckBox* PasswordCheck;
+  QLabel* LockNoteLabel;
   QPushButton* OkButton;
   QPushButton* CancelButton;
   QPushButton* ApplyButton;
@@ -67,6 +77,9 @@ class TScreenSaverPanel : public QDialog {
   std::vector<panel::SaverChoice> choices_;
   panel::PanelValues shown_;
   QProcess* preview_ = nullptr;  // the saver inside the monitor picture
+  // Without X11: the chosen saver's settings, and its compact show drawn here.
+  std::unique_ptr<SaverContext> inPlaceSaver_;
+  TPreviewForm* inPlace_ = nullptr;
   QProcess* running_ = nullptr;  // the saver's settings dialog or its show
 };
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "base/FileName.h"
@@ -19,6 +21,8 @@ namespace {
 
 const char kMark[] = "X-DorixSaver-IdleWatcher=true";
 const char kPanelMark[] = "X-DorixSaver-Panel=true";
+// The autostart folder was made for the entry: it goes with it when nothing else is there.
+const char kFolderMark[] = "X-DorixSaver-MadeFolder=true";
 
 // dorixidle --detach's exit statuses.
 enum DetachStatus : int { kDetachWatching = 0, kDetachNoSource = 1, kDetachAlreadyWatching = 3 };
@@ -63,17 +67,61 @@ void MakeFoldersOf(const std::string& path) {
     if (folder[i] == '/') mkdir(folder.substr(0, i).c_str(), 0755);
 }
 
+std::string Home() {
+  const char* home = std::getenv("HOME");
+  return home ? home : "";
+}
+
+// What systemd's autostart generator and the unit it writes pass on as written: in an
+// argument, no $, ` or \\ (nor a control character); in the program's path none of
+// these, no % (which it leaves as a unit specifier) and no quote (which systemd refuses
+// in an executable's name).
+bool SystemdKeeps(const std::string& word, const char* refused) {
+  for (const char c : word)
+    if (std::strchr(refused, c) != nullptr || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+  return true;
+}
+const char kRefusedInArgument[] = "$`\\";
+const char kRefusedInProgram[] = "$`\\%\"'";
+
+// The path below home (without the leading '/'), when the path lies there.
+std::optional<std::string> BelowHome(const std::string& path, const std::string& home) {
+  if (home.size() < 2 || home.front() != '/') return std::nullopt;
+  const std::string folder = home.back() == '/' ? home : home + "/";
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
+  return path.substr(folder.size());
+}
+
+// One word for /bin/sh: in single quotes, each quote as '"'"'.
+std::string ShellWord(const std::string& s) {
+  std::string out = "'";
+  for (const char c : s) out += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+  return out + "'";
+}
+
 std::string DataHome() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg && *xdg) return std::string(xdg) + "/";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.local/share/";
+  return Home() + "/.local/share/";
 }
 
 }  // namespace
 
 std::string WatcherAutostartPath() {
   return registry::ConfigHome() + "autostart/" + kWatcherName + ".desktop";
+}
+
+std::string WatcherAutostartExec(const std::string& watcher, const std::string& home) {
+  if (SystemdKeeps(watcher, kRefusedInProgram)) return DesktopExec({watcher});
+  const auto below = BelowHome(watcher, home);
+  if (below && SystemdKeeps(*below, kRefusedInArgument))
+    return DesktopExec({"/bin/sh", "-c", "cd && exec ./" + ShellWord(*below)});
+  return DesktopExec({watcher});
+}
+
+bool SystemdStartsWatcher(const std::string& watcher, const std::string& home) {
+  const auto below = BelowHome(watcher, home);
+  return SystemdKeeps(watcher, kRefusedInProgram) || (below && SystemdKeeps(*below, kRefusedInArgument));
 }
 
 std::string WatcherAutostartEntry(const std::string& watcher) {
@@ -84,7 +132,7 @@ std::string WatcherAutostartEntry(const std::string& watcher) {
              "Name=Screen saver idle watcher\n"
              "Comment=Starts the active screen saver after the idle time\n"
              "Exec=") +
-         DesktopEntryValue(DesktopExec({watcher})) +
+         DesktopEntryValue(WatcherAutostartExec(watcher, Home())) +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n" +
@@ -102,12 +150,14 @@ std::string WatcherBeside(const std::string& program) {
 
 AutostartChange WriteWatcherAutostart(const std::string& watcher) {
   const std::string path = WatcherAutostartPath();
-  const std::string entry = WatcherAutostartEntry(watcher);
+  std::string entry = WatcherAutostartEntry(watcher);
   std::string now;
-  if (ReadText(path, now)) {
-    if (now == entry) return AutostartChange::Unchanged;
-    if (!IsOurWatcherAutostart(now)) return AutostartChange::UsersOwn;
-  }
+  const bool there = ReadText(path, now);
+  if (there && !IsOurWatcherAutostart(now)) return AutostartChange::UsersOwn;
+  struct stat folder {};
+  if (there ? HasMark(now, kFolderMark) : stat(FolderPart(path).c_str(), &folder) != 0)
+    entry += std::string(kFolderMark) + "\n";
+  if (there && now == entry) return AutostartChange::Unchanged;
   MakeFoldersOf(path);
   WriteFileAtomically(path, entry, 0644);
   return AutostartChange::Written;
@@ -118,7 +168,9 @@ AutostartChange RemoveWatcherAutostart() {
   std::string now;
   if (!ReadText(path, now)) return AutostartChange::Unchanged;
   if (!IsOurWatcherAutostart(now)) return AutostartChange::UsersOwn;
-  return unlink(path.c_str()) == 0 ? AutostartChange::Written : AutostartChange::Unchanged;
+  if (unlink(path.c_str()) != 0) return AutostartChange::Unchanged;
+  if (HasMark(now, kFolderMark)) rmdir(FolderPart(path).c_str());  // only when empty
+  return AutostartChange::Written;
 }
 
 std::string PanelLauncherPath() {

@@ -16,7 +16,20 @@ inline constexpr char kWatcherName[] = "dorixidle";
 std::string WatcherAutostartPath();
 // The autostart entry that starts the watcher at that path, Exec= quoted for the
 // desktop-entry format; it carries a mark by which it is known as ours.
+//
+// Two readers start it. GLib's launcher (and most desktops') reads Exec= as the format
+// says. systemd-xdg-autostart-generator (GNOME and KDE on systemd) turns it into a unit
+// whose ExecStart= systemd refuses, or runs as something else, when a word holds $, a
+// backtick or a backslash, or the program's path % or a quote (as systemd 252 writes
+// them). A path free of those goes in as it is; a watcher below HOME whose path below
+// it is free of them is started from HOME by /bin/sh (cd, then the path from there),
+// whatever HOME itself holds; any other path only GLib's kind of launcher starts
+// (SystemdStartsWatcher is false).
 std::string WatcherAutostartEntry(const std::string& watcher);
+// The command line of the entry's Exec= (before the format's own escaping); home is
+// $HOME as the session will have it.
+std::string WatcherAutostartExec(const std::string& watcher, const std::string& home);
+bool SystemdStartsWatcher(const std::string& watcher, const std::string& home);
 // True for a text written by WatcherAutostartEntry (whatever watcher it names). An entry
 // of the same name without the mark is the user's own (one that says Hidden=true turns a
 // system-wide entry off), and is left alone.

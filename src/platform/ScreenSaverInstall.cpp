@@ -89,8 +89,12 @@ void SetScreenSaveActive(const char* value) {
     registry::WriteString(kDesktopKey, kScreenSaveActive, value);
 }
 
+bool NoSaverActive() {
+  return IniFile(SystemIniPath()).ReadString(kBoot, kScrnSave, "").empty();
+}
+
 void ForgetWatcherWhenNoSaver(SaverChanges& changes) {
-  if (!IniFile(SystemIniPath()).ReadString(kBoot, kScrnSave, "").empty()) return;
+  if (!NoSaverActive()) return;
   switch (RemoveWatcherAutostart()) {
     case AutostartChange::Written:
       changes.autostart = true;
@@ -98,6 +102,24 @@ void ForgetWatcherWhenNoSaver(SaverChanges& changes) {
     case AutostartChange::UsersOwn:
     case AutostartChange::Unchanged:
       break;
+  }
+}
+
+// With no saver left, the record goes back to what it was before any: "1" is what
+// making a saver active writes (and what its absence reads as), an empty [boot] and a
+// system.INI with nothing else in it were ours. A "0" is the user's "(None)" and stays,
+// as do the wait and the password flag, which are the user's settings.
+void PutBackRecordWhenNoSaver() {
+  if (!NoSaverActive()) return;
+  IniFile system(SystemIniPath());
+  if (system.SectionExists(kBoot) && system.ReadSection(kBoot).empty()) system.EraseSection(kBoot);
+  std::string text;
+  if (ReadWhole(SystemIniPath(), text) && text.find_first_not_of(" \t\r\n\xEF\xBB\xBF") == std::string::npos)
+    unlink(SystemIniPath().c_str());
+  if (registry::ReadString(kDesktopKey, kScreenSaveActive) == std::optional<std::string>("1")) {
+    IniFile reg(registry::FilePath());
+    reg.DeleteKey(kDesktopKey, kScreenSaveActive);
+    if (reg.ReadSection(kDesktopKey).empty()) reg.EraseSection(kDesktopKey);
   }
 }
 
@@ -154,6 +176,12 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver) {
     AddWarning(changes, std::string(e.what()) + ": the menu has no Screen Saver launcher.");
   }
   if (!saver.watcher.empty()) {
+    const char* home = std::getenv("HOME");
+    if (!SystemdStartsWatcher(saver.watcher, home ? home : ""))
+      AddWarning(changes,
+                 "Desktops that start their autostart entries through systemd (GNOME, KDE) will not "
+                 "start the idle watcher " +
+                     saver.watcher + " with the session: its path holds $, `, \\, % or a quote.");
     try {
       switch (WriteWatcherAutostart(saver.watcher)) {
         case AutostartChange::Written:
@@ -189,6 +217,7 @@ SaverChanges ForgetSaver(const std::string& program, const std::string& systemIn
       },
       program, changes);
   ForgetWatcherWhenNoSaver(changes);
+  PutBackRecordWhenNoSaver();
   RepointLauncher(program, changes);
   return changes;
 }
@@ -205,6 +234,13 @@ SaverChanges MakeNoSaverActive(const std::string& program,
   RewriteXScreenSaver([&](const std::string& text) { return GivenBack(text, program, choiceBefore); },
                       program, changes);
   ForgetWatcherWhenNoSaver(changes);
+  return changes;
+}
+
+SaverChanges SetXScreenSaverWaitAndLock(uint32_t minutes, bool lock) {
+  SaverChanges changes;
+  RewriteXScreenSaver(
+      [&](const std::string& text) { return WithXScreenSaverWaitAndLock(text, minutes, lock); }, {}, changes);
   return changes;
 }
 

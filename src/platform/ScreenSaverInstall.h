@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,11 +67,20 @@ SaverChanges MakeActiveSaver(const ActiveSaver& saver);
 SaverChanges ForgetSaver(const std::string& program, const std::string& systemIniValue = {},
                          const std::optional<XScreenSaverChoice>& choiceBefore = {});
 
+// With no saver left active once the program is forgotten, what making savers active
+// wrote goes as well: the autostart entry (and its folder when that was made for it and
+// is empty), ScreenSaveActive=1, an empty [boot] and a system.INI left empty. (The idle
+// watcher sees the record name no saver and ends.)
+//
 // No screen saver (the panel's "(None)"): SCRNSAVE.EXE goes, ScreenSaveActive becomes
 // "0", the autostart entry goes, and XScreenSaver's choice goes back to choiceBefore when
 // it is still program, the saver that was active. The programs: list stays as it is.
 SaverChanges MakeNoSaverActive(const std::string& program,
                                const std::optional<XScreenSaverChoice>& choiceBefore);
+
+// XScreenSaver's own idle time and lock follow the panel's "Wait" and "Password
+// protected", where XScreenSaver is the user's saver (~/.xscreensaver exists).
+SaverChanges SetXScreenSaverWaitAndLock(uint32_t minutes, bool lock);
 
 // The 8.3-style name the system settings use, numbered: blanks dropped, and a base name
 // longer than eight characters cut so that "~number" makes it eight (My Photo Show.scr ->

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "base/FileName.h"
@@ -17,6 +18,8 @@ const char kPrograms[] = "programs";
 const char kSelected[] = "selected";
 const char kMode[] = "mode";
 const char kModeOne[] = "one";
+const char kTimeout[] = "timeout";
+const char kLock[] = "lock";
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -271,6 +274,36 @@ std::string WithValue(const std::string& text, const char* name, const std::opti
   return text + (text.empty() || text.back() == '\n' ? "" : nl) + line;
 }
 
+// A time as XScreenSaver reads it, in seconds: "H:MM:SS", "M:SS", or whole minutes.
+std::optional<long> Seconds(const std::string& value) {
+  long total = 0;
+  int parts = 0;
+  size_t pos = 0;
+  while (pos <= value.size()) {
+    size_t colon = value.find(':', pos);
+    if (colon == std::string::npos) colon = value.size();
+    const auto part = WholeNumber(value.substr(pos, colon - pos));
+    if (!part || *part < 0 || ++parts > 3) return std::nullopt;
+    total = total * 60 + *part;
+    pos = colon + 1;
+  }
+  return parts == 1 ? total * 60 : total;
+}
+
+std::optional<bool> Truth(const std::string& value) {
+  for (const char* yes : {"true", "yes", "on", "1"})
+    if (strcasecmp(value.c_str(), yes) == 0) return true;
+  for (const char* no : {"false", "no", "off", "0"})
+    if (strcasecmp(value.c_str(), no) == 0) return false;
+  return std::nullopt;
+}
+
+std::string ClockTime(uint32_t minutes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u:%02u:00", minutes / 60, minutes % 60);
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> XScreenSaverEntry(const std::string& program) {
@@ -406,6 +439,23 @@ std::string WithXScreenSaverChoiceGivenBack(const std::string& text, const XScre
       selected = std::to_string(index);
   }
   return WithValue(WithValue(text, kMode, before.mode), kSelected, selected);
+}
+
+std::string WithXScreenSaverWaitAndLock(const std::string& text, uint32_t minutes, bool lock) {
+  std::string out = text;
+  // Twice: writing one value may end the line continuation at the end of the file that
+  // kept the other from being added there.
+  for (int pass = 0; pass < 2; ++pass) {
+    const ResourceFile waited(out);
+    const Resource* timeout = waited.Find(kTimeout);
+    if (!timeout || Seconds(Trim(waited.Value(*timeout), kWhiteSpace)) != static_cast<long>(minutes) * 60)
+      out = WithValue(out, kTimeout, ClockTime(minutes));
+    const ResourceFile locked(out);
+    const Resource* locks = locked.Find(kLock);
+    if (!locks || Truth(Trim(locked.Value(*locks), kWhiteSpace)) != lock)
+      out = WithValue(out, kLock, std::string(lock ? "True" : "False"));
+  }
+  return out;
 }
 
 bool XScreenSaverEntryRuns(const std::string& entry, const std::string& program) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ std::string WithXScreenSaverChoice(const std::string& text, const std::string& p
 // there taken out again. The entry that was selected is found again by what it runs, so
 // that entries added or taken out since do not move the choice to another one.
 std::string WithXScreenSaverChoiceGivenBack(const std::string& text, const XScreenSaverChoice& before);
+
+// The text with XScreenSaver's idle time and lock as the Screen Saver panel's "Wait" and
+// "Password protected" say: timeout: in H:MM:SS, lock: True or False, each changed where
+// it stands or put before programs:, and left as written when it means that already.
+std::string WithXScreenSaverWaitAndLock(const std::string& text, uint32_t minutes, bool lock);
 
 // True when an entry as XScreenSaverPrograms gives it runs the program as ours do.
 bool XScreenSaverEntryRuns(const std::string& entry, const std::string& program);

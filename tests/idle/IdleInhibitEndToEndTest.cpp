@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include "idle/IdleHarness.h"
@@ -188,6 +189,76 @@ class IdleInhibitEndToEndTest : public QObject {
     QCOMPARE(active.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(active.arguments().value(0).toBool(), false);
     QDBusConnection::disconnectFromBus(desktop.name());
+    QDBusConnection::disconnectFromBus(client.name());
+  }
+
+  // Any program on the bus may call: one caller holds a bounded number of inhibitions,
+  // and the others are not refused for it.
+  void oneCallerHoldsABoundedNumber() {
+    WatcherRun watcher;
+    watcher.Start(env_);
+    QVERIFY(watcher.WaitFor("serving org.freedesktop.ScreenSaver", 5000));
+    QDBusConnection greedy = Client();
+    for (int i = 0; i < 256; ++i)
+      QCOMPARE(Call(greedy, "/ScreenSaver", "Inhibit", {"Greedy", "Again"}).type(),
+               QDBusMessage::ReplyMessage);
+    const QDBusMessage refused = Call(greedy, "/ScreenSaver", "Inhibit", {"Greedy", "Once more"});
+    QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(refused.errorName(), QString("org.freedesktop.DBus.Error.LimitsExceeded"));
+    QDBusConnection player = Client();
+    QCOMPARE(Call(player, "/ScreenSaver", "Inhibit", {"Videos", "Playing"}).type(),
+             QDBusMessage::ReplyMessage);
+    QDBusConnection::disconnectFromBus(greedy.name());
+    QDBusConnection::disconnectFromBus(player.name());
+  }
+
+  // "Password protected" where this session cannot lock: the watcher asks as the show
+  // starts, and tells the user through the desktop's notifications (dunst, a real server
+  // on this bus, runs a script for each notification it shows).
+  void aLockThatDidNotHappenIsToldOnTheDesktop_data() {
+    QTest::addColumn<bool>("loginctl");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no loginctl") << false << "loginctl could not be run";
+    QTest::newRow("no logind") << true << "loginctl lock-session failed";
+  }
+  void aLockThatDidNotHappenIsToldOnTheDesktop() {
+    QFETCH(bool, loginctl);
+    QFETCH(QString, told);
+    if (QStandardPaths::findExecutable("dunst").isEmpty()) QSKIP("dunst is not installed");
+    if (loginctl && QStandardPaths::findExecutable("loginctl").isEmpty()) QSKIP("loginctl is not installed");
+    if (QFileInfo::exists("/run/systemd/system")) QSKIP("booted with systemd: logind may lock here");
+    const std::string shown = dir_->Path("shown");
+    const std::string record =
+        dir_->Write("record.sh", "#!/bin/sh\nprintf '%s\\n%s\\n' \"$DUNST_SUMMARY\" \"$DUNST_BODY\" >> '" +
+                                     QByteArray::fromStdString(shown) + "'\n");
+    chmod(record.c_str(), 0755);
+    const std::string config = dir_->Write(
+        "dunstrc", "[record]\nsummary = \"*\"\nscript = " + QByteArray::fromStdString(record) + "\n");
+    QProcess dunst;
+    dunst.setProcessEnvironment(env_);
+    dunst.setProcessChannelMode(QProcess::MergedChannels);
+    dunst.start("dunst", {"-config", QString::fromStdString(config)});
+    QDBusConnection client = Client();
+    QTRY_VERIFY_WITH_TIMEOUT(client.interface()->isServiceRegistered("org.freedesktop.Notifications").value(),
+                             5000);
+
+    WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "5"}, {"ScreenSaverIsSecure", "1"}});
+    QProcessEnvironment env = env_;
+    if (!loginctl) {
+      QDir().mkpath(Path("empty"));
+      env.insert("PATH", Path("empty"));
+    }
+    WatcherRun watcher;
+    watcher.Start(env);
+    QVERIFY2(watcher.WaitFor("started", 10000), qPrintable(watcher.Log()));
+    QVERIFY2(watcher.WaitFor("Your session was not locked: " + told, 10000), qPrintable(watcher.Log()));
+    QCOMPARE(watcher.Count("saver ended"), 0);  // told while the show runs
+    QTRY_VERIFY_WITH_TIMEOUT(dir_->Read("shown").startsWith("Your session was not locked\n" + told.toUtf8()),
+                             5000);
+    EndTheShow(watcher);
+
+    dunst.terminate();
+    dunst.waitForFinished(5000);
     QDBusConnection::disconnectFromBus(client.name());
   }
 };

@@ -1,4 +1,8 @@
 // What the watcher reads (the record of the active saver) and the one-per-session lock.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QtTest>
 #include <fstream>
 
@@ -7,6 +11,15 @@
 #include "support/TestSupport.h"
 
 using namespace dorix::idle;
+
+namespace {
+
+// A pid no process has: above the kernel's largest.
+pid_t NoSuchPid() {
+  return 4194304 + 1;
+}
+
+}  // namespace
 
 class IdleRecordTest : public QObject {
   Q_OBJECT
@@ -37,6 +50,10 @@ class IdleRecordTest : public QObject {
                                << "" << true << 5u << false;
     QTest::newRow("negative") << QString() << desktop + "ScreenSaveTimeOut=-60\n"
                               << "" << true << 5u << false;
+    QTest::newRow("the panel's longest") << QString() << desktop + "ScreenSaveTimeOut=599940\n"
+                                         << "" << true << 599940u << false;
+    QTest::newRow("longer than the panel offers") << QString() << desktop + "ScreenSaveTimeOut=4294968\n"
+                                                  << "" << true << 599940u << false;
     QTest::newRow("not a number") << QString() << desktop + "ScreenSaveTimeOut=ten\n"
                                   << "" << true << 600u << false;
     QTest::newRow("hexadecimal") << QString() << desktop + "ScreenSaveTimeOut=0x3C\n"
@@ -116,19 +133,118 @@ class IdleRecordTest : public QObject {
     {
       SessionLock first;
       QCOMPARE(first.Take(path, &holder, &why), SessionLock::Result::Taken);
-      first.WritePid(4242);
+      QCOMPARE(SessionLock::Holder(path), std::optional<pid_t>(getpid()));  // at once
       SessionLock second;
       QCOMPARE(second.Take(path, &holder, &why), SessionLock::Result::Held);
-      QCOMPARE(holder, pid_t{4242});
-      QCOMPARE(SessionLock::Holder(path), std::optional<pid_t>(4242));
+      QCOMPARE(holder, getpid());
+      // A pid that names no running process is no watcher to report.
+      first.WritePid(NoSuchPid());
+      QVERIFY(!SessionLock::Holder(path));
+      first.WritePid(getpid());
       // Another display is another session.
       SessionLock other;
       QCOMPARE(other.Take(SessionLockPath(dir.Path(), "x11-1"), &holder, &why), SessionLock::Result::Taken);
     }
-    // Gone with its holder.
+    // Gone with its holder, and its file with it.
     QVERIFY(!SessionLock::Holder(path));
+    QVERIFY(!QFile::exists(QString::fromStdString(path)));
     SessionLock again;
     QCOMPARE(again.Take(path, &holder, &why), SessionLock::Result::Taken);
+  }
+
+  // The locks lie where only the user can write: the runtime folder when it is theirs
+  // alone, else a private folder in their cache made for them.
+  void theLockFolderIsTheUsersAlone() {
+    dorix::test::Scratch dir;
+    const std::string run = dir.Path("run");
+    const std::string cache = dir.Path("cache");
+    QDir().mkpath(QString::fromStdString(run));
+    chmod(run.c_str(), 0700);
+    LockFolderChoice chosen = LockFolder({run, cache, dir.Path("home")});
+    QCOMPARE(chosen.path, run + "/");
+    QVERIFY(!chosen.madeForLocks);
+
+    chmod(run.c_str(), 0777);  // anyone may write there
+    chosen = LockFolder({run, cache, dir.Path("home")});
+    QCOMPARE(chosen.path, cache + "/dorixidle/");
+    QVERIFY(chosen.madeForLocks);
+    QCOMPARE(QFileInfo(QString::fromStdString(cache + "/dorixidle")).permissions() & 0x0077, 0);
+    QCOMPARE(LockFolder({{}, {}, dir.Path("home")}).path, dir.Path("home/.cache/dorixidle/"));
+    // A folder of ours that others could write in is made private again.
+    chmod((cache + "/dorixidle").c_str(), 0777);
+    QCOMPARE(LockFolder({{}, cache, {}}).path, cache + "/dorixidle/");
+    struct stat st {};
+    QCOMPARE(stat((cache + "/dorixidle").c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 077, 0u);
+    chosen = LockFolder({{}, {}, {}});
+    QVERIFY(chosen.path.empty());
+    QVERIFY(!chosen.why.empty());
+
+    if (geteuid() != 0) QSKIP("another user's folders need root to make");
+    chmod(run.c_str(), 0700);
+    QCOMPARE(chown(run.c_str(), 65534, 65534), 0);
+    QCOMPARE(LockFolder({run, cache, {}}).path, cache + "/dorixidle/");
+    const std::string theirs = dir.Path("theirs");
+    QDir().mkpath(QString::fromStdString(theirs + "/dorixidle"));
+    chmod((theirs + "/dorixidle").c_str(), 0700);
+    QCOMPARE(chown((theirs + "/dorixidle").c_str(), 65534, 65534), 0);
+    chosen = LockFolder({{}, theirs, {}});
+    QVERIFY(chosen.path.empty());
+    QVERIFY2(QString::fromStdString(chosen.why).contains("is not yours"), chosen.why.c_str());
+  }
+
+  // A lock file that is not the user's own, or a link, is refused and left as it is; no
+  // watcher is reported for it.
+  void aLockThatIsNotTheUsersIsRefused() {
+    dorix::test::Scratch dir;
+    const std::string path = SessionLockPath(dir.Path(), "x11-0");
+    const std::string elsewhere = dir.Write("elsewhere", "1\n");
+    QCOMPARE(symlink(elsewhere.c_str(), path.c_str()), 0);
+    SessionLock lock;
+    pid_t holder = -1;
+    std::string why;
+    QCOMPARE(lock.Take(path, &holder, &why), SessionLock::Result::Failed);
+    QVERIFY(!SessionLock::Holder(path));
+    QCOMPARE(dir.Read("elsewhere"), QByteArray("1\n"));
+    unlink(path.c_str());
+
+    if (geteuid() != 0) QSKIP("another user's file needs root to make");
+    dir.Write("dorixidle-x11-0.lock", "1\n");
+    QCOMPARE(chown(path.c_str(), 65534, 65534), 0);
+    QCOMPARE(lock.Take(path, &holder, &why), SessionLock::Result::Failed);
+    QVERIFY2(QString::fromStdString(why).contains("not a file of your own"), why.c_str());
+    QVERIFY(!SessionLock::Holder(path));
+    QCOMPARE(dir.Read("dorixidle-x11-0.lock"), QByteArray("1\n"));
+  }
+
+  // A watcher killed outright leaves its lock file with the saver it ran: the next one
+  // finds it there. A pid used again since is not that saver.
+  void theSaverIsNotedForTheNextWatcher() {
+    dorix::test::Scratch dir;
+    const std::string path = SessionLockPath(dir.Path(), "x11-0");
+    const std::optional<ProcessMark> saver = MarkOf(getpid());
+    QVERIFY(saver && StillRuns(*saver));
+    QVERIFY(!StillRuns({saver->pid, saver->started + 1}));
+    QVERIFY(!MarkOf(NoSuchPid()));
+    const pid_t killed = fork();
+    if (killed == 0) {
+      SessionLock lock;
+      pid_t holder = 0;
+      std::string why;
+      if (lock.Take(path, &holder, &why) == SessionLock::Result::Taken) lock.NoteSaver(saver);
+      _exit(0);  // as kill -9 would: no destructor runs
+    }
+    int status = 0;
+    QCOMPARE(waitpid(killed, &status, 0), killed);
+    SessionLock next;
+    pid_t holder = 0;
+    std::string why;
+    QCOMPARE(next.Take(path, &holder, &why), SessionLock::Result::Taken);
+    QCOMPARE(next.LeftSaver(), saver);
+    // Once its saver has ended, the next one finds none.
+    next.NoteSaver(saver);
+    next.NoteSaver(std::nullopt);
+    QVERIFY(dir.Read("dorixidle-x11-0.lock").trimmed() == QByteArray::number(getpid()));
   }
 };
 

@@ -176,6 +176,38 @@ class IdleSwayEndToEndTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Near(Shot("HEADLESS-1").pixelColor(400, 300), kBackground), 5000);
   }
 
+  // On Wayland no other program can draw into the Screen Saver panel's window (there is
+  // no window id for /p): the panel draws the chosen saver's preview inside its monitor
+  // picture itself.
+  void thePanelDrawsThePreviewInsideItsMonitor() {
+    const QString saver = MakeSaver(Home(".local/lib/dorixsaver"), "Green Show", Qt::green);
+    WriteRecord(Home(".config"), saver, {{"ScreenSaveTimeOut", "600"}});
+    user_->Give(user_->Home());
+    QProcessEnvironment env = env_;
+    env.insert("QT_QPA_PLATFORM", "wayland");
+    QProcess panel;
+    panel.setProcessEnvironment(env);
+    panel.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList command = user_->Command(saver, {"--screen-saver"});
+    panel.start(command.first(), command.mid(1));
+    QVERIFY(panel.waitForStarted(5000));
+    int green = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (green < 10000 && clock.elapsed() < 20000) {
+      const QImage shot = Shot("HEADLESS-1");
+      green = 0;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) green += Near(shot.pixelColor(x, y), Qt::green) ? 1 : 0;
+      if (green < 10000) QTest::qWait(300);
+    }
+    // The monitor's screen is 208 x 156: the picture fitted into it.
+    QVERIFY2(green >= 10000 && green <= 208 * 156,
+             qPrintable(QString::number(green) + "\n" + panel.readAll()));
+    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    QVERIFY(panel.waitForFinished(5000));
+  }
+
   void endsWithTheCompositor() {
     WriteRecord(Home(".config"), Home("lib/Blue Show.scr"), {{"ScreenSaveTimeOut", "600"}});
     user_->Give(user_->Home());

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "idle/IdleHarness.h"
@@ -57,15 +58,9 @@ class IdleX11EndToEndTest : public QObject {
   }
 
   // Comes on after the idle time, not before; a key ends it; the idle time then
-  // starts afresh. A secure saver's end asks logind to lock the session (logind does
-  // not run here: a loginctl in PATH records the request).
+  // starts afresh.
   void comesOnAfterTheIdleTimeAndEndsOnInput() {
-    QDir().mkpath(Path("bin"));
-    dir_->Write("bin/loginctl",
-                "#!/bin/sh\necho \"$@\" >> \"" + QByteArray::fromStdString(dir_->Path("locks")) + "\"\n");
-    chmod(dir_->Path("bin/loginctl").c_str(), 0755);
-    env_.insert("PATH", Path("bin") + ":" + env_.value("PATH"));
-    WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "5"}, {"ScreenSaverIsSecure", "1"}});
+    WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "5"}});
 
     WatcherRun watcher;
     watcher.Start(env_);
@@ -90,7 +85,6 @@ class IdleX11EndToEndTest : public QObject {
       if (!red) QTest::qWait(100);
     }
     QVERIFY(red);
-    QVERIFY(dir_->Read("locks").isEmpty());
 
     const int before = watcher.LineCount();
     // Focus and key apart: the window closes on the press, and a chained call would lose
@@ -100,10 +94,42 @@ class IdleX11EndToEndTest : public QObject {
     QVERIFY2(watcher.WaitFor("saver ended", 5000, before), qPrintable(watcher.Log()));
     QElapsedTimer again;
     again.start();
-    QTRY_COMPARE_WITH_TIMEOUT(dir_->Read("locks"), QByteArray("lock-session\n"), 5000);
     QVERIFY2(watcher.WaitFor("started", 9000, before), qPrintable(watcher.Log()));
     QVERIFY(again.elapsed() >= 4500);
     QCOMPARE(watcher.Count("started"), 2);
+    QVERIFY(!watcher.Log().contains("lock"));  // not "Password protected": nothing asked
+  }
+
+  // The watcher killed outright while its saver runs: the next watcher of the session
+  // takes that show as its own instead of starting a second one over it, and counts
+  // afresh from its end.
+  void aSaverLeftRunningIsAdopted() {
+    WriteRecord(Path("config"), saver_, {{"ScreenSaveTimeOut", "5"}});
+    auto first = std::make_unique<WatcherRun>();
+    first->Start(env_);
+    QVERIFY2(first->WaitFor("started", 12000), qPrintable(first->Log()));
+    const QString window = WaitForWindow(env_, "Screen Show", 10000);
+    QVERIFY(!window.isEmpty());
+    ::kill(static_cast<pid_t>(first->Process().processId()), SIGKILL);
+    QVERIFY(first->WaitForEnd(5000));
+    first.reset();
+
+    WatcherRun second;
+    second.Start(env_);
+    QVERIFY2(second.WaitFor("adopted the saver that runs", 5000), qPrintable(second.Log()));
+    QTest::qWait(6000);
+    QCOMPARE(second.Count("started "), 0);
+    QCOMPARE(RunTool(env_, "xdotool", {"search", "--name", "^Screen Show$"}).trimmed().split('\n').size(), 1);
+
+    const int before = second.LineCount();
+    RunTool(env_, "xdotool", {"windowfocus", "--sync", window});
+    RunTool(env_, "xdotool", {"key", "space"});
+    QVERIFY2(second.WaitFor("saver ended", 5000, before), qPrintable(second.Log()));
+    QVERIFY2(second.WaitFor("started ", 9000, before), qPrintable(second.Log()));
+    const QString show = WaitForWindow(env_, "Screen Show", 10000);
+    RunTool(env_, "xdotool", {"windowfocus", "--sync", show});
+    RunTool(env_, "xdotool", {"key", "space"});
+    QVERIFY(second.WaitFor("saver ended", 5000, second.LineCount()));
   }
 
   // A saver that ends by itself while the user stays away: the next idle time counts
@@ -152,6 +178,34 @@ class IdleX11EndToEndTest : public QObject {
     QCOMPARE(::kill(detached, SIGTERM), 0);
     QTRY_COMPARE_WITH_TIMEOUT(Run({"--status"}, other), 1, 5000);
 
+    // A lock file another user planted where the locks would lie (a runtime folder that
+    // anyone may write in, held by a process of theirs) neither keeps the watcher from
+    // starting nor makes it report a watcher that is not there.
+    PlainUser stranger;
+    QVERIFY2(stranger.Ready(), qPrintable(stranger.Error()));
+    QProcessEnvironment open = env_;
+    QTemporaryDir shared(QDir::tempPath() + "/dorixidle-shared-XXXXXX");  // where the stranger reaches
+    QVERIFY(shared.isValid());
+    chmod(shared.path().toLocal8Bit().constData(), 01777);
+    open.insert("XDG_RUNTIME_DIR", shared.path());
+    open.insert("XDG_CACHE_HOME", Path("cache"));
+    const QString planted = shared.path() + "/dorixidle-x11-" + x_.Display().mid(1) + ".lock";
+    QProcess holder;
+    const QStringList hold =
+        stranger.Command("sh", {"-c", "echo 1 > \"$0\" && exec flock \"$0\" sleep 60", planted});
+    holder.start(hold.first(), hold.mid(1));
+    QTRY_VERIFY_WITH_TIMEOUT(dorix::test::ReadFile(planted.toStdString()) == "1\n", 5000);
+    QCOMPARE(Run({"--status"}, open), 1);
+    QCOMPARE(Run({"--detach"}, open, &out), 0);
+    QCOMPARE(Run({"--status"}, open, &out), 0);
+    const pid_t mine = out.toInt();
+    QVERIFY(mine > 1);
+    QVERIFY(QFile::exists(Path("cache") + "/dorixidle/dorixidle-x11-" + x_.Display().mid(1) + ".lock"));
+    QCOMPARE(::kill(mine, SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(Run({"--status"}, open), 1, 5000);
+    holder.kill();
+    holder.waitForFinished(5000);
+
     // Without any display there is nothing to watch.
     QProcessEnvironment none = other;
     none.remove("DISPLAY");
@@ -184,8 +238,13 @@ class IdleX11EndToEndTest : public QObject {
     system.write("[boot]\n");
     system.close();
     QVERIFY2(watcher.WaitFor("state off", 3000, before), qPrintable(watcher.Log()));
-    QTest::qWait(6000);
+    // No saver named any more (the last one was uninstalled): nothing is left to watch.
+    QVERIFY2(watcher.WaitForEnd(5000), qPrintable(watcher.Log()));
+    QCOMPARE(watcher.Process().exitCode(), 0);
+    QVERIFY(watcher.Log().contains("nothing to watch"));
     QCOMPARE(watcher.Count("started"), 1);
+    // Its lock goes with it.
+    QCOMPARE(QDir(Path("run")).entryList(QDir::Files), QStringList());
   }
 
   void aMissingSaverIsOneLineNotACrash() {

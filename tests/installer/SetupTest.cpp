@@ -162,7 +162,7 @@ class SetupTest : public QObject {
   }
 
   // The folders it made go once empty, up to HOME: what stays is the user's, the settings
-  // files and the catalogue.
+  // and the catalogue (system.INI, left with nothing of the saver's, goes).
   void uninstallingLeavesOnlyWhatStays() {
     QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
     const QByteArray uninstall = dir_->Read("home/.local/share/applications/My Show/Uninstall.desktop");
@@ -170,10 +170,9 @@ class SetupTest : public QObject {
         uninstall.contains("Exec=\"" + QByteArray::fromStdString(App("unins000.exe")) + "\" \"--ask\"\n"),
         uninstall);
     QCOMPARE(RunUninstall(), int(kSetupDone));
-    QCOMPARE(Tree(),
-             QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
-                          ".config/dorixsaver/system.INI", ".local", ".local/lib", ".local/lib/dorixsaver",
-                          ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
+    QCOMPARE(Tree(), QStringList({".config", ".config/dorixsaver", ".config/dorixsaver/registry.ini",
+                                  ".local", ".local/lib", ".local/lib/dorixsaver",
+                                  ".local/lib/dorixsaver/DorixSaver.001", ".xscreensaver"}));
   }
 
   void installingAgainUpgrades() {

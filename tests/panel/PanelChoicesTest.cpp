@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "installer/Places.h"
 #include "installer/Setup.h"
 #include "panel/PanelChoices.h"
 #include "platform/IdleWatcher.h"
@@ -170,6 +171,56 @@ class PanelChoicesTest : public QObject {
     QVERIFY(
         dorix::platform::XScreenSaverEntryRuns(dorix::platform::XScreenSaverPrograms(text).front(), beach));
     QCOMPARE(ReadPanelValues(Sys()).program, std::string());
+  }
+
+  // A, then B, then A again: XScreenSaver's choice of the user's own (mode: random) is
+  // still what "(None)" gives back, or the uninstall of the saver chosen last.
+  void theUsersChoiceSurvivesChoosingBackAndForth_data() {
+    QTest::addColumn<bool>("uninstall");
+    QTest::newRow("(None)") << false;
+    QTest::newRow("uninstall") << true;
+  }
+  void theUsersChoiceSurvivesChoosingBackAndForth() {
+    QFETCH(bool, uninstall);
+    dir_->Write("home/.xscreensaver", "mode: random\nprograms: \\\n maze -root \\n\n");
+    const std::string a = Program(Sys("Aurora.scr"));
+    const std::string b = Program(Sys("Beach.scr"));
+    for (const auto& [name, saver] : {std::pair{"Aurora", a}, std::pair{"Beach", b}}) {
+      dorix::installer::Manifest record;
+      record.appName = name;
+      record.saver = saver;
+      const std::string folder = dir_->Path("home/.local/share/dorixsaver/apps/") + name;
+      QDir().mkpath(QString::fromStdString(folder));
+      record.Write(folder + "/uninstall.ini");
+    }
+    for (const std::string& chosen : {a, b, a}) {
+      ApplyPanelValues({chosen, 10, false}, ReadPanelValues(Sys()), {});
+      QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), chosen));
+    }
+    if (uninstall) {
+      QCOMPARE(
+          dorix::installer::Uninstall(dir_->Path("home/.local/share/dorixsaver/apps/Aurora"),
+                                      dorix::installer::Places::FromEnvironment(), [](const std::string&) {}),
+          0);
+    } else {
+      ApplyPanelValues({"", 10, false}, ReadPanelValues(Sys()), {});
+    }
+    const std::string text = dir_->Read("home/.xscreensaver").toStdString();
+    QCOMPARE(dorix::platform::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
+  }
+
+  // "Wait" and "Password protected" reach XScreenSaver where it is the user's saver.
+  void theWaitAndTheLockReachXScreenSaver() {
+    dir_->Write("home/.xscreensaver", "timeout: 0:10:00\nlock: False\nmode: random\n");
+    ApplyPanelValues({"", 25, true}, ReadPanelValues(Sys()), {});
+    QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray("timeout: 0:25:00\nlock: True\nmode: random\n"));
+  }
+
+  // No logind runs here: the panel says so beside "Password protected".
+  void theSessionThatCannotLockIsNamed() {
+    if (QFileInfo::exists("/run/systemd/system")) QSKIP("booted with systemd: logind may answer here");
+    const QString note = QString::fromStdString(LockNote());
+    QVERIFY2(note.startsWith("This session cannot lock: "), qPrintable(note));
   }
 };
 

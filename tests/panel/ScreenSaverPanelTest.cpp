@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QtTest>
 
@@ -132,6 +133,47 @@ class ScreenSaverPanelTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(panel_->isEnabled(), 5000);
     QCOMPARE(dir_->Read("started"), QByteArray("[]\n[/s]\n"));
     QCOMPARE(Active(), Sys("Beach.scr"));  // trying is not choosing
+  }
+
+  // OK, Cancel and Apply stand apart, and apart from the group above them.
+  void theButtonsStandApart() {
+    const QRect ok = Button("OkButton")->geometry();
+    const QRect cancel = Button("CancelButton")->geometry();
+    const QRect apply = Button("ApplyButton")->geometry();
+    const QWidget* group = Combo()->parentWidget();
+    QVERIFY2(cancel.left() - ok.right() > 4 && apply.left() - cancel.right() > 4,
+             qPrintable(QString("%1 %2 %3").arg(ok.right()).arg(cancel.left()).arg(apply.left())));
+    const QRect box = group->geometry();
+    QVERIFY2(ok.top() - box.bottom() > 4, qPrintable(QString("%1 %2").arg(box.bottom()).arg(ok.top())));
+  }
+
+  // Without X11 (here: Qt's offscreen platform, as on Wayland) no other program can draw
+  // into the monitor: the panel draws the chosen saver's compact show itself, from that
+  // saver's settings, and starts no /p process.
+  void thePreviewIsDrawnInThePanelWithoutX11() {
+    QImage red(320, 240, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const std::string picture = dir_->Path("home/.local/lib/dorixsaver/Red.bmp");
+    QVERIFY(red.save(QString::fromStdString(picture)));
+    dir_->Write(
+        "home/.local/lib/dorixsaver/Red Show.002",
+        "[Set]\nImageInterval=30\nEffectSpeed=1\n[Pictures]\n" + QByteArray::fromStdString(picture) + "=1\n");
+    Saver("Red Show.scr");
+    panel_ = std::make_unique<TScreenSaverPanel>();
+    panel_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
+    Combo()->setCurrentIndex(Combo()->findText("Red Show"));
+    QWidget* screen = Find<QWidget>("MonitorScreen");
+    QTRY_VERIFY(panel_->PreviewInPlace());
+    QCOMPARE(panel_->PreviewInPlace()->parentWidget(), screen);
+    QCOMPARE(panel_->PreviewProcessId(), qint64(0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen->grab().toImage().pixelColor(screen->width() / 2, screen->height() / 2) == QColor(Qt::red),
+        15000);
+    QVERIFY(dir_->Read("started").isEmpty());
+    // "(None)": the monitor is dark again.
+    Combo()->setCurrentIndex(0);
+    QVERIFY(!panel_->PreviewInPlace());
   }
 };
 

@@ -353,6 +353,77 @@ class ScreenSaverInstallTest : public QObject {
     QCOMPARE(dorix::test::ReadFile(WatcherAutostartPath()), own);
   }
 
+  // With the last saver gone, what making savers active wrote goes too: ScreenSaveActive=1,
+  // an empty [boot], a system.INI left empty, the autostart entry and the folder made for
+  // it. The user's own settings, sections and folders stay.
+  void theLastSaverPutsBackWhatWasOurs() {
+    const std::string watcher = dir_->Path("lib/dorixidle");
+    const std::string config = dir_->Path("home/.config/");
+    MakeActiveSaver({kProgram, {}, watcher});
+    QVERIFY(QFile::exists(QString::fromStdString(WatcherAutostartPath())));
+    ForgetSaver(kProgram);
+    QVERIFY(!QFile::exists(QString::fromStdString(SystemIniPath())));
+    QVERIFY(!QFile::exists(QString::fromStdString(config + "autostart")));
+    QVERIFY(!dorix::IniFile(config + "dorixsaver/registry.ini").SectionExists("Control Panel\\desktop"));
+
+    // A folder that was there stays, empty as it was; so do the user's values and sections.
+    QDir().mkpath(QString::fromStdString(config + "autostart"));
+    dir_->Write("home/.config/dorixsaver/registry.ini",
+                "[Control Panel\\desktop]\nScreenSaveTimeOut=120\nScreenSaverIsSecure=1\n");
+    dir_->Write("home/.config/dorixsaver/system.INI", "[drivers]\nwave=mmdrv.dll\n");
+    MakeActiveSaver({kProgram, {}, watcher});
+    ForgetSaver(kProgram);
+    QVERIFY(QFileInfo(QString::fromStdString(config + "autostart")).isDir());
+    QVERIFY(!QFile::exists(QString::fromStdString(WatcherAutostartPath())));
+    QCOMPARE(dir_->Read("home/.config/dorixsaver/registry.ini"),
+             QByteArray("[Control Panel\\desktop]\nScreenSaveTimeOut=120\nScreenSaverIsSecure=1\n"));
+    QCOMPARE(dir_->Read("home/.config/dorixsaver/system.INI"), QByteArray("[drivers]\nwave=mmdrv.dll\n"));
+
+    // "(None)" was the user's choice: its 0 stays.
+    MakeActiveSaver({kProgram, {}, watcher});
+    MakeNoSaverActive(kProgram, std::nullopt);
+    ForgetSaver(kProgram);
+    QCOMPARE(dorix::IniFile(config + "dorixsaver/registry.ini")
+                 .ReadString("Control Panel\\desktop", "ScreenSaveActive", ""),
+             std::string("0"));
+  }
+
+  // The panel's "Wait" and "Password protected" as XScreenSaver's own timeout: and lock:,
+  // written where they stand (or before programs:), left as written when they say so.
+  void xscreensaverWaitAndLock_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<uint>("minutes");
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<QString>("after");
+    const QString full = kXScreenSaver;
+    QTest::newRow("XScreenSaver's own file")
+        << full << 10u << false << QString(full).replace("programs:", "lock:\t\tFalse\nprograms:");
+    QTest::newRow("longer, and locked")
+        << full << 90u << true
+        << QString(full).replace("0:10:00", "1:30:00").replace("programs:", "lock:\t\tTrue\nprograms:");
+    QTest::newRow("said so already") << "timeout: 10\nlock:\ton\n"
+                                     << 10u << true << "timeout: 10\nlock:\ton\n";
+    QTest::newRow("in minutes and seconds") << "timeout: 90:00\nlock: True\n"
+                                            << 90u << false << "timeout: 90:00\nlock: False\n";
+    QTest::newRow("empty file") << "" << 5u << true << "timeout:\t\t0:05:00\nlock:\t\tTrue\n";
+    // Nothing can follow a last line that goes on, until the lock's new value ends it.
+    QTest::newRow("a value going on at the end") << "lock: maybe \\\n"
+                                                 << 10u << true << "lock: True\ntimeout:\t\t0:10:00\n";
+  }
+  void xscreensaverWaitAndLock() {
+    QFETCH(QString, before);
+    QFETCH(uint, minutes);
+    QFETCH(bool, lock);
+    QFETCH(QString, after);
+    QCOMPARE(QString::fromStdString(WithXScreenSaverWaitAndLock(before.toStdString(), minutes, lock)), after);
+    // Only where XScreenSaver is the user's saver.
+    QVERIFY(SetXScreenSaverWaitAndLock(minutes, lock).warning.empty());
+    QVERIFY(!QFile::exists(QString::fromStdString(XScreenSaverPath())));
+    dir_->Write("home/.xscreensaver", before.toUtf8());
+    SetXScreenSaverWaitAndLock(minutes, lock);
+    QCOMPARE(QString::fromUtf8(dir_->Read("home/.xscreensaver")), after);
+  }
+
   // The menu's "Screen Saver" launcher opens the panel through the active saver, started
   // by a real desktop-entry launcher whatever its path holds; it follows the active saver
   // and goes with the last one.

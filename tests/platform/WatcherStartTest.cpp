@@ -64,6 +64,110 @@ class WatcherStartTest : public QObject {
       QVERIFY(!QFile::exists(QString::fromStdString(dir_->Path(pwned))));
   }
 
+  // GNOME and KDE on systemd start autostart entries through
+  // systemd-xdg-autostart-generator, whose unit must be clean for systemd and start
+  // exactly the watcher: wherever it lies below HOME, whatever HOME holds. Elsewhere a
+  // path with $, `, \ or % is one it cannot start, and that is said.
+  void systemdStartsTheWatcher_data() {
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("folder");  // relative to home; "../x" lies beside it
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("plain") << "home"
+                           << ".local/lib/dorixsaver" << true;
+    QTest::newRow("blanks and quotes") << "home"
+                                       << "Mom's \"lib\" here" << true;
+    QTest::newRow("hostile HOME") << "h$o`m`e\\ 100%f"
+                                  << ".local/lib/dorixsaver" << true;
+    QTest::newRow("hostile folder below HOME") << "home"
+                                               << "a$b`c`\\d 100%f" << false;
+    QTest::newRow("plain folder outside HOME") << "home"
+                                               << "../build" << true;
+    QTest::newRow("hostile folder outside HOME") << "home"
+                                                 << "../bu$ld" << false;
+  }
+  void systemdStartsTheWatcher() {
+    QFETCH(QString, home);
+    QFETCH(QString, folder);
+    QFETCH(bool, starts);
+    const char generator[] = "/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator";
+    if (!QFile::exists(generator)) QSKIP("systemd's autostart generator is not installed");
+    const std::string homePath = dir_->Path(home.toStdString());
+    QDir().mkpath(QString::fromStdString(homePath));
+    qputenv("HOME", QByteArray::fromStdString(homePath));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(homePath + "/.config"));
+    const std::string watcher =
+        QDir::cleanPath(QString::fromStdString(homePath + "/" + folder.toStdString() + "/dorixidle"))
+            .toStdString();
+    const std::string ran = dir_->Path("ran");
+    const std::string script = dir_->Write(watcher.substr(dir_->Path().size()),
+                                           "#!/bin/sh\nprintf '%s/%s\\n%s\\n' \"$(cd \"$(dirname \"$0\")\" "
+                                           "&& pwd)\" \"$(basename \"$0\")\" \"$#\" > '" +
+                                               QByteArray::fromStdString(ran) + "'\n");
+    chmod(script.c_str(), 0755);
+    QCOMPARE(SystemdStartsWatcher(watcher, homePath), starts);
+    QVERIFY(WriteWatcherAutostart(watcher) == AutostartChange::Written);
+    if (!starts) return;
+
+    const QString units = QString::fromStdString(dir_->Path("units"));
+    QDir().mkpath(units);
+    QProcessEnvironment env;
+    env.insert("HOME", QString::fromStdString(homePath));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(homePath + "/.config"));
+    env.insert("XDG_CONFIG_DIRS", QString::fromStdString(dir_->Path("none")));
+    env.insert("PATH", "/usr/bin:/bin");
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(generator, {units, units, units});
+    QVERIFY(run.waitForFinished(10000));
+    const QStringList made = QDir(units).entryList({"*.service"});
+    QVERIFY2(made.size() == 1, run.readAll().constData());
+    const QString unit = units + "/" + made.first();
+    // systemd itself reads the unit: no setting it would refuse or read otherwise.
+    QProcess verify;
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start("systemd-analyze", {"verify", "--man=no", unit});
+    QVERIFY(verify.waitForFinished(20000));
+    const QByteArray said = verify.readAll();
+    QVERIFY2(verify.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+
+    // And what it runs: ExecStart= read as systemd reads it (words; double quotes, in
+    // which a backslash escapes), started as the user manager would, from HOME.
+    const QByteArray text = dorix::test::ReadFile(unit.toStdString());
+    const int at = text.indexOf("\nExecStart=");
+    QVERIFY(at >= 0);
+    QByteArray line = text.mid(at + 11, text.indexOf('\n', at + 1) - at - 11);
+    while (!line.isEmpty() && QByteArray(":-@+!").contains(line[0])) line.remove(0, 1);
+    QStringList argv;
+    QByteArray word;
+    bool quoted = false;
+    bool inWord = false;
+    for (int i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"') {
+        quoted = !quoted;
+        inWord = true;
+      } else if (c == '\\' && i + 1 < line.size()) {
+        word += line[++i];
+        inWord = true;
+      } else if (c == ' ' && !quoted) {
+        if (inWord) argv << QString::fromUtf8(word);
+        word.clear();
+        inWord = false;
+      } else {
+        word += c;
+        inWord = true;
+      }
+    }
+    if (inWord) argv << QString::fromUtf8(word);
+    QProcess started;
+    started.setProcessEnvironment(env);
+    started.setWorkingDirectory(QString::fromStdString(homePath));
+    started.start(argv.first(), argv.mid(1));
+    QVERIFY(started.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(dorix::test::ReadFile(ran), QByteArray::fromStdString(watcher + "\n0\n"), 5000);
+  }
+
   void theWatcherBesideAProgram() {
     const std::string watcher = Script("lib", "");
     QCOMPARE(WatcherBeside(dir_->Path("lib/My Show.scr")), watcher);

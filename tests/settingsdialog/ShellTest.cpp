@@ -112,8 +112,8 @@ class ShellTest : public QObject {
     });
     qputenv("PATH", path);
     QVERIFY(started);
-    QTRY_VERIFY(QFile::exists(QString::fromStdString(opener + ".got")));
-    QCOMPARE(dir.Read("bin/xdg-open.got"), QByteArray("https://www.example.org/help\n"));
+    // The stand-in's file is there as soon as its shell opens it, before its line is in.
+    QTRY_COMPARE(dir.Read("bin/xdg-open.got"), QByteArray("https://www.example.org/help\n"));
     if (told) {
       QTRY_VERIFY(failed);
       QCOMPARE(why, std::string("no program could be started to open https://www.example.org/help"));

@@ -3,6 +3,10 @@
 #include <systemd/sd-bus.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/idle/SessionLocking.h"
 
 struct sd_event;
 
@@ -26,5 +30,13 @@ class LogindSession {
   sd_bus* bus_ = nullptr;
   sd_bus_slot* slot_ = nullptr;
 };
+
+// logind's LockedHint for the session it counts as ours (the caller's, else the user's
+// session on a display); nullopt when logind cannot be asked.
+std::optional<bool> LogindLockedHint();
+
+// What this machine and session offer for locking, as WhyCannotLock weighs it.
+// xscreensaverIsUsers: ~/.xscreensaver exists, so a daemon on x11Display is the user's.
+LockFacts GatherLockFacts(const std::string& x11Display, bool xscreensaverIsUsers);
 
 }  // namespace dorix::idle

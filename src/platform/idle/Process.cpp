@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
+#include <sys/syscall.h>
 #include <systemd/sd-event.h>
 #include <unistd.h>
 
@@ -26,7 +28,41 @@ int Exited(sd_event_source* source, const siginfo_t* info, void* userdata) {
   return 0;
 }
 
+struct Adopted {
+  sd_event_source* source = nullptr;
+  int fd = -1;
+  std::function<void()> ended;
+};
+
+// A pidfd reads as ready once its process has ended.
+int Gone(sd_event_source* source, int, uint32_t, void* userdata) {
+  std::unique_ptr<Adopted> adopted(static_cast<Adopted*>(userdata));
+  std::function<void()> ended = std::move(adopted->ended);
+  sd_event_source_unref(source);
+  close(adopted->fd);
+  if (ended) ended();
+  return 0;
+}
+
 }  // namespace
+
+bool Adopt(sd_event* loop, pid_t pid, const std::function<bool()>& isIt, std::function<void()> ended) {
+  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return false;
+  // Held now: if the pid still names it, the descriptor is of that very process.
+  if (!isIt()) {
+    close(fd);
+    return false;
+  }
+  // Freed by Gone when the process ends.
+  auto* adopted = new Adopted{nullptr, fd, std::move(ended)};
+  if (sd_event_add_io(loop, &adopted->source, fd, EPOLLIN, &Gone, adopted) < 0) {
+    close(fd);
+    delete adopted;
+    return false;
+  }
+  return true;
+}
 
 pid_t Spawn(sd_event* loop, const std::vector<std::string>& argv, std::function<void(int)> ended) {
   if (argv.empty()) return -EINVAL;

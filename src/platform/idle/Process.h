@@ -18,4 +18,10 @@ namespace dorix::idle {
 // SIGCHLD must be blocked in the watcher (the loop takes it as an event).
 pid_t Spawn(sd_event* loop, const std::vector<std::string>& argv, std::function<void(int status)> ended);
 
+// Waits on the loop for the end of a process that is not our child (a saver an earlier
+// watcher started): ended runs once it is gone. isIt tells, once the process is held,
+// that the pid still names the process meant (not another one that got the pid since).
+// False when it cannot be watched (it is gone, or the system has no pidfd).
+bool Adopt(sd_event* loop, pid_t pid, const std::function<bool()>& isIt, std::function<void()> ended);
+
 }  // namespace dorix::idle

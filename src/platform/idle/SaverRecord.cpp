@@ -1,5 +1,7 @@
 #include "platform/idle/SaverRecord.h"
 
+#include <algorithm>
+
 #include "platform/IniFile.h"
 #include "platform/Module.h"
 
@@ -26,11 +28,16 @@ SaverRecord ReadSaverRecord(const std::string& systemIniPath, const std::string&
   const IniFile registry(registryPath);
   record.active = registry.ReadInteger(kDesktop, "ScreenSaveActive", 1) != 0;
   const int32_t timeout = registry.ReadInteger(kDesktop, "ScreenSaveTimeOut", kDefaultTimeoutSeconds);
-  record.timeoutSeconds = timeout < static_cast<int32_t>(kShortestTimeoutSeconds)
-                              ? kShortestTimeoutSeconds
-                              : static_cast<uint32_t>(timeout);
+  record.timeoutSeconds =
+      static_cast<uint32_t>(std::clamp<int64_t>(timeout, kShortestTimeoutSeconds, kLongestTimeoutSeconds));
   record.secure = registry.ReadInteger(kDesktop, "ScreenSaverIsSecure", 0) != 0;
   return record;
+}
+
+uint32_t SaverRecord::TimeoutMs() const {
+  const uint64_t ms =
+      uint64_t{std::clamp(timeoutSeconds, kShortestTimeoutSeconds, kLongestTimeoutSeconds)} * 1000;
+  return static_cast<uint32_t>(ms);
 }
 
 std::string FindSaverFile(const std::string& path) {

@@ -66,7 +66,8 @@ void ScreenSaverService::WatchCaller(const std::string& caller) {
   callers_[caller] = std::make_unique<NameWatch>(bus_, caller, [this, caller](const std::string& owner) {
     if (!owner.empty()) return;
     ScreenSaverService* self = this;
-    const std::string gone = caller;  // NOLINT(performance-unnecessary-copy-initialization): outlives the closure
+    const std::string gone =
+        caller;  // NOLINT(performance-unnecessary-copy-initialization): outlives the closure
     self->watcher_.CallerGone(gone);
     // Ends this very watch: nothing of the closure is touched after it.
     self->callers_.erase(gone);
@@ -82,7 +83,7 @@ void ScreenSaverService::ForgetCallerIfDone(const std::string& caller) {
   if (!watcher_.Holds().HasOwner(caller)) callers_.erase(caller);
 }
 
-int ScreenSaverService::Inhibit(sd_bus_message* m, void* userdata, sd_bus_error*) {
+int ScreenSaverService::Inhibit(sd_bus_message* m, void* userdata, sd_bus_error* error) {
   auto* self = static_cast<ScreenSaverService*>(userdata);
   const char* application = nullptr;
   const char* reason = nullptr;
@@ -90,6 +91,9 @@ int ScreenSaverService::Inhibit(sd_bus_message* m, void* userdata, sd_bus_error*
   if (r < 0) return r;
   const std::string caller = sd_bus_message_get_sender(m) ? sd_bus_message_get_sender(m) : "";
   const uint32_t cookie = self->watcher_.Inhibit(caller, application, reason);
+  if (cookie == 0)
+    return sd_bus_error_setf(error, SD_BUS_ERROR_LIMITS_EXCEEDED, "This caller holds %zu inhibitions already",
+                             Inhibitions::kMaxPerCaller);
   const int replied = sd_bus_reply_method_return(m, "u", cookie);
   self->WatchCaller(caller);
   return replied;

@@ -1,7 +1,5 @@
 #include "platform/idle/Watcher.h"
 
-#include "platform/idle/Timers.h"
-
 namespace dorix::idle {
 
 namespace {
@@ -52,7 +50,7 @@ void Watcher::Enter(WatchState state) {
 
 void Watcher::Count() {
   hold_ = Hold::None;
-  source_->Arm(record_.timeoutSeconds * 1000);
+  source_->Arm(record_.TimeoutMs());
   Enter(WatchState::Counting);
 }
 
@@ -76,9 +74,13 @@ void Watcher::RecordChanged(const SaverRecord& record) {
                 std::to_string(record.timeoutSeconds) + " s, secure " + (record.secure ? "1" : "0"));
   const bool newSaver = record.saver != old.saver;
   if (newSaver) complainedAbout_.clear();
+  if (!record.saver.empty()) nothingLeft_.Stop();
   switch (state_) {
     case WatchState::Off:
-      if (record_.Enabled()) Count();
+      if (record_.Enabled())
+        Count();
+      else if (!old.saver.empty())
+        WatchForNothingLeft();
       break;
     case WatchState::Counting:
     case WatchState::HeldOff:
@@ -86,6 +88,7 @@ void Watcher::RecordChanged(const SaverRecord& record) {
       if (!record_.Enabled()) {
         source_->Disarm();
         Enter(WatchState::Off);
+        WatchForNothingLeft();
       } else if (newSaver || record.timeoutSeconds != old.timeoutSeconds) {
         // A new saver deserves its chance; a new time counts from now.
         if (newSaver) briefRuns_ = 0;
@@ -130,6 +133,13 @@ void Watcher::Start() {
     host_.Say(WatcherHost::Note::Event, "started " + path);
     Enter(WatchState::Running);
     host_.SaverActiveChanged(true);
+    // Now, not at the show's end: the locker is ready under the show, and the desktop is
+    // never seen unlocked between the two.
+    if (record_.secure) {
+      host_.Say(WatcherHost::Note::Event, "asking for the session's lock");
+      lockCheck_.Stop();
+      host_.LockSession();
+    }
     return;
   }
   const bool missing = result.launch == WatcherHost::Launch::Missing;
@@ -150,9 +160,9 @@ void Watcher::SaverEnded() {
   briefRuns_ = ran < kBriefRunMs ? briefRuns_ + 1 : 0;
   host_.Say(WatcherHost::Note::Event, "saver ended after " + std::to_string(ran) + " ms");
   host_.SaverActiveChanged(false);
-  if (record_.secure) host_.LockSession();
   if (!record_.Enabled()) {
     Enter(WatchState::Off);
+    WatchForNothingLeft();
   } else if (briefRuns_ >= kBriefRunsToRest) {
     host_.Say(WatcherHost::Note::Error, "the screen saver " + record_.saver + " ended within " +
                                             std::to_string(kBriefRunMs / 1000) + " s " +
@@ -163,6 +173,48 @@ void Watcher::SaverEnded() {
   } else {
     Count();
   }
+}
+
+void Watcher::SaverAdopted() {
+  source_->Disarm();
+  // It has run for a while already: its end is no brief run.
+  const uint64_t now = timers_.NowMs();
+  startedAt_ = now > kBriefRunMs ? now - kBriefRunMs : 0;
+  host_.Say(WatcherHost::Note::Event, "adopted the saver that runs");
+  Enter(WatchState::Running);
+  host_.SaverActiveChanged(true);
+}
+
+void Watcher::LockRequestEnded(const LockRequest& request) {
+  lockRequest_ = request;
+  lockCheck_.Stop();
+  if (request.outcome != LockRequest::Outcome::Asked) {
+    host_.TellUser(kNotLockedSummary, LockProblem(request, std::nullopt));
+    return;
+  }
+  CheckLock(kLockChecks);
+}
+
+void Watcher::CheckLock(int checksLeft) {
+  const std::optional<bool> locked = host_.SessionLocked();
+  if (locked == true) {
+    host_.Say(WatcherHost::Note::Event, "the session is locked");
+    return;
+  }
+  if (locked && checksLeft > 1) {
+    lockCheck_.Start(kLockCheckMs, [this, checksLeft] { CheckLock(checksLeft - 1); });
+    return;
+  }
+  host_.TellUser(kNotLockedSummary, LockProblem(lockRequest_, locked));
+}
+
+void Watcher::WatchForNothingLeft() {
+  if (!record_.saver.empty() || state_ == WatchState::Running) return;
+  nothingLeft_.Start(kNothingLeftMs, [this] {
+    if (!record_.saver.empty() || state_ == WatchState::Running) return;
+    host_.Say(WatcherHost::Note::Event, "no saver is named any more: nothing to watch");
+    host_.NothingToWatch();
+  });
 }
 
 void Watcher::OnActive() {
@@ -184,8 +236,14 @@ void Watcher::OnSessionGone() {
 uint32_t Watcher::Inhibit(const std::string& owner, const std::string& application,
                           const std::string& reason) {
   const uint32_t cookie = inhibitions_.Add(owner, application, reason);
-  host_.Say(WatcherHost::Note::Event, "inhibited by " + application + " (" + owner + "): " + reason +
-                                          ", cookie " + std::to_string(cookie));
+  if (cookie == 0) {
+    host_.Say(WatcherHost::Note::Event, "refused an inhibition of " + owner + ": it holds " +
+                                            std::to_string(Inhibitions::kMaxPerCaller) + " already");
+    return 0;
+  }
+  const Inhibitions::Entry& kept = *inhibitions_.Find(cookie);
+  host_.Say(WatcherHost::Note::Event, "inhibited by " + kept.application + " (" + owner +
+                                          "): " + kept.reason + ", cookie " + std::to_string(cookie));
   return cookie;
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/idle/IdleSource.h"
 #include "platform/idle/Inhibitions.h"
 #include "platform/idle/SaverRecord.h"
+#include "platform/idle/SessionLocking.h"
+#include "platform/idle/Timers.h"
 
 namespace dorix::idle {
-
-class Timers;
 
 // What the rules ask of the session around them. The real one starts processes and
 // talks to the desktop; the tests' one records.
@@ -28,9 +29,19 @@ class WatcherHost {
   virtual bool XScreenSaverRuns() = 0;
   // The desktop's session manager holds idleness off (GNOME's IsInhibited(8)).
   virtual bool SessionInhibited() = 0;
+  // Asks logind to lock the session (loginctl lock-session); the host calls
+  // Watcher::LockRequestEnded with how it went.
   virtual void LockSession() = 0;
+  // logind's LockedHint for the session; nullopt when logind cannot be asked.
+  virtual std::optional<bool> SessionLocked() = 0;
+  // Something the user must hear of even where nobody reads the watcher's output: a
+  // notification on the desktop where a notification server runs.
+  virtual void TellUser(const std::string& summary, const std::string& body) = 0;
   virtual void SaverActiveChanged(bool running) = 0;
   virtual void SessionGone() = 0;
+  // The record names no saver any more (the last one was uninstalled, or "(None)"
+  // chosen): nothing is left to watch, and whoever makes a saver active starts a watcher.
+  virtual void NothingToWatch() = 0;
   // Errors are one line each on standard error; events only when asked for.
   virtual void Say(Note note, const std::string& text) = 0;
 };
@@ -56,7 +67,9 @@ enum class Hold { None, Missing, Failed, XScreenSaver, Application, Session };
 // one runs; after it ends the idle time starts afresh; a saver that ends within 2 s
 // of starting three times in a row is not started again until the user has been
 // active; applications' inhibitions, the session manager's and a running XScreenSaver
-// daemon hold it off; a secure saver's end locks the session.
+// daemon hold it off; a secure saver asks for the session's lock as it starts, and the
+// user hears of a lock that did not happen; a record that has named a saver and names
+// none any more for kNothingLeftMs ends the watcher.
 class Watcher : public IdleSink {
  public:
   static constexpr uint64_t kBriefRunMs = 2000;
@@ -64,6 +77,9 @@ class Watcher : public IdleSink {
   // While resting, the source is armed this short, so that the next input after a
   // second's quiet counts as the user's return.
   static constexpr uint32_t kRestingArmMs = 1000;
+  // An editor that writes system.INI anew leaves it empty for a moment: only a record
+  // that stays without a saver this long is the last saver gone.
+  static constexpr uint32_t kNothingLeftMs = 2000;
 
   Watcher(Timers& timers, WatcherHost& host);
   Watcher(const Watcher&) = delete;
@@ -72,8 +88,13 @@ class Watcher : public IdleSink {
   void Begin(IdleSource& source, const SaverRecord& record);
   void RecordChanged(const SaverRecord& record);
   void SaverEnded();
+  // A saver of ours that an earlier watcher of this session started (and was killed
+  // outright) still runs: it is taken as the running saver, and its end is awaited.
+  void SaverAdopted();
+  void LockRequestEnded(const LockRequest& request);
 
   // org.freedesktop.ScreenSaver's requests; owner is the caller's unique bus name.
+  // Inhibit gives 0 when the caller may hold no more (Inhibitions::kMaxPerCaller).
   uint32_t Inhibit(const std::string& owner, const std::string& application, const std::string& reason);
   bool UnInhibit(uint32_t cookie, const std::string& owner);
   void CallerGone(const std::string& owner);
@@ -98,6 +119,8 @@ class Watcher : public IdleSink {
   Hold WhatHolds();
   void Start();
   void HoldEnded();
+  void CheckLock(int checksLeft);
+  void WatchForNothingLeft();
 
   Timers& timers_;
   WatcherHost& host_;
@@ -109,6 +132,9 @@ class Watcher : public IdleSink {
   uint64_t startedAt_ = 0;
   int briefRuns_ = 0;
   std::string complainedAbout_;  // the saver file we said was missing or would not start
+  LockRequest lockRequest_;
+  Timer lockCheck_{timers_};
+  Timer nothingLeft_{timers_};
 };
 
 }  // namespace dorix::idle
