@@ -539,7 +539,10 @@ class BuilderProjectWindowTest : public QObject {
         "MouseMove=0\n[Caption]\nPosition=5\nX=9999\nY=7\nAddtionalText=Hello\nFontName=DejaVu Sans\n"
         "FontSize=14\nFontBold=1\n");
     QVERIFY(w_->Find<QRadioButton>("StretchRadio")->isChecked());
+    // "RandomImage=0" is the order of the list, in the user's words.
     QVERIFY(w_->Find<QRadioButton>("NormalizeRadio")->isChecked());
+    QCOMPARE(w_->Find<QRadioButton>("NormalizeRadio")->text(), QString("In order"));
+    QCOMPARE(w_->Find<QRadioButton>("RandomizeRadio")->text(), QString("Shuffle"));
     QVERIFY(w_->Find<QRadioButton>("FixedRadio")->isChecked());
     QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 10);
     QCOMPARE(w_->Find<widgets::TSpinEdit>("XSpin")->Value(), 5000);
@@ -565,6 +568,7 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(file.ReadInteger("Set", "KeyboardPress", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "ImageInterval", -1), 10);
     QCOMPARE(file.ReadInteger("Set", "StetchImage", -1), 1);
+    QCOMPARE(file.ReadInteger("Set", "RandomImage", -1), 0);
     QCOMPARE(file.ReadInteger("Set", "EveryMonitor", -1), 1);
     Reopen("[Set]\nEveryMonitor=1\n");
     QVERIFY(w_->Find<QCheckBox>("EveryMonitorCheck")->isChecked());
@@ -661,6 +665,31 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(answer->title, QString("Save Project as..."));
     QCOMPARE(answer->filters, QStringList{"*.dor"});
     QVERIFY(QFile::exists(Q(box_->dir.Path("My.DOR"))));
+  }
+
+  // ".dor" added to the name typed names another file: replacing it is asked first.
+  void saveAsAsksBeforeTheCompletedNameReplacesAFile_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("keep it") << false;
+    QTest::newRow("replace it") << true;
+  }
+  void saveAsAsksBeforeTheCompletedNameReplacesAFile() {
+    QFETCH(bool, replace);
+    box_->dir.Write("holiday.dor", "old");
+    Form().AddPictureFiles({Q(box_->Picture("a.jpg"))});
+    QString asked;
+    const auto file = dorix::test::ChooseFile(Q(box_->dir.Path("holiday")));
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked = box->text();
+        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      }
+    });
+    answer.start(10);
+    Form().SaveProject1Click();
+    QCOMPARE(asked, QString("holiday.dor already exists.\nDo you want to replace it?"));
+    QCOMPARE(box_->dir.Read("holiday.dor") == "old", !replace);
   }
 
   void saveAsThatCannotWriteReportsIt() {

@@ -152,6 +152,7 @@ class DistributeConfigFormTest : public QObject {
     QVERIFY(d.Find<QRadioButton>("StretchRadio")->isChecked());
     QVERIFY(!d.Find<QRadioButton>("OriginalRadio")->isChecked());
     QVERIFY(d.Find<QRadioButton>("NormalizeRadio")->isChecked());
+    QCOMPARE(d.Find<QRadioButton>("NormalizeRadio")->text(), QString("In order"));
     QVERIFY(!d.Find<QRadioButton>("RandomizeRadio")->isChecked());
     QCOMPARE(d.Find<widgets::TColorComboBox>("BackcolorCb")->Value(), 0x123456u);
     QCOMPARE(d.Spin("IntervalEdit")->Value(), 42);

@@ -406,7 +406,10 @@ bool TDorixConfigForm::SaveProjectAsChosen() {
   SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
   SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
   const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
-  return !chosen.isEmpty() && SaveProjectAs(chosen.first());
+  if (chosen.isEmpty()) return false;
+  const QString file = QString::fromStdString(builder::ProjectFileName(chosen.first().toStdString()));
+  return ReplaceConfirmed(this, SaveDialog1->windowTitle(), chosen.first(), file) &&
+         SaveProjectAs(chosen.first());
 }
 
 bool TDorixConfigForm::SaveProjectAs(const QString& chosen) {
