@@ -1,2 +1,2 @@
-target_link_libraries(${name} PRIVATE dorix_builder)
+target_link_libraries(${name} PRIVATE dorix_builder dorix_bench_support)
 target_compile_definitions(${name} PRIVATE DORIX_BUILD_DIR="${CMAKE_BINARY_DIR}")

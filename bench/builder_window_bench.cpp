@@ -2,13 +2,16 @@
 //  - shown with a project of 1,200 pictures: from creating the window until all
 //    entries are listed and the first thumbnail is drawn (goal: under 1 s);
 //  - the longest time the event loop does not answer while both live previews run
-//    (goal: never over 100 ms), measured by a 5 ms timer probe.
+//    (goal: never over 100 ms), measured by a 5 ms timer probe;
+//  - the same from Build's click until its 19 pictures (12-MP photos) are checked, as
+//    the compiler would then start (goal: under 100 ms; the check runs beside).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -18,9 +21,11 @@
 #include <memory>
 #include <string>
 
+#include "builder/window/BuildPage.h"
 #include "builder/window/ConfigForm.h"
 #include "platform/Trace.h"
 #include "runtime/Settings.h"
+#include "support/BenchJpeg.h"
 
 namespace {
 
@@ -78,7 +83,7 @@ void BM_LongestStallWhilePreviewsRun(benchmark::State& state) {
   form.show();
   form.PreviewB2Click();
   for (QToolButton* item : form.findChildren<QToolButton*>())
-    if (item->text() == "Effects") item->click();
+    if (item->text().remove('&') == "Effects") item->click();
   form.StoreToSettings(dorix::builder::WriteLists::No);
   for (auto _ : state) {
     qint64 longest = 0;
@@ -97,6 +102,62 @@ void BM_LongestStallWhilePreviewsRun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LongestStallWhilePreviewsRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LongestStallWhileBuildChecksPictures(benchmark::State& state) {
+  constexpr int kPhotos = 19;
+  Project project(0);
+  const QString folder = project.dir.path();
+  const std::vector<uint8_t> photo = dorix::bench::EncodeJpeg(4000, 3000, 90, [](int y, uint8_t* rgb) {
+    for (int x = 0; x < 4000; ++x) {
+      rgb[x * 3] = static_cast<uint8_t>(x * 7 + y);
+      rgb[x * 3 + 1] = static_cast<uint8_t>(y * 3);
+      rgb[x * 3 + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  });
+  QStringList photos;
+  for (int i = 0; i < kPhotos; ++i) {
+    QFile f(folder + QStringLiteral("/photo%1.jpg").arg(i));
+    f.open(QIODevice::WriteOnly);
+    f.write(reinterpret_cast<const char*>(photo.data()), static_cast<qint64>(photo.size()));
+    photos << f.fileName();
+  }
+  // A compiler that never reports: the run stays until the window stops it.
+  QDir().mkpath(folder + "/Compile");
+  QFile compiler(folder + "/Compile/dorixbuild.exe");
+  compiler.open(QIODevice::WriteOnly);
+  compiler.write("#!/bin/sh\nexec sleep 60\n");
+  compiler.close();
+  compiler.setPermissions(compiler.permissions() | QFile::ExeOwner);
+  project.ctx.Location.InstallDir = (folder + "/").toStdString();
+  for (auto _ : state) {
+    TDorixConfigForm form(project.ctx);
+    form.show();
+    form.AddPictureFiles(photos);
+    QApplication::processEvents();
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+    QElapsedTimer run;
+    run.start();
+    since.start();
+    probe.start();
+    form.Build(folder + "/Show");
+    const QString checking = QString::fromLatin1(dorix::TBuildPage::kCheckingTitle);
+    while (form.BuildPage->StatusGroup->title() == checking)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    longest = std::max(longest, since.elapsed());
+    probe.stop();
+    state.SetIterationTime(run.elapsed() / 1e3);
+    state.counters["check_ms"] = static_cast<double>(run.elapsed());
+    state.counters["longest_stall_ms"] = static_cast<double>(longest);
+  }
+}
+BENCHMARK(BM_LongestStallWhileBuildChecksPictures)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
