@@ -198,6 +198,27 @@ QByteArray MakePng(const QImage& source, const PngOptions& o) {
   return bytes;
 }
 
+QByteArray MakeLargeFlatPng(int width, int height, QRgb color) {
+  QByteArray bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &bytes, &AppendPng, nullptr);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);  // one colour: nothing for a filter to find
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(size_t(width) * 8);
+  const int samples[4] = {qRed(color), qGreen(color), qBlue(color), qAlpha(color)};
+  for (size_t i = 0; i < row.size(); ++i) row[i] = png_byte(samples[(i / 2) % 4]);  // v * 257, both bytes v
+  // libpng takes every row once for each pass and keeps that pass's pixels of it.
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
 QByteArray MakeWebp(const QImage& picture, const WebpOptions& o) {
   const QByteArray plain = Webp(picture, o.lossless, o.quality);
   if (!o.orientation && o.icc.isEmpty()) return plain;

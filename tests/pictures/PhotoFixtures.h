@@ -36,6 +36,9 @@ struct PngOptions {
   QByteArray icc;        // iCCP
 };
 QByteArray MakePng(const QImage& picture, const PngOptions& options = {});
+// A large picture of one colour, 16-bit RGBA and interlaced, written row by row without
+// ever holding it: a small file that takes the decoder seconds.
+QByteArray MakeLargeFlatPng(int width, int height, QRgb color);
 
 struct WebpOptions {
   bool lossless = true;
