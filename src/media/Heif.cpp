@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
