@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Faces.h"
+#include "platform/CarriedRuntime.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Memory.h"
@@ -65,6 +66,10 @@ std::string DesktopEntryId() {
 
 int main(int argc, char** argv) {
   platform::ReturnLargeBuffersAtOnce();
+  // A saver given away runs on the runtime it carries: the toolkit's plugins are that
+  // runtime's, never those of the machine, which may be another version's.
+  if (const auto runtime = platform::carried::RuntimeFolder())
+    QCoreApplication::setLibraryPaths({QString::fromStdString(*runtime + "/" + platform::carried::kPlugins)});
   StartupValues& start = Startup();
   start = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   ApplyXScreenSaverWindow(start, std::getenv("XSCREENSAVER_WINDOW"));
@@ -100,6 +105,8 @@ int main(int argc, char** argv) {
       ShowPlatform(face, start, std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM"));
   if (!platform.empty()) setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   QApplication app(argc, argv);
+  // Only the toolkit was to read it: what the program starts sees the session as it is.
+  if (!platform.empty()) unsetenv("QT_QPA_PLATFORM");
   QApplication::setApplicationName(QString::fromStdString(Saver().Location.SaverName));
   // The builder's windows belong to its desktop entry, which gives the desktop its name
   // and icon: the package's entry for the installed program, the build's own

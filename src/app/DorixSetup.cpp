@@ -1,8 +1,12 @@
 // The setup program an installer carries; under the name unins000.exe in an installed
 // saver's folder it is that saver's uninstaller. With --ask (its menu entry) the
 // uninstaller asks in a dialog of the desktop before it removes anything and tells how
-// it went; run from a terminal it removes at once and says so there.
+// it went; run from a terminal it removes at once and says so there. An installer
+// opened from a file manager, with no terminal, asks and tells in the desktop's dialogs
+// too; one whose output a program reads (the builder) only reports its lines.
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,41 @@ int UninstallAsking(const std::string& folder, const Say& say) {
   return status;
 }
 
+// Who reads what the installer says.
+enum class Listener {
+  Terminal,  // a user at a terminal
+  Program,   // a program reading the lines through a pipe
+  Desktop,   // nobody: the installer was opened from the desktop
+};
+
+Listener ListenerOfThisRun() {
+  if (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return Listener::Terminal;
+  struct stat st {};
+  if (fstat(STDOUT_FILENO, &st) == 0 && S_ISFIFO(st.st_mode)) return Listener::Program;
+  return Listener::Desktop;
+}
+
+int InstallFromDesktop(const std::string& folder, const std::string& self, const Say& say) {
+  std::string said;
+  std::string name = "the screen saver";
+  const Say collect = [&](const std::string& line) {
+    say(line);
+    said += line + "\n";
+  };
+  const int status =
+      Install(folder, self, Places::FromEnvironment(), collect, [&](const std::string& appName) {
+        name = appName;
+        // Nobody to ask: opened on purpose, it installs.
+        return AskOnDesktop("Install " + appName,
+                            "Install the screen saver " + appName +
+                                " for you on this computer? It becomes your screen saver.") != Answer::No;
+      });
+  if (status != kDeclined)
+    TellOnDesktop("Install " + name,
+                  status == kSetupDone ? name + " is installed: it is your screen saver now." : said);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,5 +106,6 @@ int main(int argc, char** argv) {
     ClearUnpackedLeftovers(folder.substr(0, folder.rfind('/')), [&](const std::string& path) {
       say("Cleared " + path + ", left by an earlier installer");
     });
+  if (ListenerOfThisRun() == Listener::Desktop) return InstallFromDesktop(folder, self, say);
   return Install(folder, self, Places::FromEnvironment(), say);
 }

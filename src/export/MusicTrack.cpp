@@ -1,16 +1,11 @@
 #include "export/MusicTrack.h"
 
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cctype>
 #include <limits>
 #include <stdexcept>
 
+#include "export/VideoEncoder.h"
 #include "media/MediaKinds.h"
 #include "platform/audio/MidiSource.h"
 #include "platform/audio/PcmFormat.h"
@@ -69,7 +64,7 @@ void MusicTrack::CloseSource() {
     }
   }
   source_.reset();
-  swr_free(&swr_);
+  resampler_.reset();
   sourceEnded_ = false;
   sourceFrames_ = 0;
 }
@@ -109,17 +104,11 @@ bool MusicTrack::OpenNext() {
       source_.reset();
       continue;
     }
-    AVChannelLayout inLayout, outLayout;
-    av_channel_layout_default(&inLayout, format.Channels);
-    av_channel_layout_default(&outLayout, 2);
-    const int err = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, rate_, &inLayout,
-                                        AV_SAMPLE_FMT_S16, format.Rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
-    if (err < 0 || swr_init(swr_) < 0) {
-      Fail(name, "cannot convert its sound");
+    try {
+      resampler_ = OpenSoundResampler(format.Rate, format.Channels, rate_);
+    } catch (const std::exception& e) {
+      Fail(name, e.what());
       source_.reset();
-      swr_free(&swr_);
       continue;
     }
     sourceName_ = name;
@@ -134,21 +123,20 @@ size_t MusicTrack::Decode(float* out, size_t frames) {
   size_t produced = 0;
   while (produced < frames) {
     if (!source_ && !OpenNext()) break;
-    uint8_t* o = reinterpret_cast<uint8_t*>(out + produced * 2);
-    const int want = static_cast<int>(std::min<size_t>(frames - produced, 1 << 20));
-    const uint8_t* inp = reinterpret_cast<const uint8_t*>(in_.data());
+    float* o = out + produced * 2;
+    const size_t want = frames - produced;
     // What the resampler holds from earlier input comes first.
-    int got = swr_convert(swr_, &o, want, &inp, 0);
+    size_t got = resampler_->Convert(in_.data(), 0, o, want);
     if (got > 0) {
-      produced += static_cast<size_t>(got);
-      sourceFrames_ += got;
+      produced += got;
+      sourceFrames_ += static_cast<int64_t>(got);
       continue;
     }
     if (sourceEnded_) {
-      got = swr_convert(swr_, &o, want, nullptr, 0);  // the resampler's tail
+      got = resampler_->Convert(nullptr, 0, o, want);  // the resampler's tail
       if (got > 0) {
-        produced += static_cast<size_t>(got);
-        sourceFrames_ += got;
+        produced += got;
+        sourceFrames_ += static_cast<int64_t>(got);
       } else {
         CloseSource();
       }
@@ -160,10 +148,10 @@ size_t MusicTrack::Decode(float* out, size_t frames) {
       sourceEnded_ = true;
       continue;
     }
-    got = swr_convert(swr_, &o, want, &inp, static_cast<int>(n));
+    got = resampler_->Convert(in_.data(), static_cast<size_t>(n), o, want);
     if (got > 0) {
-      produced += static_cast<size_t>(got);
-      sourceFrames_ += got;
+      produced += got;
+      sourceFrames_ += static_cast<int64_t>(got);
     }
   }
   return produced;

@@ -15,13 +15,12 @@
 #include "media/MusicPlaylist.h"
 #include "runtime/Settings.h"
 
-struct SwrContext;
-
 namespace dorix {
 
 namespace platform {
 class PcmSource;
 }
+class SoundResampler;
 
 inline constexpr int kMusicFadeMs = 2000;
 
@@ -70,7 +69,7 @@ class MusicTrack {
   bool exhausted_ = false;
 
   std::unique_ptr<platform::PcmSource> source_;
-  SwrContext* swr_ = nullptr;
+  std::unique_ptr<SoundResampler> resampler_;
   int sourceChannels_ = 0;
   bool sourceEnded_ = false;
   int64_t sourceFrames_ = 0;

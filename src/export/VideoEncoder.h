@@ -3,6 +3,7 @@
 // Writes a video file with FFmpeg's libraries: the container by the file's extension
 // (MP4 and Matroska with H.264 and AAC, WebM with VP9 and Opus), frames given as
 // 32-bit B, G, R, x pictures at a fixed rate, sound as interleaved stereo floats.
+// FFmpeg itself is reached only through the video module (VideoModule.h).
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,9 @@
 namespace dorix {
 
 // The extensions the export writes, for messages.
-const char* VideoExtensions();
+inline const char* VideoExtensions() {
+  return ".mp4, .mkv or .webm";
+}
 // Whether the file name's extension is one of them.
 bool IsVideoFileName(const std::string& fileName);
 
@@ -39,28 +42,40 @@ struct VideoSettings {
   int audioRate = 0;  // 0: no sound track
 };
 
+// An open video file, frames and sound going in. Every call may throw
+// std::runtime_error with what the user reads.
 class VideoEncoder {
  public:
-  // Throws std::runtime_error with what the user reads.
-  explicit VideoEncoder(const VideoSettings& settings);
-  ~VideoEncoder();
-  VideoEncoder(const VideoEncoder&) = delete;
-  VideoEncoder& operator=(const VideoEncoder&) = delete;
+  virtual ~VideoEncoder() = default;
 
   // The next frame; with same set, the picture is the one before (no conversion).
-  void WriteVideo(const uint8_t* bgrx, size_t stride, bool same);
+  virtual void WriteVideo(const uint8_t* bgrx, size_t stride, bool same) = 0;
   // Appends sound; it is encoded in the codec's own frame sizes.
-  void WriteAudio(const float* stereo, size_t frames);
+  virtual void WriteAudio(const float* stereo, size_t frames) = 0;
   // Encodes what is left and closes the file.
-  void Finish();
+  virtual void Finish() = 0;
 
-  int64_t VideoFrames() const;
-  int64_t AudioFrames() const;
-  const ExportStats& Stats() const;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  virtual int64_t VideoFrames() const = 0;
+  virtual int64_t AudioFrames() const = 0;
+  virtual const ExportStats& Stats() const = 0;
 };
+
+// Sound of one rate and channel count made into interleaved stereo floats of another
+// rate.
+class SoundResampler {
+ public:
+  virtual ~SoundResampler() = default;
+  // Converts inFrames frames of in (interleaved 16-bit samples), or with in null the
+  // samples it still holds, into at most outFrames frames of out; returns the frames
+  // written. What does not fit is held for the next call.
+  virtual size_t Convert(const int16_t* in, size_t inFrames, float* out, size_t outFrames) = 0;
+};
+
+// The encoder and the resampler come from FFmpeg, which only the export needs: they live
+// in a module of their own beside the program (kVideoModule), which the saver never
+// loads. Both throw std::runtime_error with what the user reads, the module's absence
+// included.
+std::unique_ptr<VideoEncoder> OpenVideoEncoder(const VideoSettings& settings);
+std::unique_ptr<SoundResampler> OpenSoundResampler(int inRate, int inChannels, int outRate);
 
 }  // namespace dorix

@@ -180,7 +180,7 @@ ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const Show
     if (setting.PlayMusic && !setting.MusicList.empty())
       music = std::make_unique<MusicTrack>(setting, job.seed ^ kMusicSeedSalt, kExportAudioRate, soundFrames);
 
-    encoder = std::make_unique<VideoEncoder>(
+    encoder = OpenVideoEncoder(
         VideoSettings{job.output, temporary, job.width, job.height, job.fps, music ? kExportAudioRate : 0});
     ShowRenderer show(setting, *media, job.seed, job.width, job.height);
     Exporter exporter(plan, show, *encoder, music.get(), progress, cancel, result.stats);

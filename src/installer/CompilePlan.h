@@ -27,7 +27,7 @@ struct CompileRefusal {
 enum class Storage { Stored, Packed };
 
 struct StagedFile {
-  std::string from;  // on this machine, absolute
+  std::string from;  // on this machine, absolute: for a program, the copy made to travel
   std::string rel;   // in the payload: files/<n>/<its own name>
   Storage storage;
   bool program;  // copied and made runnable; anything else is only linked to
@@ -38,7 +38,8 @@ enum class CompileStep {
   OpenWorkspace,      // the compile's private folder
   Stage,              // one file into the payload
   StageSetupProgram,
-  WriteLists,     // the Debian packages the programs need, the script, the starter
+  StageRuntime,   // the carried runtime, with the SoundFont for a MIDI show
+  WriteLists,     // the script, the starter
   Compress,       // the gzip archive
   ReserveOutput,  // the hidden partial installer's name beside the output
   MakeInstaller,  // makeself
@@ -55,6 +56,9 @@ struct CompilePlan {
   std::optional<CompileRefusal> refused;  // when set, nothing else is planned
   std::vector<StagedFile> files;          // the script's, in its order, then the modules
   std::string setupProgram;
+  std::string runtimeVersion;
+  std::string runtime;     // the carried runtime/<version> on this machine: its archives' names
+  bool soundFont = false;  // the show has MIDI music
   // The script the installer carries: Sources point into the payload, and where the
   // builder keeps its installers is none of the installer's business.
   SetupScript packed;
@@ -71,15 +75,17 @@ struct CompileLookups {
   // The absolute path of the file that path names, found ignoring case in its folder
   // (FindIgnoringCase); empty when there is none.
   std::function<std::string(const std::string&)> find;
-  // Whether the file is a program (IsElf), whatever its name.
-  std::function<bool(const std::string&)> isProgram;
+  // The one runtime version a carried folder holds (CarriedRuntimeVersion), or empty.
+  std::function<std::string(const std::string&)> runtimeVersion;
 
   static CompileLookups OfThisMachine();
 };
 
-// The plan for the parsed script read from scriptPath. Refusals, in the order they are
-// met: a Source or a module or the setup program missing (kMissingSource), an
-// OutputBaseFilename holding a folder (kScriptFailed).
+// The plan for the parsed script read from scriptPath. The saver's own programs (by
+// their names, kCarriedProgramRows) are carried as the builder made them to travel;
+// every other file is data, whatever it holds. Refusals, in the order they are met: a
+// Source or a module or the setup program or the carried runtime missing
+// (kMissingSource), an OutputBaseFilename holding a folder (kScriptFailed).
 CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath, const CompilerTools& tools,
                         const CompileLookups& lookups);
 

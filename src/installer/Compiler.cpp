@@ -20,11 +20,14 @@
 #include <variant>
 
 #include "base/FileName.h"
+#include "installer/CarriedFolder.h"
 #include "installer/CompilePlan.h"
-#include "installer/Libraries.h"
+#include "installer/ElfRooms.h"
 #include "installer/Payload.h"
+#include "installer/Places.h"
 #include "installer/SetupScript.h"
 #include "installer/Starter.h"
+#include "platform/CarriedRuntime.h"
 #include "platform/IniFile.h"
 #include "platform/Process.h"
 
@@ -62,6 +65,9 @@ constexpr char kPartialMark[] = ".exe-";
 // every Linux system can unpack.
 constexpr std::string_view kCompressedKinds[] = {".JPG",  ".JPEG", ".GIF",  ".PNG", ".WEBP",
                                                  ".HEIC", ".HEIF", ".AVIF", ".MP3"};
+// Music the synthesizer plays (the show's MIDI kind): such a show carries the General
+// MIDI SoundFont.
+constexpr std::string_view kMidiKinds[] = {".MID"};
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -229,7 +235,9 @@ CompilerTools ToolsBeside(const std::string& compilerPath) {
   const std::string folder = FolderPart(compilerPath);
   tools.compiler = compilerPath;
   tools.setupProgram = folder + payload::kSetupProgram;
+  tools.unpacker = folder + "dorixunxz";
   tools.modulesFolder = folder + "../";
+  tools.carriedFolder = folder + kCarriedFolder + "/";
   return tools;
 }
 
@@ -257,7 +265,7 @@ CompileLookups CompileLookups::OfThisMachine() {
             std::error_code ec;
             return found.empty() ? found : fs::absolute(found, ec).string();
           },
-          IsElf};
+          CarriedRuntimeVersion};
 }
 
 CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath, const CompilerTools& tools,
@@ -275,27 +283,54 @@ CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath
   plan.packed.outputDir.clear();
   plan.packed.outputBaseFilename.clear();
   plan.packed.files.clear();
+  // The runtime every program of the installer runs on, prepared by the build.
+  const std::string carried =
+      tools.carriedFolder.ends_with("/") ? tools.carriedFolder : tools.carriedFolder + "/";
+  plan.runtimeVersion = lookups.runtimeVersion(carried);
+  if (plan.runtimeVersion.empty())
+    return refuse(kMissingSource, "the runtime that savers carry is missing from " + carried +
+                                      " (build the program's targets again)");
+  plan.runtime = carried + platform::carried::kFolder + "/" + plan.runtimeVersion;
+  // A program of the saver's own travels as the build made it to; its row names it.
+  auto carriedCopy = [&](const std::string& found) -> std::optional<std::string> {
+    for (const auto& row : kCarriedProgramRows)
+      if (strcasecmp(FileNamePart(found).c_str(), row.name) == 0)
+        return carried + kCarriedPrograms + "/" + row.name;
+    return std::nullopt;
+  };
   // Every file the installer carries, found before anything is written.
   auto add = [&](const std::string& from, const FileEntry& entry) {
     const size_t n = plan.files.size() + 1;
     StagedFile f{from, std::string(payload::kFiles) + "/" + std::to_string(n) + "/" + FileNamePart(from),
-                 Storage::Packed, lookups.isProgram(from)};
+                 Storage::Packed, false};
+    if (const auto copy = carriedCopy(from)) {
+      f.from = lookups.find(*copy);
+      if (f.from.empty()) return false;
+      f.program = true;
+    }
     // A program never goes uncompressed, whatever its name.
     const std::string kind = UpperExtension(from);
     if (!f.program && std::find(std::begin(kCompressedKinds), std::end(kCompressedKinds), kind) !=
                           std::end(kCompressedKinds))
       f.storage = Storage::Stored;
+    if (std::find(std::begin(kMidiKinds), std::end(kMidiKinds), kind) != std::end(kMidiKinds))
+      plan.soundFont = true;
     FileEntry packed = entry;
     packed.source = f.rel;
     plan.packed.files.push_back(packed);
     plan.files.push_back(f);
+    return true;
+  };
+  auto notCarried = [&](const std::string& found) {
+    return refuse(kMissingSource, "the copy of " + found + " made to travel is missing from " + carried +
+                                      kCarriedPrograms + " (build the program's targets again)");
   };
   for (const FileEntry& e : script.files) {
     const std::string wanted = e.source.starts_with("/") ? e.source : scriptFolder + e.source;
     const std::string found = lookups.find(wanted);
     if (found.empty())
       return refuse(kMissingSource, "Line " + std::to_string(e.line) + ": source file not found: " + wanted);
-    add(found, e);
+    if (!add(found, e)) return notCarried(found);
   }
   for (const char* module : kSaverModules) {
     const std::string found = lookups.find(tools.modulesFolder + module);
@@ -304,11 +339,14 @@ CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath
     FileEntry e;
     e.destDir = "{sys}\\";
     // Shared by every saver: it goes with the last installed saver that carries it.
-    add(found, e);
+    if (!add(found, e)) return notCarried(found);
   }
-  plan.setupProgram = lookups.find(tools.setupProgram);
-  if (plan.setupProgram.empty())
+  if (lookups.find(tools.setupProgram).empty())
     return refuse(kMissingSource, "setup program not found: " + tools.setupProgram);
+  if (lookups.find(tools.unpacker).empty())
+    return refuse(kMissingSource, "the runtime's unpacker not found: " + tools.unpacker);
+  plan.setupProgram = lookups.find(carried + kCarriedPrograms + "/" + payload::kSetupProgram);
+  if (plan.setupProgram.empty()) return notCarried(tools.setupProgram);
 
   plan.outputDir = script.outputDir.empty() ? scriptFolder : script.outputDir;
   if (!plan.outputDir.starts_with("/")) plan.outputDir = scriptFolder + plan.outputDir;
@@ -320,7 +358,7 @@ CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath
   // The new installer replaces whatever the output names: never a file the build
   // reads or runs (an output named after the compiler would put the installer in its
   // place).
-  plan.own = {tools.compiler, plan.setupProgram, scriptPath};
+  plan.own = {tools.compiler, tools.setupProgram, plan.setupProgram, tools.unpacker, scriptPath};
   for (const auto& f : plan.files) plan.own.push_back(f.from);
 
   // The name the installer shows: the script's, its doubled braces made one.
@@ -332,9 +370,9 @@ CompilePlan PlanCompile(const SetupScript& script, const std::string& scriptPath
   plan.steps = {{CompileStep::CheckOutputFolder}, {CompileStep::OpenWorkspace}};
   for (size_t i = 0; i < plan.files.size(); ++i) plan.steps.push_back({CompileStep::Stage, i});
   for (const CompileStep step :
-       {CompileStep::StageSetupProgram, CompileStep::WriteLists, CompileStep::Compress,
-        CompileStep::ReserveOutput, CompileStep::MakeInstaller, CompileStep::CheckComplete,
-        CompileStep::PutInPlace})
+       {CompileStep::StageSetupProgram, CompileStep::StageRuntime, CompileStep::WriteLists,
+        CompileStep::Compress, CompileStep::ReserveOutput, CompileStep::MakeInstaller,
+        CompileStep::CheckComplete, CompileStep::PutInPlace})
     plan.steps.push_back({step});
   return plan;
 }
@@ -359,6 +397,8 @@ class CompileRun {
         if (!Place(plan_.setupProgram, Root(Storage::Packed) + payload::kSetupProgram, true))
           return CompileRefusal{kMissingSource, "Cannot read " + plan_.setupProgram};
         return std::nullopt;
+      case CompileStep::StageRuntime:
+        return StageRuntime();
       case CompileStep::WriteLists:
         return WriteLists();
       case CompileStep::Compress:
@@ -425,31 +465,37 @@ class CompileRun {
     return std::nullopt;
   }
 
-  // The Debian packages that hold the libraries the programs need, as this machine
-  // knows them: the installing machine may lack them, and then says which to add.
+  // The runtime and a MIDI show's SoundFont, packed already, are stored as they are; the
+  // unxz that unpacks them goes into the gzip archive.
+  std::optional<CompileRefusal> StageRuntime() {
+    report_(kProgress, "Adding the runtime " + plan_.runtimeVersion);
+    namespace carried = platform::carried;
+    const std::string& base = plan_.runtime;
+    std::vector<std::pair<std::string, std::string>> links{
+        {base + carried::kArchiveSuffix, Root(Storage::Stored) + payload::kRuntimeArchive}};
+    if (plan_.soundFont)
+      links.emplace_back(base + carried::kSoundFontArchiveSuffix,
+                         Root(Storage::Stored) + payload::kSoundFontArchive);
+    for (const auto& [from, to] : links)
+      if (!Exists(from) || symlink(from.c_str(), to.c_str()) != 0)
+        return CompileRefusal{kMissingSource, "Cannot read " + from};
+    if (!Place(tools_.unpacker, Root(Storage::Packed) + payload::kUnpacker, true))
+      return CompileRefusal{kMissingSource, "Cannot read " + tools_.unpacker};
+    return std::nullopt;
+  }
+
+  // The script and the starter, which binds the setup program to the runtime.
   std::optional<CompileRefusal> WriteLists() {
-    report_(kProgress, "Checking shared libraries");
-    std::map<std::string, std::string> libraries;
-    for (const auto& f : plan_.files)
-      if (f.program)
-        for (const auto& lib : LinkedLibraries(Root(f.storage) + f.rel))
-          if (!lib.path.empty()) libraries.emplace(lib.soname, lib.path);
-    std::vector<std::string> paths;
-    paths.reserve(libraries.size());
-    for (const auto& [soname, path] : libraries) paths.push_back(path);
-    const std::vector<std::string> packages = PackagesOwning(paths);
+    const std::string setup = Root(Storage::Packed) + payload::kSetupProgram;
+    const auto rooms = FindElfRooms(setup);
+    const auto* found = std::get_if<ElfRooms>(&rooms);
+    if (!found || !found->interpreter)
+      return CompileRefusal{kMissingSource, plan_.setupProgram + " was not made to travel"};
     const std::string root = Root(Storage::Stored);
     try {
-      IniFile ini(root + payload::kPackages);
-      IniFile::Batch batch(ini);
-      size_t i = 0;
-      for (const auto& [soname, path] : libraries) {
-        if (!packages[i].empty()) ini.WriteString(payload::kPackagesSection, soname, packages[i]);
-        ++i;
-      }
-      batch.Commit();
       WriteFileAtomically(root + payload::kScript, FormatSetupScript(plan_.packed), 0644);
-      WriteFileAtomically(root + payload::kStarter, StarterScript(), 0644);
+      WriteFileAtomically(root + payload::kStarter,
+                          StarterScript({plan_.runtimeVersion, *found->interpreter}), 0644);
     } catch (const IniWriteError& e) {
       return CompileRefusal{kPackFailed, e.what()};
     }

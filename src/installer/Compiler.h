@@ -14,12 +14,16 @@ using Reporter = std::function<void(int code, const std::string& text)>;
 struct CompilerTools {
   std::string compiler;       // the compiler's own file: an output never replaces it
   std::string setupProgram;   // the setup program that runs the installation
+  std::string unpacker;       // the static unxz that unpacks the carried runtime
   std::string modulesFolder;  // where PASSWORD.CPL and MPR.DLL are found
-  int compressionLevel = 1;   // gzip's
+  // What installers carry (CarriedFolder.h): the programs as they travel, and their
+  // runtime.
+  std::string carriedFolder;
+  int compressionLevel = 1;  // gzip's
 };
 
-// The tools that lie beside a compiler at compilerPath: the setup program beside it,
-// the modules in the folder above (the program's own folder).
+// The tools that lie beside a compiler at compilerPath: the setup program and the
+// carried folder beside it, the modules in the folder above (the program's own folder).
 CompilerTools ToolsBeside(const std::string& compilerPath);
 
 // Reads the script, plans the build (CompilePlan.h: every Source found, file names

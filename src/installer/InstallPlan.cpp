@@ -9,8 +9,10 @@
 #include <stdexcept>
 
 #include "base/FileName.h"
+#include "installer/ElfRooms.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
+#include "platform/CarriedRuntime.h"
 #include "platform/IdleWatcher.h"
 #include "platform/Registry.h"
 #include "platform/ScreenSaverInstall.h"
@@ -115,6 +117,10 @@ std::string InstallPlan::Record() const {
   return appDir + "/" + kManifestName;
 }
 
+std::string InstallPlan::RuntimeLibraries() const {
+  return runtimeFolder.empty() ? std::string() : runtimeFolder + "/" + platform::carried::kLibraries;
+}
+
 std::vector<std::string> InstallPlan::Removable() const {
   std::vector<std::string> out;
   for (const auto& f : files)
@@ -157,8 +163,14 @@ InstallPlan PlanInstall(const SetupScript& script, const std::string& payloadDir
     const std::string to = Resolved(places.Expand(f.destDir) + "/" + name, Resolve::FoldersOnly);
     if (!places.Holds(Laid::File, to)) Refuse(f.line, "writes outside its places: " + to);
     const std::string from = payloadDir + "/" + f.source;
-    plan.files.push_back(
-        {from, to, static_cast<mode_t>(IsProgram(from) ? 0755 : 0644), f.neverUninstall, f.isReadme});
+    plan.files.push_back({from, to, static_cast<mode_t>(IsProgram(from) ? 0755 : 0644), f.neverUninstall,
+                          f.isReadme, MadeToTravel(from)});
+  }
+  plan.runtime = RuntimeOfPayload(payloadDir);
+  if (plan.runtime) {
+    plan.runtimeFolder = InstalledRuntimeFolder(places, plan.runtime->version);
+  } else if (std::any_of(plan.files.begin(), plan.files.end(), [](const FilePlan& f) { return f.bound; })) {
+    throw std::invalid_argument("the payload's programs need the runtime it does not carry");
   }
   for (const IconEntry& i : script.icons) {
     const std::string path = Resolved(places.Expand(i.name) + ".desktop", Resolve::FoldersOnly);
@@ -195,6 +207,7 @@ InstallSteps StepsOf(const InstallPlan& plan, const Earlier& earlier) {
   AddMissing(out.record.files, plan.Removable(), kEqual);
   AddMissing(out.record.registryKeys, plan.DeletedKeys(), SameIgnoringCase);
   AddMissing(out.record.folders, earlier.missingFolders, kEqual);
+  out.record.runtime = plan.runtimeFolder;
   if (plan.saver) {
     out.record.saver = plan.saver->program;
     out.record.systemIniValue = plan.saver->systemIniValue;
@@ -209,6 +222,7 @@ InstallSteps StepsOf(const InstallPlan& plan, const Earlier& earlier) {
     out.steps.push_back({action, 0, what, {}, {}, false});
   };
 
+  if (plan.runtime) add(InstallAction::LayRuntime, {FolderOf(plan.runtimeFolder)}, {});
   add(InstallAction::LayUninstaller, {plan.appDir}, {plan.Uninstaller()});
   add(InstallAction::WriteRecord, {}, {plan.Record()});
   // A saver of this name in other letter case was the active one under its own file.

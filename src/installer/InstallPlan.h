@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/InstalledRuntime.h"
 #include "installer/Places.h"
 #include "installer/Setup.h"
 #include "installer/SetupScript.h"
@@ -25,6 +26,7 @@ struct FilePlan {
   mode_t mode;  // programs 0755, anything else 0644
   bool neverUninstall;
   bool readme;
+  bool bound = false;  // a carried program or module: bound to the runtime once laid
 };
 
 struct LauncherPlan {
@@ -57,8 +59,14 @@ struct InstallPlan {
   std::vector<RegistryPlan> registry;
   std::vector<IniPlan> ini;
   std::optional<SaverPlan> saver;
+  // The runtime the payload carries, and where it goes ({sys}/runtime/<version>).
+  std::optional<PayloadRuntime> runtime;
+  std::string runtimeFolder;
 
   std::string Uninstaller() const;
+  // The folder the runtime's libraries lie in once installed, which the programs are
+  // bound to.
+  std::string RuntimeLibraries() const;
   std::string Record() const;
   // What the record lists for removal once all is laid down.
   std::vector<std::string> Removable() const;
@@ -89,6 +97,7 @@ struct Earlier {
 };
 
 enum class InstallAction {
+  LayRuntime,          // the carried runtime, unless this version is there already
   LayUninstaller,      // the setup program as {app}'s uninstaller
   WriteRecord,         // the record, listing all that is about to be laid down
   ForgetEarlierSaver,  // the earlier installation's saver, active under another letter case
@@ -121,9 +130,9 @@ struct InstallSteps {
   std::vector<InstallStep> steps;
 };
 
-// The steps that lay the plan down, given what the machine holds. The uninstaller and
-// the record come first, so that whatever happens next there is an uninstaller that
-// takes it away.
+// The steps that lay the plan down, given what the machine holds. The runtime, the
+// uninstaller that runs on it and the record come first, so that whatever happens next
+// there is an uninstaller that takes it away.
 InstallSteps StepsOf(const InstallPlan& plan, const Earlier& earlier);
 
 }  // namespace dorix::installer

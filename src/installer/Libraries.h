@@ -20,8 +20,4 @@ bool IsElf(const std::string& path);
 // ldd on the file; what it lists.
 std::vector<LibraryLine> LinkedLibraries(const std::string& path);
 
-// The Debian package that holds each of the paths on this machine (dpkg -S), in the
-// order given; empty where none does.
-std::vector<std::string> PackagesOwning(const std::vector<std::string>& paths);
-
 }  // namespace dorix::installer

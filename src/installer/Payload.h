@@ -12,8 +12,11 @@ inline constexpr char kStarter[] = "start";  // what the installer runs, with sh
 // Everything but the pictures and music (stored as they are), the setup program
 // included, in one gzip archive that the starter unpacks.
 inline constexpr char kPacked[] = "packed.tar.gz";
-inline constexpr char kPackages[] = "packages.ini";  // [Packages] soname=Debian package
-inline constexpr char kPackagesSection[] = "Packages";
+// The carried runtime (runtime/<version>/) and, for a MIDI show, its SoundFont, packed
+// once by the builder with xz, which kUnpacker (in kPacked) undoes.
+inline constexpr char kRuntimeArchive[] = "runtime.tar.xz";
+inline constexpr char kSoundFontArchive[] = "soundfont.tar.xz";
+inline constexpr char kUnpacker[] = "unxz";
 }  // namespace payload
 
 // The setup program under the name it carries once installed, and the record of what

@@ -14,9 +14,10 @@
 
 #include "base/FileName.h"
 #include "installer/Compiler.h"
+#include "installer/ElfRooms.h"
 #include "installer/InstallPlan.h"
+#include "installer/InstalledRuntime.h"
 #include "installer/Launcher.h"
-#include "installer/Libraries.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
 #include "platform/IdleWatcher.h"
@@ -45,6 +46,7 @@ struct ManifestList {
 const ManifestList kManifestLists[] = {
     {"Files", &Manifest::files}, {"Folders", &Manifest::folders}, {"RegistryKeys", &Manifest::registryKeys}};
 const char kSaverSection[] = "Saver";
+const char kRuntimeSection[] = "Runtime";
 const char kSetupSection[] = "Setup";
 const char kDesktopKey[] = "Control Panel\\desktop";
 const char kScreenSaveActive[] = "ScreenSaveActive";
@@ -64,6 +66,7 @@ Manifest Manifest::Read(const std::string& path) {
   for (const auto& l : kManifestLists)
     for (const auto& [key, value] : ini.ReadSectionValues(l.section)) (m.*l.list).push_back(value);
   m.appName = ini.ReadString(kSetupSection, "AppName", "");
+  m.runtime = ini.ReadString(kRuntimeSection, "Folder", "");
   m.saver = ini.ReadString(kSaverSection, "Program", "");
   m.systemIniValue = ini.ReadString(kSaverSection, "SystemIni", "");
   if (ini.SectionExists(kChoiceSection)) {
@@ -84,6 +87,7 @@ void Manifest::Write(const std::string& path) const {
     IniFile ini(fresh);
     IniFile::Batch batch(ini);
     if (!appName.empty()) ini.WriteString(kSetupSection, "AppName", appName);
+    if (!runtime.empty()) ini.WriteString(kRuntimeSection, "Folder", runtime);
     for (const auto& l : kManifestLists) {
       int n = 0;
       for (const auto& v : this->*l.list) ini.WriteString(l.section, std::to_string(++n), v);
@@ -145,13 +149,23 @@ bool MakeFolders(const std::string& folder, std::vector<std::string>& created) {
 }
 
 // Copies beside the destination and renames over it: a link found there is replaced,
-// never followed, and a failed copy leaves the old file.
-void InstallFile(const std::string& from, const std::string& to, mode_t mode) {
+// never followed, and a failed copy leaves the old file. A carried program is bound to
+// its runtime (libraries: that runtime's folder) before it takes its place.
+void InstallFile(const std::string& from, const std::string& to, mode_t mode,
+                 const std::string& libraries = {}) {
   const std::string partial = to + ".dorix-new";
   std::error_code ec;
   fs::remove(partial, ec);
-  if (!fs::copy_file(from, partial, ec) || chmod(partial.c_str(), mode) != 0 ||
-      rename(partial.c_str(), to.c_str()) != 0) {
+  if (!fs::copy_file(from, partial, ec) || chmod(partial.c_str(), mode) != 0) {
+    fs::remove(partial, ec);
+    throw IniWriteError(to);
+  }
+  if (!libraries.empty())
+    if (const std::string why = BindToRuntime(partial, libraries); !why.empty()) {
+      fs::remove(partial, ec);
+      throw std::runtime_error(why);
+    }
+  if (rename(partial.c_str(), to.c_str()) != 0) {
     fs::remove(partial, ec);
     throw IniWriteError(to);
   }
@@ -368,8 +382,19 @@ class InstallRun {
     for (const auto& folder : step.folders) MakeFolder(folder, step.undone);
     for (const auto& path : step.laid) Laid(path, step.undone);
     switch (step.action) {
+      case InstallAction::LayRuntime:
+        if (LayRuntime(*plan_.runtime, plan_.runtimeFolder)) {
+          say_("Runtime " + plan_.runtimeFolder);
+          if (step.undone)
+            undo_.Add([folder = plan_.runtimeFolder] {
+              std::error_code ec;
+              fs::remove_all(folder, ec);
+            });
+        }
+        return;
       case InstallAction::LayUninstaller:
-        InstallFile(setupProgram_, plan_.Uninstaller(), 0755);
+        InstallFile(setupProgram_, plan_.Uninstaller(), 0755,
+                    MadeToTravel(setupProgram_) ? plan_.RuntimeLibraries() : std::string());
         return;
       case InstallAction::WriteRecord:
         record_ = steps_.record;
@@ -428,7 +453,7 @@ class InstallRun {
   }
 
   void LayFile(const FilePlan& f) {
-    InstallFile(f.from, f.to, f.mode);
+    InstallFile(f.from, f.to, f.mode, f.bound ? plan_.RuntimeLibraries() : std::string());
     say_("Installed " + f.to);
     if (f.readme) say_("Readme: " + f.to);
   }
@@ -538,37 +563,17 @@ std::optional<SetupScript> ReadPayloadScript(const std::string& payloadDir, cons
   }
 }
 
-// Every program must start here: names what is missing, with the Debian packages the
-// building machine found it in. True when something is.
-bool SayMissingLibraries(const InstallPlan& plan, const std::string& payloadDir, const Say& say) {
-  std::set<std::string> missing;
-  for (const auto& f : plan.files)
-    if (IsElf(f.from))
-      for (const auto& lib : LinkedLibraries(f.from))
-        if (lib.path.empty()) missing.insert(lib.soname);
-  if (missing.empty()) return false;
-  IniFile packages(payloadDir + "/" + payload::kPackages);
-  say("Cannot install " + plan.appName + ": shared libraries it needs are missing on this machine:");
-  std::set<std::string> wanted;
-  for (const auto& soname : missing) {
-    const std::string package = packages.ReadString(payload::kPackagesSection, soname, "");
-    say("  " + soname +
-        (package.empty() ? " (no Debian package known)" : " (Debian package " + package + ")"));
-    if (!package.empty()) wanted.insert(package);
-  }
-  if (!wanted.empty()) {
-    std::string command = "  sudo apt-get install";
-    for (const auto& p : wanted) command += " " + p;
-    say("Install them and run this installer again:");
-    say(command);
-  }
-  say("Nothing was installed.");
-  return true;
+// Every runtime that installed savers no longer use goes.
+void ClearRuntimes(const Places& places, const Say& say) {
+  std::vector<std::string> recorded;
+  for (const auto& record : OtherRecords(places, {})) recorded.push_back(Manifest::Read(record).runtime);
+  ClearUnusedRuntimes(places, RuntimesInUse(places, recorded), say);
 }
 
 }  // namespace
 
-int Install(const std::string& payloadDir, const std::string& setupProgram, Places places, const Say& say) {
+int Install(const std::string& payloadDir, const std::string& setupProgram, Places places, const Say& say,
+            const Confirm& confirm) {
   if (const std::string refusal = HomeRefusal(places.Home()); !refusal.empty()) {
     say("Refused: " + refusal);
     return kWrongUser;
@@ -588,7 +593,10 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
     say(std::string("Refused: ") + e.what());
     return kPayloadRefused;
   }
-  if (SayMissingLibraries(plan, payloadDir, say)) return kLibrariesMissing;
+  if (confirm && !confirm(plan.appName)) {
+    say("Nothing was installed.");
+    return kDeclined;
+  }
 
   const Earlier earlier = ReadEarlier(plan, places);
   const InstallSteps steps = StepsOf(plan, earlier);
@@ -604,6 +612,8 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
                           : std::string("Nothing was installed."));
     return kSetupFailed;
   }
+  // An upgrade to another runtime leaves the earlier one to nobody.
+  ClearRuntimes(places, say);
   // Last, once all is in place: the saver comes on in this session without a new login.
   if (plan.saver)
     if (const auto start = platform::StartWatcherFor(platform::WatcherBeside(plan.saver->program)))
@@ -639,6 +649,7 @@ int Uninstall(const std::string& folder, Places places, const Say& say) {
   }
   places.Set(Place::App, appDir);
   const int status = RemoveInstallation(Manifest::Read(manifestPath), appDir, places, say);
+  ClearRuntimes(places, say);
   say("Uninstalled.");
   return status;
 }

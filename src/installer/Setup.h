@@ -19,10 +19,11 @@ namespace dorix::installer {
 // session yet, at once), creates the launchers and the uninstaller ({app}/unins000.exe)
 // and records all it laid down in {app}/uninstall.ini, with the choice XScreenSaver had
 // before the saver became it. Before it writes anything it refuses a HOME
-// that another user owns, a payload holding links, absolute or ".." paths, anything the
-// script would lay where it does not belong (Places::Holds), and checks that every
-// program's shared libraries resolve here (ldd); when some do not, it names them with
-// the Debian packages that hold them and installs nothing.
+// that another user owns, a payload holding links, absolute or ".." paths, and anything
+// the script would lay where it does not belong (Places::Holds). The programs need
+// nothing of the machine's: the payload carries the runtime they run on
+// (InstalledRuntime.h), laid into {sys} once per version, and each program and module
+// is bound to it as it is laid down (ElfRooms.h).
 //
 // Install plans first (InstallPlan.h: what it lays down where, then the steps in their
 // order, with what a failure takes back), then lays the steps down one by one.
@@ -44,21 +45,26 @@ namespace dorix::installer {
 // XScreenSaver's earlier choice given back while the saver is still its choice (and
 // handed on to the installed saver that took over from this one), the watcher's autostart
 // entry once no saver is active;
-// the folders the installation made, when empty, so that files the user added stay.
+// the folders the installation made, when empty, so that files the user added stay;
+// and the runtimes nothing installed uses any more.
 // Running it again does nothing. ~/.xscreensaver is changed as far as it can be, with a
 // warning where it cannot, on install and on uninstall alike.
 
 enum SetupStatus : int {
   kSetupDone = 0,
-  kSetupFailed = 1,       // a write failed: nothing new stays (an upgrade keeps the earlier one)
-  kLibrariesMissing = 2,  // nothing installed
-  kPayloadRefused = 3,    // nothing installed
-  kWrongUser = 4,         // HOME is not the running user's: nothing done
+  kSetupFailed = 1,     // a write failed: nothing new stays (an upgrade keeps the earlier one)
+  kDeclined = 2,        // the user said no: nothing installed
+  kPayloadRefused = 3,  // nothing installed
+  kWrongUser = 4,       // HOME is not the running user's: nothing done
 };
 
 using Say = std::function<void(const std::string&)>;
+// Asked once the payload is checked, before anything is written, with the name of what
+// is to be installed: whether to go on.
+using Confirm = std::function<bool(const std::string& appName)>;
 
-int Install(const std::string& payloadDir, const std::string& setupProgram, Places places, const Say& say);
+int Install(const std::string& payloadDir, const std::string& setupProgram, Places places, const Say& say,
+            const Confirm& confirm = {});
 int Uninstall(const std::string& appDir, Places places, const Say& say);
 
 // Why this process must not install into or uninstall from home: it is no folder, or
@@ -76,6 +82,7 @@ struct Manifest {
   std::vector<std::string> files;    // removed on uninstall
   std::vector<std::string> folders;  // created by installing; removed when empty
   std::vector<std::string> registryKeys;
+  std::string runtime;         // the runtime folder its programs are bound to
   std::string saver;           // the program made the active saver
   std::string systemIniValue;  // the name it was made active under
   // XScreenSaver's choice before the saver became it, to be given back on uninstall.

@@ -58,7 +58,7 @@ enum class Content { Empty, Ours, Other };
 // Ours when it holds a file only our payloads have (whatever else the installer's
 // archive unpacked beside them).
 Content ContentOf(const std::string& folder) {
-  const std::set<std::string> marks = {payload::kScript, payload::kSetupProgram, payload::kPackages};
+  const std::set<std::string> marks = {payload::kScript, payload::kSetupProgram, payload::kStarter};
   bool any = false;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {

@@ -1,6 +1,5 @@
 #include <QtTest>
 #include <map>
-#include <set>
 
 #include "installer/CompilePlan.h"
 #include "installer/Payload.h"
@@ -13,25 +12,32 @@ class CompilePlanTest : public QObject {
   Q_OBJECT
 
   // The files "this machine" has (by the name they are asked for: the real finder's
-  // ignoring of case is its own, tested end to end), and which of them are programs.
+  // ignoring of case is its own, tested end to end), and the runtime version its
+  // carried folder holds.
   std::map<std::string, std::string> found_;
-  std::set<std::string> programs_;
+  std::string runtimeVersion_;
 
   CompileLookups Lookups() const {
     return {[this](const std::string& path) {
               const auto it = found_.find(path);
               return it == found_.end() ? std::string() : it->second;
             },
-            [this](const std::string& path) { return programs_.count(path) > 0; }};
+            [this](const std::string& folder) {
+              return folder == "/prog/Compile/carried/" ? runtimeVersion_ : std::string();
+            }};
   }
 
   static CompilerTools Tools() {
     CompilerTools tools;
     tools.compiler = "/prog/Compile/dorixbuild.exe";
     tools.setupProgram = "/prog/Compile/dorixsetup";
+    tools.unpacker = "/prog/Compile/dorixunxz";
     tools.modulesFolder = "/prog/Compile/../";
+    tools.carriedFolder = "/prog/Compile/carried";
     return tools;
   }
+
+  static std::string Carried(const std::string& name) { return "/prog/Compile/carried/programs/" + name; }
 
   static SetupScript Script() {
     SetupScript script;
@@ -50,7 +56,11 @@ class CompilePlanTest : public QObject {
     program.line = 11;
     program.source = "/pics/tool.jpg";
     program.destDir = "{app}";
-    script.files = {saver, picture, program};
+    FileEntry tune;
+    tune.line = 12;
+    tune.source = "/music/Waltz.MID";
+    tune.destDir = "{app}\\sample";
+    script.files = {saver, picture, program, tune};
     return script;
   }
 
@@ -59,15 +69,20 @@ class CompilePlanTest : public QObject {
     found_ = {{"/prog/DorixSaver.scr", "/prog/DorixSaver.scr"},
               {"/c/pics/Sun.JPG", "/c/pics/Sun.JPG"},
               {"/pics/tool.jpg", "/pics/tool.jpg"},
-              {"/prog/Compile/dorixsetup", "/prog/Compile/dorixsetup"}};
+              {"/music/Waltz.MID", "/music/Waltz.MID"},
+              {"/prog/Compile/dorixsetup", "/prog/Compile/dorixsetup"},
+              {"/prog/Compile/dorixunxz", "/prog/Compile/dorixunxz"}};
     for (const char* module : kSaverModules)
       found_[std::string("/prog/Compile/../") + module] = std::string("/prog/") + module;
-    programs_ = {"/prog/DorixSaver.scr", "/pics/tool.jpg", "/prog/PASSWORD.CPL", "/prog/MPR.DLL",
-                 "/prog/dorixidle"};
+    for (const char* name : {"DorixSaver.scr", "PASSWORD.CPL", "MPR.DLL", "dorixidle", "dorixsetup"})
+      found_[Carried(name)] = Carried(name);
+    runtimeVersion_ = "qt6.4.2-glibc2.36-0123456789ab";
   }
 
-  // The script's files in order, then the modules, each in a numbered folder; pictures
-  // and music stored as they are, everything else (a program under any name) packed.
+  // The script's files in order, then the modules, each in a numbered folder: the
+  // saver's own programs as they were made to travel, packed; pictures and music stored
+  // as they are, whatever they hold; the rest packed. The runtime goes along, with the
+  // SoundFont for the MIDI tune.
   void filesAndHowTheyAreCarried() {
     const CompilePlan plan = PlanCompile(Script(), "/c/temp.iss", Tools(), Lookups());
     QVERIFY(!plan.refused);
@@ -77,12 +92,15 @@ class CompilePlanTest : public QObject {
       Storage storage;
       bool program;
     };
-    const Expected expected[] = {{"/prog/DorixSaver.scr", "files/1/DorixSaver.scr", Storage::Packed, true},
+    const std::string scr = Carried("DorixSaver.scr"), cpl = Carried("PASSWORD.CPL"),
+                      mpr = Carried("MPR.DLL"), idle = Carried("dorixidle");
+    const Expected expected[] = {{scr.c_str(), "files/1/DorixSaver.scr", Storage::Packed, true},
                                  {"/c/pics/Sun.JPG", "files/2/Sun.JPG", Storage::Stored, false},
-                                 {"/pics/tool.jpg", "files/3/tool.jpg", Storage::Packed, true},
-                                 {"/prog/PASSWORD.CPL", "files/4/PASSWORD.CPL", Storage::Packed, true},
-                                 {"/prog/MPR.DLL", "files/5/MPR.DLL", Storage::Packed, true},
-                                 {"/prog/dorixidle", "files/6/dorixidle", Storage::Packed, true}};
+                                 {"/pics/tool.jpg", "files/3/tool.jpg", Storage::Stored, false},
+                                 {"/music/Waltz.MID", "files/4/Waltz.MID", Storage::Packed, false},
+                                 {cpl.c_str(), "files/5/PASSWORD.CPL", Storage::Packed, true},
+                                 {mpr.c_str(), "files/6/MPR.DLL", Storage::Packed, true},
+                                 {idle.c_str(), "files/7/dorixidle", Storage::Packed, true}};
     QCOMPARE(plan.files.size(), std::size(expected));
     for (size_t i = 0; i < plan.files.size(); ++i) {
       QCOMPARE(plan.files[i].from, std::string(expected[i].from));
@@ -95,15 +113,22 @@ class CompilePlanTest : public QObject {
     QCOMPARE(plan.packed.files.size(), plan.files.size());
     for (size_t i = 0; i < plan.files.size(); ++i) QCOMPARE(plan.packed.files[i].source, plan.files[i].rel);
     QCOMPARE(plan.packed.files[0].destName, std::string("Beach.scr"));
-    QCOMPARE(plan.packed.files[4].destDir, std::string("{sys}\\"));
+    QCOMPARE(plan.packed.files[5].destDir, std::string("{sys}\\"));
     QVERIFY(plan.packed.outputDir.empty() && plan.packed.outputBaseFilename.empty());
     QCOMPARE(plan.packed.appName, std::string("Beach"));
-    QCOMPARE(plan.setupProgram, std::string("/prog/Compile/dorixsetup"));
+    QCOMPARE(plan.setupProgram, Carried("dorixsetup"));
+    QCOMPARE(plan.runtimeVersion, runtimeVersion_);
+    QCOMPARE(plan.runtime, "/prog/Compile/carried/runtime/" + runtimeVersion_);
+    QVERIFY(plan.soundFont);
     // Never to be replaced by the output.
     QCOMPARE(plan.own, (std::vector<std::string>{"/prog/Compile/dorixbuild.exe", "/prog/Compile/dorixsetup",
-                                                 "/c/temp.iss", "/prog/DorixSaver.scr", "/c/pics/Sun.JPG",
-                                                 "/pics/tool.jpg", "/prog/PASSWORD.CPL", "/prog/MPR.DLL",
-                                                 "/prog/dorixidle"}));
+                                                 Carried("dorixsetup"), "/prog/Compile/dorixunxz",
+                                                 "/c/temp.iss", scr, "/c/pics/Sun.JPG", "/pics/tool.jpg",
+                                                 "/music/Waltz.MID", cpl, mpr, idle}));
+    // Without MIDI music, no SoundFont.
+    SetupScript quiet = Script();
+    quiet.files.pop_back();
+    QVERIFY(!PlanCompile(quiet, "/c/temp.iss", Tools(), Lookups()).soundFont);
   }
 
   // The steps: the output folder checked before the private folder is made, every file
@@ -116,12 +141,12 @@ class CompilePlanTest : public QObject {
       if (at.step == CompileStep::Stage) staged.push_back(at.file);
       if (order.empty() || order.back() != at.step) order.push_back(at.step);
     }
-    QCOMPARE(order, (std::vector<CompileStep>{CompileStep::CheckOutputFolder, CompileStep::OpenWorkspace,
-                                              CompileStep::Stage, CompileStep::StageSetupProgram,
-                                              CompileStep::WriteLists, CompileStep::Compress,
-                                              CompileStep::ReserveOutput, CompileStep::MakeInstaller,
-                                              CompileStep::CheckComplete, CompileStep::PutInPlace}));
-    QCOMPARE(staged, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(order, (std::vector<CompileStep>{
+                        CompileStep::CheckOutputFolder, CompileStep::OpenWorkspace, CompileStep::Stage,
+                        CompileStep::StageSetupProgram, CompileStep::StageRuntime, CompileStep::WriteLists,
+                        CompileStep::Compress, CompileStep::ReserveOutput, CompileStep::MakeInstaller,
+                        CompileStep::CheckComplete, CompileStep::PutInPlace}));
+    QCOMPARE(staged, (std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}));
   }
 
   void output_data() {
@@ -185,6 +210,16 @@ class CompilePlanTest : public QObject {
     QTest::newRow("setup program") << "/prog/Compile/dorixsetup"
                                    << "" << int(kMissingSource)
                                    << "setup program not found: /prog/Compile/dorixsetup";
+    QTest::newRow("a program's travelling copy")
+        << QString::fromStdString(Carried("MPR.DLL")) << "" << int(kMissingSource)
+        << "the copy of /prog/MPR.DLL made to travel is missing from /prog/Compile/carried/programs (build "
+           "the "
+           "program's targets again)";
+    QTest::newRow("the runtime")
+        << "runtime"
+        << "" << int(kMissingSource)
+        << "the runtime that savers carry is missing from /prog/Compile/carried/ (build "
+           "the program's targets again)";
     QTest::newRow("a folder in the base name")
         << ""
         << "a/b" << int(kScriptFailed) << "OutputBaseFilename holds a folder: a/b";
@@ -199,6 +234,7 @@ class CompilePlanTest : public QObject {
     QFETCH(int, code);
     QFETCH(QString, message);
     found_.erase(missing.toStdString());
+    if (missing == "runtime") runtimeVersion_.clear();
     SetupScript script = Script();
     script.outputBaseFilename = base.toStdString();
     const CompilePlan plan = PlanCompile(script, "/c/temp.iss", Tools(), Lookups());

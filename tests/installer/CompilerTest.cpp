@@ -6,7 +6,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "base/FileName.h"
 #include "installer/Compiler.h"
+#include "installer/ElfRooms.h"
+#include "installer/InstalledRuntime.h"
 #include "support/PlainUser.h"
 #include "support/TestSupport.h"
 
@@ -146,8 +149,8 @@ class CompilerTest : public QObject {
     // program; the picture stored as it is, the rest in the gzip archive.
     const QString listing = Listing(dir_->Path("out/setup.exe"));
     for (const char* name :
-         {"setup.iss", "dorixsetup", "packages.ini", "files/1/DorixSaver.scr", "files/2/Sun.JPG",
-          "files/3/mpegdll.dll", "PASSWORD.CPL", "MPR.DLL", "dorixidle"})
+         {"setup.iss", "dorixsetup", "runtime.tar.xz", "unxz", "start", "files/1/DorixSaver.scr",
+          "files/2/Sun.JPG", "files/3/mpegdll.dll", "PASSWORD.CPL", "MPR.DLL", "dorixidle"})
       QVERIFY2(listing.contains(name), qPrintable(listing));
     QVERIFY2(listing.section("--- packed.tar.gz", 0, 0).contains("./files/2/Sun.JPG"), qPrintable(listing));
     QProcess check;
@@ -438,9 +441,11 @@ class CompilerTest : public QObject {
     QFETCH(QString, script);
     QFETCH(QString, hit);
     const std::string b = BuildDir() + "/";
-    for (const char* f :
-         {"Compile/dorixbuild.exe", "Compile/dorixsetup", "PASSWORD.CPL", "MPR.DLL", "dorixidle"})
+    for (const char* f : {"Compile/dorixbuild.exe", "Compile/dorixsetup", "Compile/dorixunxz", "PASSWORD.CPL",
+                          "MPR.DLL", "dorixidle"})
       dir_->Write(std::string("prog/") + f, dorix::test::ReadFile(b + f));
+    QFile::link(QString::fromStdString(b + "Compile/carried"),
+                QString::fromStdString(dir_->Path("prog/Compile/carried")));
     chmod(dir_->Path("prog/Compile/dorixbuild.exe").c_str(), 0755);
     chmod(dir_->Path("prog/Compile/dorixsetup").c_str(), 0755);
     QFile::link(QString::fromStdString(dir_->Path("prog/Compile")),
@@ -515,8 +520,16 @@ class CompilerTest : public QObject {
     const Run installed = Installer({installer}, env, QString::fromStdString(dir_->Path()));
     QVERIFY2(installed.exitCode == 0 && installed.lines.contains("Beach is installed."),
              qPrintable(installed.lines.join('\n')));
-    QCOMPARE(dorix::test::ReadFile(dir_->Path("home/.local/lib/dorixsaver/Beach.scr")),
-             dir_->Read("exe/DorixSaver.scr"));
+    // The saver that lands is the builder's own program made to travel, bound to the
+    // runtime laid beside it, on which it starts under its own name.
+    const std::string sys = dir_->Path("home/.local/lib/dorixsaver/");
+    const std::string libraries = dorix::installer::BoundLibraries(sys + "Beach.scr");
+    QVERIFY2(libraries.starts_with(sys + "runtime/") &&
+                 dorix::installer::RuntimeComplete(dorix::FolderOf(libraries)),
+             libraries.c_str());
+    const Run version = Installer({QString::fromStdString(sys + "Beach.scr"), "--version"}, env,
+                                  QString::fromStdString(dir_->Path()));
+    QCOMPARE(version.lines.value(0), QString("Beach " DORIX_VERSION));
   }
 
   // Whoever receives an installer learns nothing of the building machine's folders or

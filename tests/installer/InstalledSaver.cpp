@@ -48,8 +48,9 @@ SaverMachine::~SaverMachine() {
 qint64 SaverMachine::WatcherPid() const {
   if (env_.isEmpty()) return 0;
   QProcess status;
-  status.setProcessEnvironment(env_);
-  status.start(QString::fromStdString(BuildDir() + "/dorixidle"), {"--status"});
+  // A receiver's machine asks its own watcher, which the installation laid down.
+  Prepare(status, root_.empty() ? BuildDir() + "/dorixidle" : Sys("dorixidle"), {"--status"});
+  status.start();
   if (!status.waitForFinished(10000) || status.exitCode() != 0) return 0;
   return status.readAllStandardOutput().trimmed().toLongLong();
 }
@@ -74,6 +75,47 @@ bool SaverMachine::Start() {
   return true;
 }
 
+bool SaverMachine::StartIn(const std::string& root, const QString& user) {
+  if (!Start()) return false;
+  root_ = root;
+  user_ = user;
+  return true;
+}
+
+std::string SaverMachine::Home(const std::string& rel) const {
+  return root_.empty() ? dir_->Path("home/" + rel) : root_ + "/home/" + user_.toStdString() + "/" + rel;
+}
+
+std::string SaverMachine::Inside(const std::string& path) const {
+  return !root_.empty() && path.starts_with(root_ + "/") ? path.substr(root_.size()) : path;
+}
+
+void SaverMachine::Prepare(QProcess& p, const std::string& program, const QStringList& args) const {
+  if (root_.empty()) {
+    p.setProcessEnvironment(env_);
+    p.setProgram(QString::fromStdString(program));
+    p.setArguments(args);
+    return;
+  }
+  const QString home = QString::fromStdString(Inside(Home()));
+  QStringList command{"--userspec=" + user_ + ":" + user_,
+                      QString::fromStdString(root_),
+                      "env",
+                      "-i",
+                      "HOME=" + home,
+                      "USER=" + user_,
+                      "LOGNAME=" + user_,
+                      "PATH=/usr/local/bin:/usr/bin:/bin",
+                      "DISPLAY=" + x_.Display(),
+                      "XDG_RUNTIME_DIR=" + home + "/.run",
+                      "SDL_AUDIODRIVER=disk",
+                      "SDL_DISKAUDIOFILE=" + home + "/sound.raw",
+                      QString::fromStdString(Inside(program))};
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.setProgram("chroot");
+  p.setArguments(command + args);
+}
+
 void SaverMachine::UseForThisProcess() const {
   for (const char* name :
        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "XDG_RUNTIME_DIR", "DISPLAY"})
@@ -82,15 +124,15 @@ void SaverMachine::UseForThisProcess() const {
 
 QProcess* SaverMachine::Launch(const std::string& program, const QStringList& args, QObject* parent) {
   auto* p = new QProcess(parent);
-  p->setProcessEnvironment(env_);
-  p->start(QString::fromStdString(program), args);
+  Prepare(*p, program, args);
+  p->start();
   return p;
 }
 
 QString SaverMachine::Run(const std::string& program, const QStringList& args, int* exitCode) {
   QProcess p;
-  p.setProcessEnvironment(env_);
-  p.start(QString::fromStdString(program), args);
+  Prepare(p, program, args);
+  p.start();
   if (!p.waitForFinished(120000)) p.kill();
   p.waitForFinished();
   if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -125,17 +167,18 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
   const std::string app = m.App(saver);
   const IniFile registry(m.Home(".config/dorixsaver/registry.ini"));
   const std::string installDir = registry.ReadString("Software\\Quillon\\" + saver, "@", "");
-  if (installDir != app.substr(0, app.size() - 1))
+  if (installDir != m.Inside(app.substr(0, app.size() - 1)))
     wrong << QString::fromStdString("registry.ini gives " + installDir);
   const std::string active =
       IniFile(m.Home(".config/dorixsaver/system.INI")).ReadString("boot", "SCRNSAVE.EXE", "");
-  if (active != m.Sys(shortName)) wrong << QString::fromStdString("system.INI gives " + active);
+  if (active != m.Inside(m.Sys(shortName))) wrong << QString::fromStdString("system.INI gives " + active);
   if (IniFile(m.Home(".config/dorixsaver/registry.ini"))
           .ReadString("Control Panel\\desktop", "ScreenSaveActive", "") != "1")
     wrong << "ScreenSaveActive is not 1";
   if (m.WatcherPid() == 0) wrong << "no idle watcher runs for the session";
-  const QByteArray readme = m.Dir().Read("home/.local/share/applications/" + saver + "/Readme.desktop");
-  if (!readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(m.App(saver, "Readme.txt")) + "\"\n"))
+  const QByteArray readme = ReadFile(m.Home(".local/share/applications/" + saver + "/Readme.desktop"));
+  if (!readme.contains("Exec=xdg-open \"" + QByteArray::fromStdString(m.Inside(m.App(saver, "Readme.txt"))) +
+                       "\"\n"))
     wrong << "readme launcher: " + QString::fromUtf8(readme);
   const IniFile settings(m.Sys(saver + ".002"));
   if (settings.ReadString("Set", "Author", "") != author) wrong << "no author in the settings";
@@ -143,7 +186,8 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
   return wrong.join('\n');
 }
 
-int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures) {
+int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures,
+                  const std::function<void(qint64)>& whileShowing) {
   std::vector<QColor> centres;
   for (const std::string& p : pictures) {
     const QImage image(QString::fromStdString(p));
@@ -159,7 +203,10 @@ int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<s
     if (!shot.isNull()) {
       const QColor c = MeanAround(shot, {320, 240});
       for (size_t i = 0; i < centres.size(); ++i)
-        if (Near(c, centres[i])) seen.insert(int(i));
+        if (Near(c, centres[i])) {
+          if (seen.empty() && whileShowing) whileShowing(show->processId());
+          seen.insert(int(i));
+        }
     }
     QTest::qWait(150);
   }

@@ -3,12 +3,15 @@
 // A machine for installers built by dorixbuild.exe: a scratch HOME with its XDG folders,
 // a virtual X server, and the checks that an installed saver is complete, shows its
 // pictures, opens its own settings dialog, and is gone after its uninstaller ran.
-// Checks give back what is wrong, empty when all is well.
+// Checks give back what is wrong, empty when all is well. The machine is this one, or
+// another Debian release mounted in a folder (a receiver's), where everything runs as
+// a plain user of that root with nothing of this machine's environment.
 
 #include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,13 @@ class SaverMachine {
   ~SaverMachine();
   // Starts the X server; false with the reason in Error().
   bool Start();
+  // The same for a receiver's machine mounted at root (its /tmp/.X11-unix this
+  // machine's): programs run there as user, whose home is root/home/user, with the
+  // environment a desktop session gives (HOME, USER, PATH, DISPLAY, XDG_RUNTIME_DIR)
+  // and sound written to the file Home("sound.raw").
+  bool StartIn(const std::string& root, const QString& user);
+  // A path of this machine as programs see it inside the receiver's root.
+  std::string Inside(const std::string& path) const;
   // The pid of the idle watcher that an installation started for this machine's session
   // (its own display and runtime folder); 0 when none runs.
   qint64 WatcherPid() const;
@@ -33,22 +43,27 @@ class SaverMachine {
   void UseForThisProcess() const;
 
   const Scratch& Dir() const { return *dir_; }
-  std::string Home(const std::string& rel = {}) const { return dir_->Path("home/" + rel); }
+  std::string Home(const std::string& rel = {}) const;
   // The installed savers' system folder, and the installation folder of a saver.
   std::string Sys(const std::string& name = {}) const { return Home(".local/lib/dorixsaver/" + name); }
   std::string App(const std::string& saver, const std::string& rel = {}) const {
     return Home(".local/share/dorixsaver/apps/" + saver + "/" + rel);
   }
 
+  // program by its path on this machine.
   QProcess* Launch(const std::string& program, const QStringList& args, QObject* parent);
   // Runs to the end (two minutes at most): its output and error output.
   QString Run(const std::string& program, const QStringList& args, int* exitCode = nullptr);
   QImage Shot();
 
  private:
+  void Prepare(QProcess& p, const std::string& program, const QStringList& args) const;
+
   Xvfb x_;
   std::unique_ptr<Scratch> dir_ = std::make_unique<Scratch>();
   QProcessEnvironment env_;
+  std::string root_;  // a receiver's machine, or empty for this one
+  QString user_;
 };
 
 // What a saver installed from a project with pictures (file names), one music file and
@@ -58,8 +73,10 @@ QString InstallProblems(const SaverMachine& m, const std::string& saver, const s
                         const std::vector<std::string>& pictures, const std::string& music,
                         const std::string& author);
 // Runs the installed saver with /s and watches the screen until it has shown two of the
-// pictures (full paths of the originals); how many it showed.
-int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures);
+// pictures (full paths of the originals); how many it showed. whileShowing, when given,
+// is called with the show's process id once the first picture is on the screen.
+int PicturesShown(SaverMachine& m, const std::string& saver, const std::vector<std::string>& pictures,
+                  const std::function<void(qint64)>& whileShowing = {});
 // Runs it with /c: its "Setting" window appears and Escape closes it.
 QString SettingsDialogProblems(SaverMachine& m, const std::string& saver);
 // Runs its uninstaller and checks that everything but the catalogue went.

@@ -1,17 +1,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QProcess>
 #include <QtTest>
 
+#include "Travellers.h"
+#include "installer/ElfRooms.h"
+#include "installer/InstalledRuntime.h"
 #include "installer/Launcher.h"
 #include "installer/Payload.h"
 #include "installer/Setup.h"
+#include "platform/CarriedRuntime.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::installer;
+using dorix::test::MakeRuntimeAt;
+using dorix::test::MakeTravellerAt;
+using dorix::test::RunsHere;
 using dorix::test::Scratch;
 
 // The setup program's work, on payloads laid out by hand, into a scratch HOME.
@@ -508,17 +516,104 @@ class SetupTest : public QObject {
     QVERIFY(!Exists(App()) && !Exists(Sys("My Show.scr")) && !Exists(Home("Desktop/My Show.desktop")));
   }
 
-  // A program whose library this machine lacks: named, with its package, and nothing installed.
-  void missingLibrariesInstallNothing() {
-    const std::string payload = Payload("p", {"sun.jpg"});
-    QFile::remove(QString::fromStdString(payload + "/files/1/DorixSaver.scr"));
-    QVERIFY(QFile::copy(NEEDS_GONE, QString::fromStdString(payload + "/files/1/DorixSaver.scr")));
-    dir_->Write("p/" + std::string(payload::kPackages), "[Packages]\nlibtest_gone.so=libtestgone1\n");
-    QCOMPARE(RunInstall(payload), int(kLibrariesMissing));
-    const QString out = said_.join('\n');
-    QVERIFY2(out.contains("libtest_gone.so (Debian package libtestgone1)"), qPrintable(out));
-    QVERIFY2(out.contains("sudo apt-get install libtestgone1"), qPrintable(out));
-    QVERIFY(!Exists(Home(".local")) && !Exists(Home(".config")));
+  // A payload's runtime: laid into {sys} once per version and shared, every carried
+  // program and the uninstaller bound to it, and gone with the last saver that uses it.
+  void theRuntimeIsLaidOnceAndGoesWithTheLastSaver() {
+    auto withRuntime = [&](const std::string& name, const QByteArray& saver,
+                           const std::string& version) -> std::string {
+      const std::string payload = Payload(name, {"sun.jpg"}, {}, saver);
+      if (MakeTravellerAt(*dir_, name + "/files/1/DorixSaver.scr", "runtime/" + version + "/lib").empty())
+        return {};
+      if (MakeTravellerAt(*dir_, name + "/" + payload::kSetupProgram, "runtime/" + version + "/lib").empty())
+        return {};
+      MakeRuntimeAt(*dir_, name + "/runtime/" + version, RunsHere::Yes);
+      return payload;
+    };
+    const std::string v1 = Sys("runtime/v1");
+    QCOMPARE(RunInstall(withRuntime("a", "Show A", "v1")), int(kSetupDone));
+    QCOMPARE(BoundLibraries(Sys("Show A.scr")), v1 + "/lib");
+    const std::string uninstallerA = Home(".local/share/dorixsaver/apps/Show A/unins000.exe");
+    QCOMPARE(BoundLibraries(uninstallerA), v1 + "/lib");
+    QCOMPARE(Manifest::Read(Home(".local/share/dorixsaver/apps/Show A/uninstall.ini")).runtime, v1);
+    // Bound, the uninstaller starts on the runtime wherever it lies.
+    QProcess uninstaller;
+    uninstaller.start(QString::fromStdString(uninstallerA), {});
+    QVERIFY(uninstaller.waitForFinished());
+    QCOMPARE(QString::fromUtf8(uninstaller.readAllStandardOutput()).section('\n', 2, 2),
+             QString::fromStdString(v1));
+    QVERIFY(RuntimeComplete(v1));
+    // The plain module (no room) stays as it came.
+    QVERIFY(BoundLibraries(Sys("MPR.DLL")).empty());
+
+    struct stat first {};
+    stat((v1 + "/runtime.ini").c_str(), &first);
+    QCOMPARE(RunInstall(withRuntime("b", "Show B", "v1")), int(kSetupDone));
+    struct stat again {};
+    stat((v1 + "/runtime.ini").c_str(), &again);
+    QCOMPARE(again.st_ino, first.st_ino);  // the same copy, not laid again
+    QCOMPARE(BoundLibraries(Sys("Show B.scr")), v1 + "/lib");
+
+    said_.clear();
+    QCOMPARE(RunUninstall(Home(".local/share/dorixsaver/apps/Show A")), int(kSetupDone));
+    QVERIFY(RuntimeComplete(v1));  // Show B still runs on it
+    QCOMPARE(RunUninstall(Home(".local/share/dorixsaver/apps/Show B")), int(kSetupDone));
+    QVERIFY2(said_.join('\n').contains("Removed the runtime " + QString::fromStdString(v1)),
+             qPrintable(said_.join('\n')));
+    QVERIFY(!Exists(Sys("runtime")));
+  }
+
+  // An upgrade to another runtime leaves the earlier one to nobody: it goes. A runtime
+  // that a module in {sys} is still bound to stays, though no record names it.
+  void anUpgradeTakesTheOldRuntimeAlong() {
+    auto withRuntime = [&](const std::string& name, const std::string& version) -> std::string {
+      const std::string payload = Payload(name, {"sun.jpg"});
+      if (MakeTravellerAt(*dir_, name + "/files/1/DorixSaver.scr", "runtime/" + version + "/lib").empty())
+        return {};
+      MakeRuntimeAt(*dir_, name + "/runtime/" + version, RunsHere::No);
+      return payload;
+    };
+    QCOMPARE(RunInstall(withRuntime("v1", "v1")), int(kSetupDone));
+    QVERIFY(RuntimeComplete(Sys("runtime/v1")));
+    // What a killed installation left, and a damaged copy of the next version.
+    QDir().mkpath(QString::fromStdString(Sys("runtime/.v2.partial-abcdef")));
+    MakeRuntimeAt(*dir_, "home/.local/lib/dorixsaver/runtime/v2", RunsHere::No);
+    QFile::remove(QString::fromStdString(Sys("runtime/v2/lib/libc.so.6")));
+    QVERIFY(!RuntimeComplete(Sys("runtime/v2")));
+    QCOMPARE(RunInstall(withRuntime("v2", "v2")), int(kSetupDone));
+    QVERIFY(RuntimeComplete(Sys("runtime/v2")));
+    QCOMPARE(BoundLibraries(Sys("My Show.scr")), Sys("runtime/v2/lib"));
+    QVERIFY(!Exists(Sys("runtime/v1")) && !Exists(Sys("runtime/.v2.partial-abcdef")));
+
+    // A module another saver's installer bound to v3 keeps v3.
+    MakeRuntimeAt(*dir_, "home/.local/lib/dorixsaver/runtime/v3", RunsHere::No);
+    QVERIFY(!MakeTravellerAt(*dir_, "home/.local/lib/dorixsaver/dorixidle", "x").empty());
+    QCOMPARE(QString::fromStdString(BindToRuntime(Sys("dorixidle"), Sys("runtime/v3/lib"))), QString());
+    QCOMPARE(RunUninstall(), int(kSetupDone));
+    QVERIFY(!Exists(Sys("runtime/v2")));
+    QVERIFY(RuntimeComplete(Sys("runtime/v3")));
+  }
+
+  // A new installation that fails takes the runtime it laid away again; the SoundFont of
+  // a MIDI show joins a runtime that lacks it.
+  void aFailedInstallationTakesItsRuntimeAlong() {
+    auto withRuntime = [&](const std::string& name, bool soundFont) -> std::string {
+      const std::string payload = Payload(name, {"sun.jpg"});
+      if (MakeTravellerAt(*dir_, name + "/files/1/DorixSaver.scr", "runtime/v1/lib").empty()) return {};
+      MakeRuntimeAt(*dir_, name + "/runtime/v1", RunsHere::No);
+      if (soundFont) dir_->Write(name + "/runtime/v1/" + dorix::platform::carried::kSoundFont, "sf2");
+      return payload;
+    };
+    QDir().mkpath(QString::fromStdString(Home("Desktop")));
+    chmod(Home("Desktop").c_str(), 0555);
+    QCOMPARE(RunInstall(withRuntime("p", false)), int(kSetupFailed));
+    QVERIFY(!Exists(Sys("runtime/v1")));
+    chmod(Home("Desktop").c_str(), 0755);
+    QCOMPARE(RunInstall(withRuntime("p", false)), int(kSetupDone));
+    QVERIFY(!Exists(Sys(std::string("runtime/v1/") + dorix::platform::carried::kSoundFont)));
+    QCOMPARE(RunInstall(withRuntime("q", true)), int(kSetupDone));
+    QCOMPARE(dir_->Read("home/.local/lib/dorixsaver/runtime/v1/" +
+                        std::string(dorix::platform::carried::kSoundFont)),
+             QByteArray("sf2"));
   }
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/CarriedRuntime.h"
 #include "platform/audio/MidiSource.h"
 #include "platform/audio/PcmFormat.h"
 #include "platform/audio/PcmPlayback.h"
@@ -43,7 +44,7 @@ class TMediaPlayer {
   std::string FileName;
   TMediaDevice Device = TMediaDevice::None;
   std::function<void()> OnNotify;
-  std::string SoundFont = kDefaultSoundFont;
+  std::string SoundFont = carried::SoundFontPath(kDefaultSoundFont);
   uint32_t MidiTimeCapMs = kMidiTimeCapMs;
 
   // Opens FileName on Device, closing what was open; throws TMediaPlayerError with the

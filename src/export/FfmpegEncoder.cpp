@@ -1,4 +1,6 @@
-#include "export/VideoEncoder.h"
+// The video module: FFmpeg behind the export's encoder and resampler (VideoModule.h).
+#include "export/VideoKinds.h"
+#include "export/VideoModule.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,46 +27,6 @@ namespace dorix {
 
 namespace {
 
-// One row a kind of file: the extension decides everything else.
-// Options are "key=value" pairs separated by "|".
-//
-// H.264: slides hold still most of the time; a fast preset tuned for still pictures
-// keeps photos sharp and encodes several times faster than they play. Two frame
-// threads, fixed in number: x264's threads give the same bytes on every run unless
-// told to trade that away, and a thread count of the machine's would make the file
-// depend on the machine. A held picture leaves nothing to search for, so the quickest
-// motion search and no B-frames cost little in a slide show and save about a sixth
-// of the encoding. A short look-ahead keeps a 1080p encoder's memory down.
-constexpr const char* kH264Options =
-    "preset=veryfast|tune=stillimage|crf=20|profile=high|threads=2|"
-    "x264-params=rc-lookahead=5:bframes=0:me=dia:subme=1";
-// VP9: real-time settings on two threads by rows; no look-ahead, which would hold some
-// 25 full frames in memory.
-constexpr const char* kVp9Options =
-    "deadline=realtime|cpu-used=8|threads=2|row-mt=1|lag-in-frames=0|crf=32|b=0";
-
-struct VideoKind {
-  VideoFileType type;
-  const char* muxer;
-  const char* muxerOptions;
-  const char* videoCodec;
-  const char* videoOptions;
-  const char* audioCodec;
-};
-// The index first in MP4, so that players and browsers start before the whole file is in.
-constexpr VideoKind kVideoKinds[] = {
-    {{"MP4 video", ".mp4"}, "mp4", "movflags=+faststart", "libx264", kH264Options, "aac"},
-    {{"Matroska video", ".mkv"}, "matroska", "", "libx264", kH264Options, "aac"},
-    {{"WebM video", ".webm"}, "webm", "", "libvpx-vp9", kVp9Options, "libopus"},
-};
-
-const VideoKind* KindOf(const std::string& fileName) {
-  const std::string ext = LowerAscii(FileExtension(fileName));
-  for (const VideoKind& kind : kVideoKinds)
-    if (ext == kind.type.extension) return &kind;
-  return nullptr;
-}
-
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -81,27 +43,7 @@ AVDictionary* Options(const char* pairs) {
   return options;
 }
 
-}  // namespace
-
-const char* VideoExtensions() {
-  return ".mp4, .mkv or .webm";
-}
-
-bool IsVideoFileName(const std::string& fileName) {
-  return KindOf(fileName) != nullptr;
-}
-
-std::vector<VideoFileType> VideoFileTypes() {
-  std::vector<VideoFileType> types;
-  for (const VideoKind& kind : kVideoKinds) types.push_back(kind.type);
-  return types;
-}
-
-std::string VideoFileName(const std::string& chosen, const VideoFileType& fallback) {
-  return IsVideoFileName(chosen) ? chosen : chosen + fallback.extension;
-}
-
-struct VideoEncoder::Impl {
+struct EncoderState {
   VideoSettings settings;
   const VideoKind* kind = nullptr;
   AVFormatContext* format = nullptr;
@@ -137,7 +79,7 @@ struct VideoEncoder::Impl {
   std::exception_ptr failure;
   double workerSeconds = 0;
 
-  ~Impl() {
+  ~EncoderState() {
     StopWorker();
     for (Job& job : queue) av_frame_free(&job.frame);
     if (format) {
@@ -307,12 +249,26 @@ struct VideoEncoder::Impl {
   }
 };
 
-VideoEncoder::VideoEncoder(const VideoSettings& settings) : impl_(std::make_unique<Impl>()) {
-  Impl& m = *impl_;
+class FfmpegEncoder final : public VideoEncoder {
+ public:
+  explicit FfmpegEncoder(const VideoSettings& settings);
+  void WriteVideo(const uint8_t* bgrx, size_t stride, bool same) override;
+  void WriteAudio(const float* stereo, size_t frames) override;
+  void Finish() override;
+  int64_t VideoFrames() const override { return state_.videoPts; }
+  int64_t AudioFrames() const override { return state_.audioIn; }
+  const ExportStats& Stats() const override { return state_.stats; }
+
+ private:
+  EncoderState state_;
+};
+
+FfmpegEncoder::FfmpegEncoder(const VideoSettings& settings) {
+  EncoderState& m = state_;
   // The libraries' own chatter is not for the show's users; errors still come through.
   if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_ERROR);
   m.settings = settings;
-  m.kind = KindOf(settings.format);
+  m.kind = VideoKindOf(settings.format);
   if (!m.kind)
     throw std::runtime_error("cannot tell the kind of video from the name " + settings.format + " (use " +
                              VideoExtensions() + ")");
@@ -334,10 +290,8 @@ VideoEncoder::VideoEncoder(const VideoSettings& settings) : impl_(std::make_uniq
   m.StartWorker();
 }
 
-VideoEncoder::~VideoEncoder() = default;
-
-void VideoEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
-  Impl& m = *impl_;
+void FfmpegEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
+  EncoderState& m = state_;
   if (!same || m.videoPts == 0) {
     const auto t0 = StatsClock::now();
     // A picture of its own: the encoder's thread may still be reading the last one.
@@ -357,8 +311,8 @@ void VideoEncoder::WriteVideo(const uint8_t* bgrx, size_t stride, bool same) {
   m.Push({frame, false});
 }
 
-void VideoEncoder::WriteAudio(const float* stereo, size_t frames) {
-  Impl& m = *impl_;
+void FfmpegEncoder::WriteAudio(const float* stereo, size_t frames) {
+  EncoderState& m = state_;
   if (!m.audio) return;
   m.pending.insert(m.pending.end(), stereo, stereo + frames * 2);
   m.audioIn += static_cast<int64_t>(frames);
@@ -366,8 +320,8 @@ void VideoEncoder::WriteAudio(const float* stereo, size_t frames) {
   while (m.pending.size() >= static_cast<size_t>(size) * 2) m.EncodeSound(size);
 }
 
-void VideoEncoder::Finish() {
-  Impl& m = *impl_;
+void FfmpegEncoder::Finish() {
+  EncoderState& m = state_;
   if (m.audio) {
     // The last frame may be short where the codec allows, so the sound ends where it should.
     const bool variable =
@@ -390,14 +344,50 @@ void VideoEncoder::Finish() {
   m.stats.encodeSeconds += SecondsSince(t0);
 }
 
-int64_t VideoEncoder::VideoFrames() const {
-  return impl_->videoPts;
-}
-int64_t VideoEncoder::AudioFrames() const {
-  return impl_->audioIn;
-}
-const ExportStats& VideoEncoder::Stats() const {
-  return impl_->stats;
+class FfmpegResampler final : public SoundResampler {
+ public:
+  FfmpegResampler(int inRate, int inChannels, int outRate) {
+    AVChannelLayout inLayout, outLayout;
+    av_channel_layout_default(&inLayout, inChannels);
+    av_channel_layout_default(&outLayout, 2);
+    const int err = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout,
+                                        AV_SAMPLE_FMT_S16, inRate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (err < 0 || swr_init(swr_) < 0) {
+      swr_free(&swr_);
+      throw std::runtime_error("cannot convert its sound");
+    }
+  }
+  ~FfmpegResampler() override { swr_free(&swr_); }
+  FfmpegResampler(const FfmpegResampler&) = delete;
+  FfmpegResampler& operator=(const FfmpegResampler&) = delete;
+
+  size_t Convert(const int16_t* in, size_t inFrames, float* out, size_t outFrames) override {
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    const uint8_t* i = reinterpret_cast<const uint8_t*>(in);
+    const int got = swr_convert(swr_, &o, static_cast<int>(std::min<size_t>(outFrames, 1 << 20)),
+                                in ? &i : nullptr, static_cast<int>(inFrames));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  SwrContext* swr_ = nullptr;
+};
+
+std::unique_ptr<VideoEncoder> OpenEncoder(const VideoSettings& settings) {
+  return std::make_unique<FfmpegEncoder>(settings);
 }
 
+std::unique_ptr<SoundResampler> OpenResampler(int inRate, int inChannels, int outRate) {
+  return std::make_unique<FfmpegResampler>(inRate, inChannels, outRate);
+}
+
+}  // namespace
+
 }  // namespace dorix
+
+extern "C" __attribute__((visibility("default"))) const dorix::VideoModuleEntry* DorixVideoModule() {
+  static const dorix::VideoModuleEntry entry{dorix::OpenEncoder, dorix::OpenResampler};
+  return &entry;
+}
