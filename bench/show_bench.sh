@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The show with 24-megapixel JPEG photos (or 12-megapixel HEIC photos, as phones take
 # them) on a 1920x1080 screen: time from start to the first picture on screen, time
-# from each slide's timer to its first frame, and peak memory.
-# Usage: bench/show_bench.sh [build folder] [seconds] [jpg|heic]
+# from each slide's timer to its first frame, and peak memory. With "carried", the
+# saver runs as installers give it away: the copy made to travel, bound to the runtime
+# it carries, instead of the build's program on this machine's libraries.
+# Usage: bench/show_bench.sh [build folder] [seconds] [jpg|heic] [system|carried]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-20}
 kind=${3:-jpg}
+libraries=${4:-system}
 data="$build/bench-data"
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -30,7 +33,17 @@ read -r _ xvfb <&3
 read -r display <&3
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" DORIX_TRACE=1
 
-cp "$build/dorixsaver" "$work/BenchShow"
+if [ "$libraries" = carried ]; then
+  carried="$build/Compile/carried"
+  archive=$(ls "$carried"/runtime/*.tar.xz | grep -v -- -soundfont)
+  version=$(basename "$archive" .tar.xz)
+  (cd "$work" && "$build/Compile/dorixunxz" < "$archive" | tar -xf -)
+  cp "$carried/programs/DorixSaver.scr" "$work/BenchShow"
+  chmod 755 "$work/BenchShow"
+  "$build/src/app/dorixcarry" --bind "$work/BenchShow" "$work/runtime/$version/lib"
+else
+  cp "$build/dorixsaver" "$work/BenchShow"
+fi
 {
   printf '[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=0\n[Pictures]\n'
   for i in 1 2 3; do echo "$data/photo$i.$kind=1"; done

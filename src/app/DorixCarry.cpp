@@ -2,12 +2,20 @@
 // the saver's programs made to travel and the runtime they run on, found on the
 // building machine.
 //   dorixcarry CARRIED_FOLDER STAGING_FOLDER BUILD_FOLDER QT_PLUGIN_FOLDER SOUNDFONT
+// and, for the benchmarks, binds a carried program to a runtime as an installation does:
+//   dorixcarry --bind PROGRAM LIBRARY_FOLDER
 #include <cstdio>
 #include <string>
 
 #include "installer/CarriedFolder.h"
+#include "installer/ElfRooms.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--bind") {
+    const std::string why = dorix::installer::BindToRuntime(argv[2], argv[3]);
+    if (!why.empty()) std::fprintf(stderr, "dorixcarry: %s\n", why.c_str());
+    return why.empty() ? 0 : 1;
+  }
   if (argc != 6) {
     std::fprintf(stderr,
                  "usage: dorixcarry CARRIED_FOLDER STAGING_FOLDER BUILD_FOLDER QT_PLUGIN_FOLDER SOUNDFONT\n");

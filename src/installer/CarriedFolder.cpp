@@ -108,7 +108,10 @@ bool MakeTraveller(const std::string& from, const std::string& to, const std::st
   }
   argv.push_back(partial);
   if (!Run(argv, say)) return false;
+  // Data until an installation binds it: it cannot start from here, so it does not say
+  // it can.
   std::error_code ec;
+  chmod(partial.c_str(), 0644);
   fs::rename(partial, to, ec);
   if (ec) {
     say("Cannot put " + to + " in place");
@@ -290,14 +293,15 @@ bool PrepareCarriedFolder(const std::string& folder, const std::string& staging,
         (withSoundFont && !pack(soundFontArchive, std::string("/") + carried::kSoundFont, carried::kRecord)))
       return false;
   }
-  // Only the version the programs are made for stays.
-  for (const std::string& place : {archives, staging})
-    for (const auto& entry : fs::directory_iterator(place, ec)) {
-      const std::string name = entry.path().filename().string();
-      if (name != version && name != version + carried::kArchiveSuffix &&
-          name != version + carried::kSoundFontArchiveSuffix)
-        fs::remove_all(entry.path(), ec);
-    }
+  // Only the version the programs are made for stays: its archives, and its folder in
+  // staging.
+  for (const auto& entry : fs::directory_iterator(archives, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != version + carried::kArchiveSuffix && name != version + carried::kSoundFontArchiveSuffix)
+      fs::remove_all(entry.path(), ec);
+  }
+  for (const auto& entry : fs::directory_iterator(staging, ec))
+    if (entry.path().filename() != version) fs::remove_all(entry.path(), ec);
 
   // The programs, made for this version: no debug information, and rooms for the
   // runtime they are bound to once installed.

@@ -37,7 +37,7 @@ std::optional<std::string> RuntimeFolder() {
 
 std::string SoundFontPath(const std::string& fallback) {
   if (const auto folder = RuntimeFolder()) {
-    const std::string carried = *folder + "/" + kSoundFont;
+    std::string carried = *folder + "/" + kSoundFont;
     if (IsFile(carried)) return carried;
   }
   return fallback;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "builder/project/InstallScript.h"
 #include "platform/IniFile.h"
 
 namespace dorix::test {
@@ -141,6 +142,41 @@ QString SaverMachine::Run(const std::string& program, const QStringList& args, i
 
 QImage SaverMachine::Shot() {
   return QImage::fromData(ScreenPng(env_), "PNG");
+}
+
+std::string BuildDemoInstaller(const Scratch& dir, const std::string& saver, QString* error) {
+  // The builder's folder: the program under the name every build ships, its catalogue.
+  QDir().mkpath(QString::fromStdString(dir.Path("builder")));
+  QFile::copy(QString::fromStdString(BuildDir() + "/DorixSaver.scr"),
+              QString::fromStdString(dir.Path("builder/DorixSaver.scr")));
+  dir.Write("builder/DorixSaver.001", "[Arc Wiping]\nLeft=1\n");
+  dir.Write("builder/Compile/.keep", "");
+  dir.Write("builder/work.002",
+            "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=1\n[Caption]\nPosition=3\n"
+            "AddtionalText=Demo\n");
+  Random random(1);
+  const builder::BuildNames names = builder::MakeBuildNames(dir.Path("out/demo"), saver, dir.Path("builder/"),
+                                                            dir.Path("builder/"), BuildDir() + "/", random);
+  builder::BuildProject project;
+  IniFile working(dir.Path("builder/work.002"));
+  project.working = &working;
+  project.author = "Jane Example";
+  project.website = "http://";
+  for (const std::string& p : kDemoPictures) project.pictures.push_back(SourceDir() + "/data/demo/" + p);
+  project.music = {SourceDir() + "/data/demo/" + kDemoTune};
+  project.readme = "A demo show.";
+  builder::WriteInstallScript(names, project);
+  QProcess compile;
+  compile.start(QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"),
+                {QString::fromStdString(names.ScriptFile())});
+  compile.waitForFinished(300000);
+  const QString said = QString::fromUtf8(compile.readAllStandardOutput());
+  builder::CleanUpBuildFiles(names);
+  if (compile.exitCode() != 0 || !said.trimmed().endsWith("0 " + QString::fromStdString(names.outputFile))) {
+    *error = said;
+    return {};
+  }
+  return names.outputFile;
 }
 
 QString InstallProblems(const SaverMachine& m, const std::string& saver, const std::string& shortName,

@@ -66,6 +66,16 @@ class SaverMachine {
   QString user_;
 };
 
+// The demo's pictures (file names in data/demo/) and its MIDI tune, as a show.
+inline const std::vector<std::string> kDemoPictures = {"Sunset.jpg", "Lagoon.jpg", "Meadow.gif", "Dusk.bmp"};
+inline const char kDemoTune[] = "Tune.mid";
+
+// The demo built into an installer for a saver of that name, as the builder's Build
+// does it: the script written by the builder's project code in a builder's folder below
+// dir, and the build's dorixbuild.exe run on it. The installer's path, or empty with
+// what the compiler said in *error.
+std::string BuildDemoInstaller(const Scratch& dir, const std::string& saver, QString* error);
+
 // What a saver installed from a project with pictures (file names), one music file and
 // a readme must have laid down: its files, launchers, registry value, system.INI entry
 // (shortName: the 8.3 form of its .scr) and its settings.

@@ -1,21 +1,14 @@
 #include <QtTest>
 
-#include "builder/project/InstallScript.h"
 #include "installer/InstalledSaver.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
-using namespace dorix::builder;
 using dorix::IniFile;
-using dorix::test::BuildDir;
+using dorix::test::kDemoPictures;
+using dorix::test::kDemoTune;
 using dorix::test::SaverMachine;
 using dorix::test::SourceDir;
-
-namespace {
-
-const char* const kDemo[] = {"Sunset.jpg", "Lagoon.jpg", "Meadow.gif", "Dusk.bmp"};
-
-}  // namespace
 
 // From a project to an installer, installed into a scratch HOME, run, and taken away
 // again: the builder's script writer, dorixbuild.exe, the installer and its uninstaller.
@@ -28,45 +21,19 @@ class InstallerEndToEndTest : public QObject {
   void initTestCase() { QVERIFY2(m_.Start(), qPrintable(m_.Error())); }
 
   void buildInstallRunUninstall() {
-    const dorix::test::Scratch& dir = m_.Dir();
-    // The builder's folder: the program under the name every build ships, its catalogue.
-    QDir().mkpath(QString::fromStdString(dir.Path("builder")));
-    QVERIFY(QFile::copy(QString::fromStdString(BuildDir() + "/DorixSaver.scr"),
-                        QString::fromStdString(dir.Path("builder/DorixSaver.scr"))));
-    dir.Write("builder/DorixSaver.001", "[Arc Wiping]\nLeft=1\n");
-    dir.Write("builder/Compile/.keep", "");
-    dir.Write("builder/work.002",
-              "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=1\n[Caption]\nPosition=3\n"
-              "AddtionalText=Demo\n");
-
-    dorix::Random random(1);
-    const BuildNames names = MakeBuildNames(dir.Path("out/demo"), "Demo Show", dir.Path("builder/"),
-                                            dir.Path("builder/"), BuildDir() + "/", random);
-    BuildProject project;
-    IniFile working(dir.Path("builder/work.002"));
-    project.working = &working;
-    project.author = "Jane Example";
-    project.website = "http://";
+    QString said;
+    const std::string installer = dorix::test::BuildDemoInstaller(m_.Dir(), "Demo Show", &said);
+    QVERIFY2(!installer.empty(), qPrintable(said));
     std::vector<std::string> pictures;
-    for (const char* p : kDemo) pictures.push_back(SourceDir() + "/data/demo/" + p);
-    project.pictures = pictures;
-    project.music = {SourceDir() + "/data/demo/Tune.mid"};
-    project.readme = "A demo show.";
-    WriteInstallScript(names, project);
-
+    for (const auto& p : kDemoPictures) pictures.push_back(SourceDir() + "/data/demo/" + p);
     int code = -1;
-    const QString built =
-        m_.Run(BuildDir() + "/Compile/dorixbuild.exe", {QString::fromStdString(names.ScriptFile())}, &code);
-    QVERIFY2(code == 0 && built.trimmed().endsWith("0 " + QString::fromStdString(names.outputFile)),
-             qPrintable(built));
-    CleanUpBuildFiles(names);
 
     // Installing: no terminal, no root, a scratch HOME.
-    const QString installed = m_.Run(names.outputFile, {}, &code);
+    const QString installed = m_.Run(installer, {}, &code);
     QVERIFY2(code == 0, qPrintable(installed));
     QVERIFY2(installed.contains("Demo Show is installed."), qPrintable(installed));
-    const QString problems = dorix::test::InstallProblems(
-        m_, "Demo Show", "DemoShow~1.scr", {std::begin(kDemo), std::end(kDemo)}, "Tune.mid", "Jane Example");
+    const QString problems = dorix::test::InstallProblems(m_, "Demo Show", "DemoShow~1.scr", kDemoPictures,
+                                                          kDemoTune, "Jane Example");
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QCOMPARE(IniFile(m_.Sys("Demo Show.002")).ReadString("Caption", "AddtionalText", ""),
              std::string("Demo"));

@@ -213,6 +213,49 @@ class SetupEndToEndTest : public QObject {
       QCOMPARE(asking->exitCode(), 0);
     }
   }
+
+  // Opened from a file manager, with no terminal and nobody reading what it says: the
+  // installer asks in the desktop's dialog first (Escape: nothing is installed), and tells
+  // how it went once it has installed.
+  void openedFromAFileManagerItAsksAndTells() {
+    const QString log = QString::fromStdString(m_.Dir().Path("installer.log"));
+    auto open = [&] {
+      auto* p = new QProcess;
+      p->setProcessEnvironment(m_.Env());
+      p->setStandardInputFile(QProcess::nullDevice());
+      p->setStandardOutputFile(log);  // as a session's journal takes it: not a pipe
+      p->setStandardErrorFile(log);
+      p->start("sh", {QString::fromStdString(installer_)});
+      return std::unique_ptr<QProcess>(p);
+    };
+    auto press = [&](const QString& window, const char* key) {
+      dorix::test::RunTool(m_.Env(), "xdotool", {"windowfocus", "--sync", window});
+      dorix::test::RunTool(m_.Env(), "xdotool", {"key", key});
+    };
+    std::unique_ptr<QProcess> declined = open();
+    QString question = dorix::test::WaitForWindow(m_.Env(), "^Install Demo$", 60000);
+    QVERIFY2(!question.isEmpty(), "no question was asked");
+    press(question, "Escape");
+    QVERIFY(declined->waitForFinished(30000));
+    QVERIFY(!QFile::exists(QString::fromStdString(m_.App("Demo"))));
+    QVERIFY(!QFile::exists(QString::fromStdString(m_.Sys("runtime"))));
+
+    std::unique_ptr<QProcess> accepted = open();
+    question = dorix::test::WaitForWindow(m_.Env(), "^Install Demo$", 60000);
+    QVERIFY2(!question.isEmpty(), "no question was asked");
+    press(question, "Return");
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(QString::fromStdString(m_.App("Demo", "uninstall.ini"))) && t.elapsed() < 60000)
+      QTest::qWait(100);
+    const QString notice = dorix::test::WaitForWindow(m_.Env(), "^Install Demo$", 60000);
+    QVERIFY2(!notice.isEmpty(), "no notice after installing");
+    press(notice, "Return");
+    QVERIFY(accepted->waitForFinished(30000));
+    QCOMPARE(accepted->exitCode(), 0);
+    QVERIFY2(QString::fromUtf8(m_.Dir().Read("installer.log")).contains("Demo is installed."),
+             m_.Dir().Read("installer.log").constData());
+  }
 };
 
 QTEST_GUILESS_MAIN(SetupEndToEndTest)

@@ -19,6 +19,8 @@ std::string MakeTravellerAt(const Scratch& dir, const std::string& rel, const st
   dir.Write(rel, "");  // its folders
   const bool made = installer::MakeTraveller(
       TRAVELLER, to, libraries, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  // Runnable, as a payload holds it.
+  if (made) chmod(to.c_str(), 0755);
   return made ? to : std::string();
 }
 

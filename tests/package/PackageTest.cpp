@@ -69,46 +69,60 @@ using Listing = std::map<QString, QString>;
 // What the package holds apart from its folders, and how. Written out here, apart from
 // the install table, so that a file that goes missing or lands elsewhere shows.
 const Listing& Expected() {
-  static const Listing files = {
-      {"usr/bin/dorixsaver", "l -> ../lib/dorixsaver/dorixsaver"},
-      {"usr/bin/dorixtool", "f 0755"},
-      {"usr/bin/dorixidle", "l -> ../lib/dorixsaver/dorixidle"},
-      {"usr/lib/dorixsaver/dorixidle", "f 0755"},
-      {"usr/lib/dorixsaver/dorixsaver", "f 0755"},
-      {"usr/lib/dorixsaver/DorixSaver.scr", "l -> dorixsaver"},
-      {"usr/lib/dorixsaver/DorixSaver.001", "f 0644"},
-      {"usr/lib/dorixsaver/DorixSaver.003", "f 0644"},
-      {"usr/lib/dorixsaver/mpegdll.dll", "f 0644"},
-      {"usr/lib/dorixsaver/PASSWORD.CPL", "f 0644"},
-      {"usr/lib/dorixsaver/MPR.DLL", "f 0644"},
-      {"usr/lib/dorixsaver/Compile/dorixbuild.exe", "f 0755"},
-      {"usr/lib/dorixsaver/Compile/dorixsetup", "f 0755"},
-      {"usr/lib/dorixsaver/t1.jpg", "l -> ../../share/dorixsaver/t1.jpg"},
-      {"usr/lib/dorixsaver/t2.jpg", "l -> ../../share/dorixsaver/t2.jpg"},
-      {"usr/lib/dorixsaver/sample", "l -> ../../share/dorixsaver/demo"},
-      {"usr/lib/dorixsaver/dorixsaver.002", "l -> ../../share/dorixsaver/demo-project.dor"},
-      {"usr/share/dorixsaver/t1.jpg", "f 0644"},
-      {"usr/share/dorixsaver/t2.jpg", "f 0644"},
-      {"usr/share/dorixsaver/demo-project.dor", "f 0644"},
-      {"usr/share/dorixsaver/demo/Demo.dor", "f 0644"},
-      {"usr/share/dorixsaver/demo/Sunset.jpg", "f 0644"},
-      {"usr/share/dorixsaver/demo/Lagoon.jpg", "f 0644"},
-      {"usr/share/dorixsaver/demo/Meadow.gif", "f 0644"},
-      {"usr/share/dorixsaver/demo/Dusk.bmp", "f 0644"},
-      {"usr/share/dorixsaver/demo/Tune.mid", "f 0644"},
-      {"usr/share/applications/example.mavro_saver.DorixSaver.desktop", "f 0644"},
-      {"usr/share/applications/dorixsaver-screen-saver.desktop", "f 0644"},
-      {"usr/share/metainfo/example.mavro_saver.DorixSaver.metainfo.xml", "f 0644"},
-      {"usr/share/icons/hicolor/48x48/apps/dorixsaver.png", "f 0644"},
-      {"usr/share/icons/hicolor/256x256/apps/dorixsaver.png", "f 0644"},
-      {"usr/share/icons/hicolor/scalable/apps/dorixsaver.svg", "f 0644"},
-      {"usr/share/man/man1/dorixsaver.1.gz", "f 0644"},
-      {"usr/share/man/man1/dorixtool.1.gz", "f 0644"},
-      {"usr/share/man/man1/dorixidle.1.gz", "f 0644"},
-      {"usr/share/bash-completion/completions/dorixtool", "f 0644"},
-      {"usr/share/doc/dorixsaver/copyright", "f 0644"},
-      {"usr/share/doc/dorixsaver/changelog.gz", "f 0644"},
-  };
+  static const Listing files = [] {
+    Listing listed = {
+        {"usr/bin/dorixsaver", "l -> ../lib/dorixsaver/dorixsaver"},
+        {"usr/bin/dorixtool", "f 0755"},
+        {"usr/bin/dorixidle", "l -> ../lib/dorixsaver/dorixidle"},
+        {"usr/lib/dorixsaver/dorixidle", "f 0755"},
+        {"usr/lib/dorixsaver/dorixsaver", "f 0755"},
+        {"usr/lib/dorixsaver/DorixSaver.scr", "l -> dorixsaver"},
+        {"usr/lib/dorixsaver/DorixSaver.001", "f 0644"},
+        {"usr/lib/dorixsaver/DorixSaver.003", "f 0644"},
+        {"usr/lib/dorixsaver/mpegdll.dll", "f 0644"},
+        {"usr/lib/dorixsaver/PASSWORD.CPL", "f 0644"},
+        {"usr/lib/dorixsaver/MPR.DLL", "f 0644"},
+        {"usr/lib/dorixsaver/Compile/dorixbuild.exe", "f 0755"},
+        {"usr/lib/dorixsaver/Compile/dorixsetup", "f 0755"},
+        {"usr/lib/dorixsaver/Compile/dorixunxz", "f 0755"},
+        {"usr/lib/dorixsaver/dorixvideo.so", "f 0644"},
+        {"usr/lib/dorixsaver/t1.jpg", "l -> ../../share/dorixsaver/t1.jpg"},
+        {"usr/lib/dorixsaver/t2.jpg", "l -> ../../share/dorixsaver/t2.jpg"},
+        {"usr/lib/dorixsaver/sample", "l -> ../../share/dorixsaver/demo"},
+        {"usr/lib/dorixsaver/dorixsaver.002", "l -> ../../share/dorixsaver/demo-project.dor"},
+        {"usr/share/dorixsaver/t1.jpg", "f 0644"},
+        {"usr/share/dorixsaver/t2.jpg", "f 0644"},
+        {"usr/share/dorixsaver/demo-project.dor", "f 0644"},
+        {"usr/share/dorixsaver/demo/Demo.dor", "f 0644"},
+        {"usr/share/dorixsaver/demo/Sunset.jpg", "f 0644"},
+        {"usr/share/dorixsaver/demo/Lagoon.jpg", "f 0644"},
+        {"usr/share/dorixsaver/demo/Meadow.gif", "f 0644"},
+        {"usr/share/dorixsaver/demo/Dusk.bmp", "f 0644"},
+        {"usr/share/dorixsaver/demo/Tune.mid", "f 0644"},
+        {"usr/share/applications/example.mavro_saver.DorixSaver.desktop", "f 0644"},
+        {"usr/share/applications/dorixsaver-screen-saver.desktop", "f 0644"},
+        {"usr/share/metainfo/example.mavro_saver.DorixSaver.metainfo.xml", "f 0644"},
+        {"usr/share/icons/hicolor/48x48/apps/dorixsaver.png", "f 0644"},
+        {"usr/share/icons/hicolor/256x256/apps/dorixsaver.png", "f 0644"},
+        {"usr/share/icons/hicolor/scalable/apps/dorixsaver.svg", "f 0644"},
+        {"usr/share/man/man1/dorixsaver.1.gz", "f 0644"},
+        {"usr/share/man/man1/dorixtool.1.gz", "f 0644"},
+        {"usr/share/man/man1/dorixidle.1.gz", "f 0644"},
+        {"usr/share/bash-completion/completions/dorixtool", "f 0644"},
+        {"usr/share/doc/dorixsaver/copyright", "f 0644"},
+        {"usr/share/doc/dorixsaver/changelog.gz", "f 0644"},
+        {"usr/share/lintian/overrides/dorixsaver", "f 0644"},
+    };
+    // What installers carry: the programs made to travel (data until an installation
+    // binds them) and the runtime's archives, named after its version.
+    for (const char* program :
+         {"DorixSaver.scr", "mpegdll.dll", "PASSWORD.CPL", "MPR.DLL", "dorixidle", "dorixsetup"})
+      listed[QString("usr/lib/dorixsaver/Compile/carried/programs/") + program] = "f 0644";
+    for (const QString& archive : QDir(QString::fromStdString(BuildDir() + "/Compile/carried/runtime"))
+                                      .entryList({"*.tar.xz"}, QDir::Files))
+      listed["usr/lib/dorixsaver/Compile/carried/runtime/" + archive] = "f 0644";
+    return listed;
+  }();
   return files;
 }
 

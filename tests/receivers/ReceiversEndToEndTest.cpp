@@ -1,15 +1,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "builder/project/InstallScript.h"
 #include "installer/InstalledSaver.h"
-#include "platform/IniFile.h"
 #include "receivers/ReceiverRoot.h"
 #include "support/TestSupport.h"
 
-using namespace dorix::builder;
-using dorix::IniFile;
-using dorix::test::BuildDir;
+using dorix::test::kDemoPictures;
+using dorix::test::kDemoTune;
 using dorix::test::ReceiverRoot;
 using dorix::test::SaverMachine;
 using dorix::test::Scratch;
@@ -17,7 +14,6 @@ using dorix::test::SourceDir;
 
 namespace {
 
-const char* const kDemo[] = {"Sunset.jpg", "Lagoon.jpg", "Meadow.gif", "Dusk.bmp"};
 const char kSaver[] = "Demo Show";
 const char kUser[] = "receiver";
 
@@ -38,34 +34,10 @@ class ReceiversEndToEndTest : public QObject {
  private slots:
   // The installer, as the builder makes it.
   void initTestCase() {
-    QDir().mkpath(QString::fromStdString(builder_.Path("builder")));
-    QVERIFY(QFile::copy(QString::fromStdString(BuildDir() + "/DorixSaver.scr"),
-                        QString::fromStdString(builder_.Path("builder/DorixSaver.scr"))));
-    builder_.Write("builder/DorixSaver.001", "[Arc Wiping]\nLeft=1\n");
-    builder_.Write("builder/Compile/.keep", "");
-    builder_.Write(
-        "builder/work.002",
-        "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nPlayMusic=1\n[Caption]\nPosition=3\n"
-        "AddtionalText=Demo\n");
-    dorix::Random random(1);
-    const BuildNames names = MakeBuildNames(builder_.Path("out/demo"), kSaver, builder_.Path("builder/"),
-                                            builder_.Path("builder/"), BuildDir() + "/", random);
-    BuildProject project;
-    IniFile working(builder_.Path("builder/work.002"));
-    project.working = &working;
-    project.author = "Jane Example";
-    project.website = "http://";
-    for (const char* p : kDemo) pictures_.push_back(SourceDir() + "/data/demo/" + p);
-    project.pictures = pictures_;
-    project.music = {SourceDir() + "/data/demo/Tune.mid"};
-    project.readme = "A demo show.";
-    WriteInstallScript(names, project);
-    QProcess compile;
-    compile.start(QString::fromStdString(BuildDir() + "/Compile/dorixbuild.exe"),
-                  {QString::fromStdString(names.ScriptFile())});
-    QVERIFY(compile.waitForFinished(300000));
-    QVERIFY2(compile.exitCode() == 0, compile.readAllStandardOutput().constData());
-    installer_ = names.outputFile;
+    QString said;
+    installer_ = dorix::test::BuildDemoInstaller(builder_, kSaver, &said);
+    QVERIFY2(!installer_.empty(), qPrintable(said));
+    for (const auto& p : kDemoPictures) pictures_.push_back(SourceDir() + "/data/demo/" + p);
   }
 
   void installsShowsAndGoes_data() {
@@ -94,8 +66,8 @@ class ReceiversEndToEndTest : public QObject {
     int code = -1;
     const QString installed = m.Run(given, {}, &code);
     QVERIFY2(code == 0 && installed.contains("Demo Show is installed."), qPrintable(installed));
-    const QString problems = dorix::test::InstallProblems(
-        m, kSaver, "DemoShow~1.scr", {std::begin(kDemo), std::end(kDemo)}, "Tune.mid", "Jane Example");
+    const QString problems =
+        dorix::test::InstallProblems(m, kSaver, "DemoShow~1.scr", kDemoPictures, kDemoTune, "Jane Example");
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
 
     // Its pictures on the screen, its music played, and nothing in the show that is not
@@ -109,7 +81,8 @@ class ReceiversEndToEndTest : public QObject {
       const QString own = QString::fromStdString(m.Sys());
       for (auto it = library.globalMatch(maps); it.hasNext();) {
         const QString path = it.next().captured(1);
-        if (!path.startsWith(own) && !foreign.contains(path)) foreign << path;
+        // FFmpeg is the builder's, for its video export: the saver carries none of it.
+        if ((!path.startsWith(own) || path.contains("/libav")) && !foreign.contains(path)) foreign << path;
       }
     });
     QVERIFY2(shown >= 2, qPrintable(QString("%1 of the pictures shown").arg(shown)));
