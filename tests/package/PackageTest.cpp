@@ -89,6 +89,7 @@ const Listing& Expected() {
         {"usr/lib/dorixsaver/t1.jpg", "l -> ../../share/dorixsaver/t1.jpg"},
         {"usr/lib/dorixsaver/t2.jpg", "l -> ../../share/dorixsaver/t2.jpg"},
         {"usr/lib/dorixsaver/sample", "l -> ../../share/dorixsaver/demo"},
+        {"usr/lib/dorixsaver/dorixsaver.002", "l -> ../../share/dorixsaver/demo-project.dor"},
         {"usr/share/dorixsaver/t1.jpg", "f 0644"},
         {"usr/share/dorixsaver/t2.jpg", "f 0644"},
         {"usr/share/dorixsaver/demo-project.dor", "f 0644"},
