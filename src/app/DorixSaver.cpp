@@ -124,5 +124,12 @@ int main(int argc, char** argv) {
   const int rc = QApplication::exec();
   if (start.RunMode == rmShow && start.PreviousForegroundWindow != 0)
     platform::Desktop().activateWindow(start.PreviousForegroundWindow);
+  // A show that has ended has stopped its music, hidden its windows and cleared the
+  // saver flag; what is left is a picture it may still be decoding ahead, which the
+  // application would wait for as it goes. A saver that ends, ends now.
+  if (face == Face::Fullscreen || face == Face::Preview) {
+    std::fflush(nullptr);
+    std::_Exit(rc);
+  }
   return rc;
 }

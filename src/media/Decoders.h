@@ -70,9 +70,10 @@ void LoadJpegToBitmap(Bitmap& target, const std::string& fileName, FitBox box = 
 Bitmap DecodeGif(const uint8_t* data, size_t size, FitBox box = {});
 void LoadGifToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {});
 
-// PNG through libpng: rows shrunk into the fitted size as they are decoded (interlaced
-// pictures are decoded whole, then shrunk), upright by the eXIf orientation, 16-bit
-// samples kept until the colour is converted. Failures: "PNG error: <reason>".
+// PNG through libpng: rows shrunk into the fitted size as they are decoded (of an
+// interlaced picture, only the pixels of its first five passes wait, a quarter of the
+// picture), upright by the eXIf orientation, 16-bit samples kept until the colour is
+// converted. Failures: "PNG error: <reason>".
 Bitmap DecodePng(const uint8_t* data, size_t size, FitBox box = {}, uint32_t background = 0);
 // The same from the file, read as it is decoded.
 void LoadPngToBitmap(Bitmap& target, const std::string& fileName, FitBox box = {}, uint32_t background = 0);

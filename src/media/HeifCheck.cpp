@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "media/Decoders.h"
@@ -127,10 +128,64 @@ struct Extent {
 struct Item {
   uint32_t type = 0;
   std::vector<Extent> extents;
-  std::vector<int> properties;  // indices into ipco, from 1
+  std::vector<int> properties;        // indices into ipco, from 1
+  std::vector<uint32_t> tiles;        // dimg: the images a grid or overlay is made of
+  std::vector<uint32_t> auxiliaries;  // auxl: the images that are this one's alpha (or depth)
 };
 
 using Items = std::map<uint32_t, Item>;
+
+// The primary item's id, or 0 when the file names none.
+uint32_t ReadPrimary(const Box& pitm) {
+  Reader r(pitm.body, pitm.size);
+  const auto version = r.Read(1);
+  r.Skip(3);
+  const auto id = static_cast<uint32_t>(r.Read(version == 0 ? 2 : 4));
+  return r.Good() ? id : 0;
+}
+
+// The references the decoder follows from the primary image: its tiles, and the
+// auxiliary images (alpha) that point at it.
+void ReadReferences(const Box& iref, Items& items) {
+  Reader r(iref.body, iref.size);
+  const auto version = r.Read(1);
+  r.Skip(3);
+  if (!r.Good()) return;
+  const int idBytes = version == 0 ? 2 : 4;
+  for (const Box& reference : Children(r.Here(), r.Left())) {
+    const bool tiles = reference.type == Fourcc("dimg"), auxiliary = reference.type == Fourcc("auxl");
+    if (!tiles && !auxiliary) continue;
+    Reader e(reference.body, reference.size);
+    const auto from = static_cast<uint32_t>(e.Read(idBytes));
+    const auto count = e.Read(2);
+    for (uint64_t i = 0; i < count && e.Good(); ++i) {
+      const auto to = static_cast<uint32_t>(e.Read(idBytes));
+      if (!e.Good()) break;
+      if (tiles)
+        items[from].tiles.push_back(to);
+      else
+        items[to].auxiliaries.push_back(from);
+    }
+  }
+}
+
+// The items decoded to show the primary image: itself, what it is made of, and the
+// auxiliary images of those; every other item (thumbnails, other pictures of a
+// burst) is never decoded.
+std::set<uint32_t> DrawnItems(uint32_t primary, const Items& items) {
+  std::set<uint32_t> drawn;
+  std::vector<uint32_t> next{primary};
+  while (!next.empty()) {
+    const uint32_t id = next.back();
+    next.pop_back();
+    if (!drawn.insert(id).second) continue;
+    const auto it = items.find(id);
+    if (it == items.end()) continue;
+    next.insert(next.end(), it->second.tiles.begin(), it->second.tiles.end());
+    next.insert(next.end(), it->second.auxiliaries.begin(), it->second.auxiliaries.end());
+  }
+  return drawn;
+}
 
 void ReadItemInfos(const Box& iinf, Items& items) {
   Reader r(iinf.body, iinf.size);
@@ -188,18 +243,52 @@ void ReadAssociations(const Box& ipma, Items& items) {
   }
 }
 
+// Where an extent's bytes lie: the file itself, or the idat box; null for what neither
+// holds.
+struct Store {
+  const uint8_t* base = nullptr;
+  size_t size = 0;
+};
+
+Store StoreOf(const Extent& e, const uint8_t* file, size_t fileSize, const Box* idat) {
+  if (e.method == 0) return {file, fileSize};
+  if (e.method == 1 && idat) return {idat->body, idat->size};
+  return {};
+}
+
+// The bytes an extent declares; a length of 0 means to the end of its store. An extent
+// that does not lie within its store declares more than the file holds.
+uint64_t DeclaredLength(const Extent& e, Store store, size_t fileSize) {
+  if (!store.base || e.offset > store.size) return uint64_t{fileSize} + 1;
+  return e.length ? e.length : store.size - e.offset;
+}
+
+// Whether every item's data together fits in the file. Each extent may name the whole
+// file, and an item may have many: libheif puts them together for every image it
+// decodes and every metadata item it reads while it opens the file, so a small file of
+// many such items would cost hours and gigabytes. Data that is really there takes its
+// bytes of the file once.
+bool DataFitsFile(const Items& items, const uint8_t* file, size_t fileSize, const Box* idat) {
+  uint64_t total = 0;
+  for (const auto& [id, item] : items)
+    for (const Extent& e : item.extents) {
+      total += std::min<uint64_t>(DeclaredLength(e, StoreOf(e, file, fileSize, idat), fileSize),
+                                  uint64_t{fileSize} + 1);
+      if (total > fileSize) return false;
+    }
+  return true;
+}
+
 // An item's data, its extents put together; nothing when they do not lie within the
 // file or the idat box they point into.
 std::optional<std::vector<uint8_t>> ItemData(const Item& item, const uint8_t* file, size_t fileSize,
                                              const Box* idat) {
   std::vector<uint8_t> bytes;
   for (const Extent& e : item.extents) {
-    const uint8_t* base = e.method == 0 ? file : e.method == 1 && idat ? idat->body : nullptr;
-    const size_t size = e.method == 0 ? fileSize : idat ? idat->size : 0;
-    // A length of 0 means to the end of the file.
-    const uint64_t length = e.length ? e.length : (e.offset < size ? size - e.offset : 0);
-    if (!base || e.offset > size || length > size - e.offset) return std::nullopt;
-    bytes.insert(bytes.end(), base + e.offset, base + e.offset + length);
+    const Store store = StoreOf(e, file, fileSize, idat);
+    const uint64_t length = DeclaredLength(e, store, fileSize);
+    if (!store.base || e.offset > store.size || length > store.size - e.offset) return std::nullopt;
+    bytes.insert(bytes.end(), store.base + e.offset, store.base + e.offset + length);
   }
   return bytes;
 }
@@ -370,7 +459,14 @@ std::string CheckHeifCodedSizes(const uint8_t* file, size_t size) {
   Items items;
   if (const Box* iinf = Find(inMeta, Fourcc("iinf"))) ReadItemInfos(*iinf, items);
   if (const Box* iloc = Find(inMeta, Fourcc("iloc"))) ReadLocations(*iloc, items);
+  if (const Box* iref = Find(inMeta, Fourcc("iref"))) ReadReferences(*iref, items);
+  const Box* pitm = Find(inMeta, Fourcc("pitm"));
+  const uint32_t primary = pitm ? ReadPrimary(*pitm) : 0;
   const Box* idat = Find(inMeta, Fourcc("idat"));
+  if (!DataFitsFile(items, file, size, idat)) return "the items declare more data than the file holds";
+  // Without a primary image libheif shows nothing and says so.
+  if (primary == 0) return {};
+  const std::set<uint32_t> drawn = DrawnItems(primary, items);
   std::vector<Box> properties;
   if (const Box* iprp = Find(inMeta, Fourcc("iprp"))) {
     const std::vector<Box> inIprp = Children(iprp->body, iprp->size);
@@ -379,7 +475,10 @@ std::string CheckHeifCodedSizes(const uint8_t* file, size_t size) {
       if (b.type == Fourcc("ipma")) ReadAssociations(b, items);
   }
 
-  for (const auto& [id, item] : items) {
+  for (const uint32_t id : drawn) {
+    const auto found = items.find(id);
+    if (found == items.end()) continue;
+    const Item& item = found->second;
     const Box *ispe = nullptr, *hvcC = nullptr, *av1C = nullptr;
     for (int index : item.properties) {
       if (index < 1 || static_cast<size_t>(index) > properties.size()) continue;
@@ -392,7 +491,7 @@ std::string CheckHeifCodedSizes(const uint8_t* file, size_t size) {
     if (ispe && ispe->size >= 12) {
       Reader r(ispe->body + 4, 8);
       extent = Size{int64_t(r.Read(4)), int64_t(r.Read(4))};
-      if (!WithinLimit(*extent)) return TooLarge(*extent);
+      CheckPictureSize(extent->width, extent->height);
     }
     const bool hevc = item.type == Fourcc("hvc1"), av1 = item.type == Fourcc("av01");
     const bool derived = item.type == Fourcc("grid") || item.type == Fourcc("iovl");
@@ -410,8 +509,8 @@ std::string CheckHeifCodedSizes(const uint8_t* file, size_t size) {
       const bool same = extent && s->width == extent->width && s->height == extent->height;
       const bool turned = extent && s->width == extent->height && s->height == extent->width;
       if (extent && !same && !turned)
-        return "a grid of " + std::to_string(s->width) + " x " + std::to_string(s->height) + " makes an image of " +
-               std::to_string(extent->width) + " x " + std::to_string(extent->height);
+        return "a grid of " + std::to_string(s->width) + " x " + std::to_string(s->height) +
+               " makes an image of " + std::to_string(extent->width) + " x " + std::to_string(extent->height);
       continue;
     }
     for (const Size& coded : hevc ? HevcSizes(hvcC, data) : Av1Sizes(av1C, data)) {

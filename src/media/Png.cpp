@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -110,7 +111,6 @@ bool SetTransforms(Decoder& d, Layout& l) {
   png_set_gray_to_rgb(d.png);
   png_set_bgr(d.png);
   if (png_get_bit_depth(d.png, d.info) == 16) png_set_swap(d.png);
-  if (l.interlaced) png_set_interlace_handling(d.png);
   png_read_update_info(d.png, d.info);
   l.depth = png_get_bit_depth(d.png, d.info);
   l.channels = png_get_channels(d.png, d.info);
@@ -131,6 +131,14 @@ struct RowFeed {
     if (layout.channels == 3) return shrinker.AddRow(y, samples);
     FlattenRow(samples, static_cast<int>(layout.width), background, false, flat);
     shrinker.AddRow(y, flat);
+  }
+  // The first count pixels of a row into out, three samples each.
+  void Flatten(const uint8_t* row, int count, Sample* out) const {
+    const auto* samples = reinterpret_cast<const Sample*>(row);
+    if (layout.channels == 3)
+      std::copy(samples, samples + static_cast<size_t>(count) * 3, out);
+    else
+      FlattenRow(samples, count, background, false, out);
   }
 };
 
@@ -154,12 +162,65 @@ bool ReadRowsPiped(Decoder& d, const Layout& l, RowPipeline& pipe) {
   return true;
 }
 
-// Adam7 spreads every row over seven passes, so the picture is decoded whole first.
+// Adam7 sends a picture in seven passes: the first five hold the even columns of the
+// even rows, the sixth the odd columns of the even rows, the seventh the odd rows
+// whole. So only the first five passes' pixels wait, laid on the background, in a
+// picture a quarter of the size (the even columns of the even rows); an even row is
+// whole with its row of the sixth pass and goes to the shrinker then, and the odd rows
+// go as they come. Without interlace handling libpng hands out each pass's rows as
+// they are, and skips a pass that holds no pixel.
 template <typename Sample>
-bool ReadInterlaced(Decoder& d, const Layout& l, const RowFeed<Sample>& feed, png_bytepp rows) {
+struct InterlacedRows {
+  const RowFeed<Sample>& feed;
+  uint8_t* passRow;  // one row of a pass as libpng gives it
+  Sample* flat;      // that row laid on the background
+  Sample* whole;     // an even row put together
+  Sample* quarter;   // the first five passes' pixels, (width + 1) / 2 a row
+
+  size_t QuarterWidth() const { return (feed.layout.width + 1) / 2; }
+  Sample* Quarter(png_uint_32 y, png_uint_32 x) const {
+    return quarter + ((y / 2) * QuarterWidth() + x / 2) * 3;
+  }
+  // The even row y from the quarter picture and the sixth pass's odd columns in flat.
+  void AddEvenRow(png_uint_32 y) const {
+    for (png_uint_32 x = 0; x < feed.layout.width; ++x) {
+      const Sample* p = x % 2 == 0 ? Quarter(y, x) : flat + (x / 2) * 3;
+      Sample* q = whole + static_cast<size_t>(x) * 3;
+      q[0] = p[0], q[1] = p[1], q[2] = p[2];
+    }
+    feed.shrinker.AddRow(static_cast<int>(y), whole);
+  }
+};
+
+template <typename Sample>
+bool ReadInterlaced(Decoder& d, const Layout& l, const InterlacedRows<Sample>& rows) {
   if (setjmp(png_jmpbuf(d.png))) return false;
-  png_read_image(d.png, rows);
-  for (png_uint_32 y = 0; y < l.height; ++y) feed.Add(static_cast<int>(y), rows[y]);
+  constexpr int kOddColumnsPass = 5, kOddRowsPass = 6;
+  bool oddColumns = false;
+  for (int pass = 0; pass < 7; ++pass) {
+    const png_uint_32 count = PNG_PASS_ROWS(l.height, pass), columns = PNG_PASS_COLS(l.width, pass);
+    if (count == 0 || columns == 0) continue;
+    oddColumns = oddColumns || pass == kOddColumnsPass;
+    for (png_uint_32 r = 0; r < count; ++r) {
+      png_read_row(d.png, rows.passRow, nullptr);
+      rows.feed.Flatten(rows.passRow, static_cast<int>(columns), rows.flat);
+      const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+      if (pass == kOddRowsPass) {
+        rows.feed.shrinker.AddRow(static_cast<int>(y), rows.flat);
+      } else if (pass == kOddColumnsPass) {
+        rows.AddEvenRow(y);
+      } else {
+        for (png_uint_32 c = 0; c < columns; ++c) {
+          Sample* q = rows.Quarter(y, PNG_COL_FROM_PASS_COL(c, pass));
+          const Sample* p = rows.flat + static_cast<size_t>(c) * 3;
+          q[0] = p[0], q[1] = p[1], q[2] = p[2];
+        }
+      }
+    }
+  }
+  // A picture one pixel wide has no sixth pass: its even rows are whole already.
+  if (!oddColumns)
+    for (png_uint_32 y = 0; y < l.height; y += 2) rows.AddEvenRow(y);
   return true;
 }
 
@@ -180,10 +241,12 @@ typename BasicAreaShrinker<Sample>::Output DecodeRows(Decoder& d, const Layout& 
     if (!ReadRows(d, l, feed, row.data())) d.Fail();
   } else {
     // Left uninitialised: the pages of a lying header's rows are never touched.
-    const std::unique_ptr<uint8_t[]> image(new uint8_t[l.rowBytes * l.height]);
-    std::vector<png_bytep> rows(l.height);
-    for (png_uint_32 y = 0; y < l.height; ++y) rows[y] = image.get() + l.rowBytes * y;
-    if (!ReadInterlaced(d, l, feed, rows.data())) d.Fail();
+    const size_t quarter = size_t{(l.width + 1) / 2} * size_t{(l.height + 1) / 2} * 3;
+    const std::unique_ptr<Sample[]> waiting(new Sample[quarter]);
+    std::vector<uint8_t> passRow(l.rowBytes);
+    std::vector<Sample> passFlat(static_cast<size_t>(width) * 3), whole(static_cast<size_t>(width) * 3);
+    const InterlacedRows<Sample> rows{feed, passRow.data(), passFlat.data(), whole.data(), waiting.get()};
+    if (!ReadInterlaced(d, l, rows)) d.Fail();
   }
   return shrinker.Finish();
 }

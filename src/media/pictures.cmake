@@ -23,6 +23,7 @@ add_library(dorix_media_core STATIC
   Gif.cpp
   Heif.cpp
   HeifCheck.cpp
+  HeifPlanes.cpp
   HevcThreads.cpp
   Jpeg.cpp
   PictureFile.cpp

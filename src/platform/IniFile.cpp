@@ -178,13 +178,34 @@ void WriteFileAtomically(const std::string& path, const std::string& content, mo
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 
+void IniFile::SetFallback(std::string path) {
+  fallback_ = std::move(path);
+  stamp_.reset();
+}
+
+namespace {
+
+bool StatRegular(const std::string& path, struct stat& st) {
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string IniFile::SourceName() const {
+  struct stat st {};
+  if (fallback_.empty() || StatRegular(path_, st) || !StatRegular(fallback_, st)) return path_;
+  return fallback_;
+}
+
 void IniFile::Refresh() const {
   // A batch's unwritten changes are the file until they are committed or dropped: reading
   // the disk again half-way would lose the first part of the batch.
   if (dirty_) return;
   Stamp s;
   struct stat st {};
-  if (stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  bool found = StatRegular(path_, st);
+  if (!found && !fallback_.empty()) s.fallback = found = StatRegular(fallback_, st);
+  if (found) {
     s.exists = true;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
@@ -201,7 +222,7 @@ void IniFile::Refresh() const {
   endsWithNewline_ = true;
   std::string data;
   if (s.exists) {
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(s.fallback ? fallback_ : path_, std::ios::binary);
     std::ostringstream buf;
     buf << in.rdbuf();
     data = buf.str();

@@ -33,6 +33,14 @@ class IniFile {
 
   const std::string& FileName() const { return path_; }
 
+  // A file read in its place while it does not exist (the copy a program carries
+  // beside itself, for a user who has none of their own): the first write starts from
+  // what it holds and makes the file, which is read from then on. The fallback itself
+  // is never written.
+  void SetFallback(std::string path);
+  // The file reads come from now: FileName(), or the fallback while it stands in.
+  std::string SourceName() const;
+
   std::optional<std::string> Value(const std::string& section, const std::string& key) const;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   // Decimal, or hexadecimal with a leading 0x/0X; anything else gives the default.
@@ -87,6 +95,7 @@ class IniFile {
   };
   struct Stamp {
     bool exists = false;
+    bool fallback = false;
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
@@ -103,6 +112,7 @@ class IniFile {
   void AppendLine(size_t section, std::string text);
 
   std::string path_;
+  std::string fallback_;
   mode_t createMode_ = 0644;
   mutable std::vector<std::string> preamble_;
   mutable std::vector<Section> sections_;

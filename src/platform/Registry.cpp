@@ -27,7 +27,34 @@ IniFile Open() {
   return f;
 }
 
+// The first system file that has the key.
+std::optional<IniFile> SystemKey(const std::string& section) {
+  for (const std::string& path : SystemFilePaths()) {
+    IniFile f(path);
+    if (f.SectionExists(section)) return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> SystemFilePaths() {
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  const std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+  std::vector<std::string> paths;
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = list.find(':', at);
+    if (end == std::string::npos) end = list.size();
+    std::string folder = list.substr(at, end - at);
+    // Relative entries are invalid and ignored, as the base directory specification says.
+    if (!folder.empty() && folder.front() == '/') {
+      if (folder.back() != '/') folder += '/';
+      paths.push_back(folder + "dorixsaver/registry.ini");
+    }
+    at = end + 1;
+  }
+  return paths;
+}
 
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -51,11 +78,17 @@ std::string FilePath() {
 }
 
 bool KeyExists(const std::string& keyPath) {
-  return Open().SectionExists(Section(keyPath));
+  const std::string section = Section(keyPath);
+  return Open().SectionExists(section) || SystemKey(section).has_value();
 }
 
 std::optional<std::string> ReadString(const std::string& keyPath, const std::string& valueName) {
-  return Open().Value(Section(keyPath), Name(valueName));
+  const std::string section = Section(keyPath);
+  const IniFile user = Open();
+  if (user.SectionExists(section)) return user.Value(section, Name(valueName));
+  if (const std::optional<IniFile> system = SystemKey(section))
+    return system->Value(section, Name(valueName));
+  return std::nullopt;
 }
 
 std::optional<int> ReadInteger(const std::string& keyPath, const std::string& valueName) {
@@ -67,8 +100,14 @@ std::optional<int> ReadInteger(const std::string& keyPath, const std::string& va
 void WriteString(const std::string& keyPath, const std::string& valueName, const std::string& value) {
   // A folder that cannot be made shows up as the write error below.
   platform::MakeFolders(ConfigFolder(), 0700);
+  const std::string section = Section(keyPath);
   IniFile f = Open();
-  f.WriteString(Section(keyPath), Name(valueName), value);
+  IniFile::Batch batch(f);
+  if (!f.SectionExists(section))
+    if (const std::optional<IniFile> system = SystemKey(section))
+      for (const auto& [name, old] : system->ReadSectionValues(section)) f.WriteString(section, name, old);
+  f.WriteString(section, Name(valueName), value);
+  batch.Commit();
 }
 
 void DeleteKey(const std::string& keyPath) {

@@ -1,6 +1,9 @@
 #include "runtime/RunDorixscreen.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 
 #include "base/QtColor.h"
@@ -10,6 +13,32 @@
 #include "runtime/Settings.h"
 
 namespace dorix {
+
+namespace {
+
+using Decode = std::future<std::optional<TPicture>>;
+
+// The decodes nobody waits for, owned by the application: its end is the first moment
+// they must be finished by, before the libraries they run in are torn down. A saver's
+// process that ends its show goes without waiting for them (app/DorixSaver.cpp).
+class AbandonedDecodes : public QObject {
+ public:
+  using QObject::QObject;
+  static void Keep(Decode&& decode) {
+    static QPointer<AbandonedDecodes> kept;
+    if (!kept && QCoreApplication::instance()) kept = new AbandonedDecodes(QCoreApplication::instance());
+    if (!kept) return;  // no application to outlive: the future waits as it goes
+    std::erase_if(kept->decodes_, [](const Decode& d) {
+      return d.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    kept->decodes_.push_back(std::move(decode));
+  }
+
+ private:
+  std::vector<Decode> decodes_;
+};
+
+}  // namespace
 
 TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
                                  Handler mouseUp, ShowMode mode)
@@ -54,8 +83,9 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
 }
 
 TRunDorixscreen::~TRunDorixscreen() {
-  prefetch_.reset();  // waits for a decode still under way
-  dropped_.clear();
+  // A decode still under way is not waited for: a saver that ends must not linger
+  // for the picture it was reading ahead.
+  if (prefetch_) Drop(std::move(*prefetch_));
   // The surface belongs to the window, but the show's generator belongs to us.
   if (Surface_) Surface_->UseRandom(nullptr);
 }
@@ -197,10 +227,7 @@ void TRunDorixscreen::CountLoad(bool loaded) {
 }
 
 void TRunDorixscreen::Drop(Prefetch&& prefetch) {
-  std::erase_if(dropped_, [](const std::future<std::optional<TPicture>>& f) {
-    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-  });
-  if (prefetch.picture.valid()) dropped_.push_back(std::move(prefetch.picture));
+  if (prefetch.picture.valid()) AbandonedDecodes::Keep(std::move(prefetch.picture));
 }
 
 void TRunDorixscreen::BeginSlide() {

@@ -88,10 +88,11 @@ class TRunDorixscreen : public QObject {
   bool holdPrefetch_ = false;  // inside a slide tick: the transition comes first
   int startedFurtherOn_ = 0;
   std::optional<Prefetch> prefetch_;
-  // Decodes whose picture is no longer wanted: kept until they end by themselves, so
-  // that letting one go never waits for it on the main thread.
-  std::vector<std::future<std::optional<TPicture>>> dropped_;
-  void Drop(Prefetch&& prefetch);
+  // A decode whose picture is no longer wanted (this driver's, or of a driver that
+  // goes) is handed to the application, which keeps it until it ends by itself, so
+  // that letting one go never waits for it on the main thread; the application waits
+  // for those still under way only as it ends.
+  static void Drop(Prefetch&& prefetch);
   void CountLoad(bool loaded);
   int unshown_ = 0;  // pictures that could not be shown before any could
   bool anyShown_ = false;

@@ -111,13 +111,20 @@ void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
   // Beside the program, or the user's own folder where the program's is not theirs.
   const std::string settingsFolder = platform::SettingsFolder(loc.ExeDir);
 
-  // Started under a mangled short name: the settings file of the real one tells it.
+  // Started under a mangled short name: the settings file of the real one tells it,
+  // the user's own or the one beside the program.
   if (const size_t tilde = loc.SaverName.find('~'); tilde != std::string::npos) {
     std::vector<std::string> names;
-    ListFilesByMask(settingsFolder, loc.SaverName.substr(0, tilde) + "*.002", names, false);
+    for (const std::string& folder : {settingsFolder, loc.ExeDir}) {
+      if (names.empty()) ListFilesByMask(folder, loc.SaverName.substr(0, tilde) + "*.002", names, false);
+    }
     if (!names.empty()) loc.SaverName = names.front();
   }
   loc.SettingsFileName = settingsFolder + loc.SaverName + ".002";
+  // A saver laid down for every user (an administrator's, the package's demo) carries
+  // its settings beside it: they are read until the user saves their own.
+  loc.SharedSettingsFileName =
+      settingsFolder == loc.ExeDir ? std::string() : loc.ExeDir + loc.SaverName + ".002";
 
   for (const std::string& key :
        {"Software\\Quillon\\" + loc.SaverName, std::string("Software\\Quillon\\DorixSaver")}) {
@@ -131,9 +138,16 @@ void ComputeLocation(SaverContext& ctx, const std::string& exePath) {
   if (loc.InstallDir.empty()) loc.InstallDir = platform::DefaultInstallFolder(loc.ExeDir);
 }
 
+IniFile& OpenSettingsFile(SaverContext& ctx) {
+  if (!ctx.Ini) {
+    ctx.Ini = std::make_unique<IniFile>(ctx.Location.SettingsFileName);
+    ctx.Ini->SetFallback(ctx.Location.SharedSettingsFileName);
+  }
+  return *ctx.Ini;
+}
+
 void LoadSettingsFile(SaverContext& ctx) {
-  if (!ctx.Ini) ctx.Ini = std::make_unique<IniFile>(ctx.Location.SettingsFileName);
-  const IniFile& ini = *ctx.Ini;
+  const IniFile& ini = OpenSettingsFile(ctx);
   TSaverSetting& s = ctx.Setting;
 
   LoadMediaSection(ctx, MediaSection::Pictures, s.PictureList, ctx.MissingPictures);
@@ -152,8 +166,7 @@ void LoadSettings() {
 }
 
 void SaveSettings(SaverContext& ctx) {
-  if (!ctx.Ini) ctx.Ini = std::make_unique<IniFile>(ctx.Location.SettingsFileName);
-  IniFile& ini = *ctx.Ini;
+  IniFile& ini = OpenSettingsFile(ctx);
   for (const SettingsField& f : SettingsFields()) {
     switch (f.writer) {
       case SettingWriter::SaveSettings:

@@ -69,7 +69,11 @@ struct SaverLocation {
   std::string SaverName;
   std::string ExeDir;
   std::string InstallDir;
+  // The settings file this user reads and writes.
   std::string SettingsFileName;
+  // Where that file is the user's own copy (the program's folder is not theirs): the
+  // file beside the program, read while the user has no copy; empty otherwise.
+  std::string SharedSettingsFileName;
 };
 
 // The process-wide settings and the open settings file. The program has one
@@ -87,11 +91,15 @@ SaverContext& Saver();
 
 // Names of the run-time location for an executable at exePath: base name, folder,
 // the short-name rule, the settings file (beside it, or in the user's configuration
-// folder where its folder is not the user's, platform/ProgramFolders), and the
-// installation folder from the registry (kept as it was when no key opens, except that
-// an installed program falls back to its own folder).
+// folder where its folder is not the user's, platform/ProgramFolders, with the one
+// beside it to read until the user has their own), and the installation folder from
+// the registry (kept as it was when no key opens, except that an installed program
+// falls back to its own folder).
 void ComputeLocation(SaverContext& ctx, const std::string& exePath);
-// Reads ctx.Location.SettingsFileName into ctx.Setting (opening the file once).
+// ctx.Ini, opened on ctx.Location.SettingsFileName (falling back to
+// SharedSettingsFileName) when it is not open yet.
+IniFile& OpenSettingsFile(SaverContext& ctx);
+// Reads the settings file into ctx.Setting (opening it once).
 void LoadSettingsFile(SaverContext& ctx);
 // Both steps, for the running executable and the process-wide context.
 void LoadSettings();

@@ -38,10 +38,13 @@ std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture)
 }
 
 std::string BlackShowReason(const SaverContext& context) {
-  const std::string& file = context.Location.SettingsFileName;
-  if (const std::string problem = SettingsFileProblem(file); !problem.empty())
-    return problem == "does not exist" ? "no settings file " + file
-                                       : "the settings file " + file + " " + problem;
+  const SaverLocation& where = context.Location;
+  const std::string file = context.Ini ? context.Ini->SourceName() : where.SettingsFileName;
+  if (const std::string problem = SettingsFileProblem(file); !problem.empty()) {
+    if (problem != "does not exist") return "the settings file " + file + " " + problem;
+    return "no settings file " + where.SettingsFileName +
+           (where.SharedSettingsFileName.empty() ? "" : " nor " + where.SharedSettingsFileName);
+  }
   if (!context.Setting.PictureList.empty()) return {};
   if (!context.MissingPictures.empty())
     return "none of the " + std::to_string(context.MissingPictures.size()) + " pictures listed in " + file +

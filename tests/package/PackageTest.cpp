@@ -93,6 +93,7 @@ const Listing& Expected() {
         {"usr/lib/dorixsaver/manual", "l -> ../../share/dorixsaver/manual"},
         {"usr/share/dorixsaver/manual/index.html", "f 0644"},
         {"usr/share/doc/dorixsaver/manual/index.html", "f 0644"},
+        {"usr/lib/dorixsaver/dorixsaver.002", "l -> ../../share/dorixsaver/demo-project.dor"},
         {"usr/share/dorixsaver/t1.jpg", "f 0644"},
         {"usr/share/dorixsaver/t2.jpg", "f 0644"},
         {"usr/share/dorixsaver/demo-project.dor", "f 0644"},

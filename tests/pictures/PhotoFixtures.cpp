@@ -117,8 +117,8 @@ QRgb LittleCmsToSrgb(const QByteArray& profile, QRgb color) {
   return Convert(p.get(), color);
 }
 
-QRgb LittleCmsToSrgb(const double primaries[8], QRgb color) {
-  return Convert(RgbProfile(primaries, SrgbCurve()).get(), color);
+QRgb LittleCmsToSrgb(const double primaries[8], QRgb color, double gamma) {
+  return Convert(RgbProfile(primaries, gamma > 0 ? cmsBuildGamma(nullptr, gamma) : SrgbCurve()).get(), color);
 }
 
 QByteArray MakePng(const QImage& source, const PngOptions& o) {
@@ -193,6 +193,27 @@ QByteArray MakePng(const QImage& source, const PngOptions& o) {
     }
   }
   png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+QByteArray MakeLargeFlatPng(int width, int height, QRgb color) {
+  QByteArray bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &bytes, &AppendPng, nullptr);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, 0, PNG_FILTER_NONE);  // one colour: nothing for a filter to find
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(size_t(width) * 8);
+  const int samples[4] = {qRed(color), qGreen(color), qBlue(color), qAlpha(color)};
+  for (size_t i = 0; i < row.size(); ++i) row[i] = png_byte(samples[(i / 2) % 4]);  // v * 257, both bytes v
+  // libpng takes every row once for each pass and keeps that pass's pixels of it.
+  for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return bytes;
@@ -273,8 +294,9 @@ QByteArray MakeHeif(const QImage& source, const HeifOptions& o) {
   {
     Require(
         heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(o.nclxPrimaries ? o.nclxPrimaries : 1)));
-    Require(heif_nclx_color_profile_set_transfer_characteristics(nclx,
-                                                                 heif_transfer_characteristic_IEC_61966_2_1));
+    Require(heif_nclx_color_profile_set_transfer_characteristics(
+        nclx, o.nclxTransfer ? heif_transfer_characteristics(o.nclxTransfer)
+                             : heif_transfer_characteristic_IEC_61966_2_1));
     Require(heif_nclx_color_profile_set_matrix_coefficients(nclx, heif_matrix_coefficients_ITU_R_BT_601_6));
     nclx->full_range_flag = 1;
     if (o.nclxPrimaries || o.icc.isEmpty()) Require(heif_image_set_nclx_color_profile(image, nclx));
@@ -305,6 +327,118 @@ QByteArray MakeHeif(const QImage& source, const HeifOptions& o) {
   heif_nclx_color_profile_free(nclx);
   heif_image_release(image);
   return bytes;
+}
+
+namespace {
+
+QByteArray Big(uint64_t v, int bytes) {
+  QByteArray out;
+  for (int i = bytes - 1; i >= 0; --i) out += char(v >> (8 * i));
+  return out;
+}
+
+QByteArray Box(const char* type, const QByteArray& body) {
+  return Big(uint64_t(body.size()) + 8, 4) + QByteArray(type, 4) + body;
+}
+
+QByteArray FullBox(const char* type, int version, const QByteArray& body) {
+  return Box(type, Big(uint64_t(version) << 24, 4) + body);
+}
+
+// The body of the first box of that type directly inside bytes, or nothing.
+QByteArray Child(const QByteArray& bytes, const char* type, qsizetype skip = 0) {
+  for (qsizetype at = skip; at + 8 <= bytes.size();) {
+    const qsizetype size =
+        qsizetype(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                  uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+    if (size < 8 || at + size > bytes.size()) break;
+    if (bytes.mid(at + 4, 4) == type) return bytes.mid(at + 8, size - 8);
+    at += size;
+  }
+  return {};
+}
+
+}  // namespace
+
+// The boxes directly inside bytes, whole, in order.
+std::vector<QByteArray> Children(const QByteArray& bytes) {
+  std::vector<QByteArray> boxes;
+  for (qsizetype at = 0; at + 8 <= bytes.size();) {
+    const qsizetype size =
+        qsizetype(uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                  uint32_t(uint8_t(bytes[at + 2])) << 8 | uint8_t(bytes[at + 3]));
+    if (size < 8 || at + size > bytes.size()) break;
+    boxes.push_back(bytes.mid(at, size));
+    at += size;
+  }
+  return boxes;
+}
+
+QByteArray MakeHeifItems(const QImage& picture, const HeifItemsOptions& o) {
+  const QByteArray heic = MakeHeif(picture);
+  const QByteArray iprp = Child(Child(heic, "meta"), "iprp", 4);
+  // libheif's one item is its primary; its properties (the decoder configuration,
+  // the size, the crop to the picture's own size, the colour) are kept as they are.
+  const std::vector<QByteArray> properties = Children(Child(iprp, "ipco"));
+  const QByteArray ipma = Child(iprp, "ipma");  // version 0, one byte an association
+  const QByteArray ipmaBody = ipma.mid(4);
+  int hvcC = 0;
+  for (size_t i = 0; i < properties.size(); ++i)
+    if (properties[i].mid(4, 4) == "hvcC") hvcC = int(i) + 1;
+  const QByteArray coded = Child(heic, "mdat");  // the one picture's data, nothing else
+  // One entry: its count, the item, how many associations, each one byte.
+  if (!hvcC || coded.isEmpty() || ipma.left(4) != Big(0, 4) || ipmaBody.size() < 7 ||
+      ipmaBody.left(4) != Big(1, 4))
+    throw std::runtime_error("libheif wrote another layout");
+  const QByteArray associations = ipmaBody.mid(6);
+  const int side = o.hiddenPictureSide;
+  const QByteArray hiddenIspe = FullBox("ispe", 0, Big(uint64_t(side), 4) + Big(uint64_t(side), 4));
+  const QByteArray hidden(16, '\0');  // the hidden picture's data: never decoded
+
+  // Items: 1 the picture, 2 the hidden one, 3... the metadata.
+  struct Extent {
+    uint64_t offset, length;
+  };
+  const auto metaBox = [&](uint64_t data) {
+    std::vector<std::pair<uint16_t, QByteArray>> infos = {{1, "hvc1"}};
+    std::vector<std::pair<uint16_t, std::vector<Extent>>> locations;
+    std::vector<Extent> pictureExtents{{data, uint64_t(coded.size())}};
+    for (int i = 1; i < o.pictureExtents; ++i) pictureExtents.push_back({0, 0});
+    locations.push_back({1, pictureExtents});
+    if (side) {
+      infos.push_back({2, "hvc1"});
+      locations.push_back({2, {{data + uint64_t(coded.size()), uint64_t(hidden.size())}}});
+    }
+    QByteArray references;
+    for (int i = 0; i < o.metadataItems; ++i) {
+      const auto id = uint16_t(3 + i);
+      infos.push_back({id, "Exif"});
+      locations.push_back({id, std::vector<Extent>(size_t(o.metadataExtents), Extent{0, 0})});
+      references += Box("cdsc", Big(id, 2) + Big(1, 2) + Big(1, 2));
+    }
+    QByteArray iinf = Big(infos.size(), 2);
+    for (const auto& [id, type] : infos) iinf += FullBox("infe", 2, Big(id, 2) + Big(0, 2) + type + '\0');
+    QByteArray iloc = Big(0x4400, 2) + Big(locations.size(), 2);
+    for (const auto& [id, extents] : locations) {
+      iloc += Big(id, 2) + Big(0, 2) + Big(extents.size(), 2);
+      for (const Extent& e : extents) iloc += Big(e.offset, 4) + Big(e.length, 4);
+    }
+    QByteArray entries = Big(side ? 2 : 1, 4) + Big(1, 2) + associations;
+    if (side) entries += Big(2, 2) + Big(2, 1) + Big(0x80 | hvcC, 1) + Big(properties.size() + 1, 1);
+    QByteArray ipco;
+    for (const QByteArray& property : properties) ipco += property;
+    if (side) ipco += hiddenIspe;
+    QByteArray body = FullBox("hdlr", 0, Big(0, 4) + "pict" + QByteArray(12, '\0') + '\0') +
+                      FullBox("pitm", 0, Big(1, 2)) + FullBox("iinf", 0, iinf) + FullBox("iloc", 0, iloc) +
+                      Box("iprp", Box("ipco", ipco) + FullBox("ipma", 0, entries));
+    if (!references.isEmpty()) body += FullBox("iref", 0, references);
+    return FullBox("meta", 0, body);
+  };
+  const QByteArray ftyp = Box("ftyp", QByteArray("heic") + Big(0, 4) + "mif1heic");
+  // The offsets are of fixed width, so the layout is known before they are.
+  const uint64_t data = uint64_t(ftyp.size() + metaBox(0).size() + 8);
+  return ftyp + metaBox(data) +
+         Box("mdat", coded + (side ? hidden : QByteArray()) + QByteArray(o.padding, '\0'));
 }
 
 }  // namespace dorix::test

@@ -20,8 +20,8 @@ QByteArray MakeProfile(TestProfile profile);
 // the profile; perceptual intent, as photo viewers use.
 QRgb LittleCmsToSrgb(const QByteArray& profile, QRgb color);
 // The same for pixels in a space of these primaries (CIE xy of red, green, blue, white)
-// and the sRGB tone curve.
-QRgb LittleCmsToSrgb(const double primaries[8], QRgb color);
+// and the sRGB tone curve, or a pure power curve of the given gamma (1 for linear).
+QRgb LittleCmsToSrgb(const double primaries[8], QRgb color, double gamma = 0);
 
 // Pictures are given as Format_RGBA8888 (straight alpha); the encoders take what they
 // can hold of them.
@@ -36,6 +36,9 @@ struct PngOptions {
   QByteArray icc;        // iCCP
 };
 QByteArray MakePng(const QImage& picture, const PngOptions& options = {});
+// A large picture of one colour, 16-bit RGBA and interlaced, written row by row without
+// ever holding it: a small file that takes the decoder seconds.
+QByteArray MakeLargeFlatPng(int width, int height, QRgb color);
 
 struct WebpOptions {
   bool lossless = true;
@@ -61,7 +64,21 @@ struct HeifOptions {
   int orientation = 1;    // written as rotation and mirror boxes
   QByteArray icc;         // colr as an ICC profile
   int nclxPrimaries = 0;  // colr as nclx with these primaries and the sRGB transfer; 0 for none
+  int nclxTransfer = 0;   // with nclxPrimaries, this transfer (H.273's code) instead of sRGB's
 };
 QByteArray MakeHeif(const QImage& picture, const HeifOptions& options = {});
+
+// A HEIC of one picture (MakeHeif's coded data and properties; at least 64 pixels wide
+// and high, which libheif writes as one coded item) whose boxes are written here, item
+// by item, so that a test can say what the items claim of the file: more extents for
+// the picture, metadata items, a second picture never shown.
+struct HeifItemsOptions {
+  int pictureExtents = 1;     // past the first (its data), each one the whole file (length 0)
+  int metadataItems = 0;      // Exif items describing the picture...
+  int metadataExtents = 1;    // ...each of this many extents, each the whole file
+  int hiddenPictureSide = 0;  // a second coded item, not the primary, whose ispe claims this square
+  int padding = 0;            // bytes of nothing after the data
+};
+QByteArray MakeHeifItems(const QImage& picture, const HeifItemsOptions& options = {});
 
 }  // namespace dorix::test

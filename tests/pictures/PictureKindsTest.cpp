@@ -157,6 +157,14 @@ class PictureKindsTest : public QObject {
         << "a.png" << MakePng(clear, {.palette = true}) << none << pink << full << true << 0;
     QTest::newRow("png interlaced alpha") << "a.png" << MakePng(clear, {.interlaced = true, .alpha = true})
                                           << none << pink << full << true << 0;
+    // Large enough that only a quarter of it may wait for the passes that complete it.
+    QTest::newRow("png interlaced, large, fitted to the screen")
+        << "a.png" << MakePng(Quadrants(false, 2400, 1200), {.interlaced = true}) << QSize(1920, 1080)
+        << black << QSize(1920, 960) << false << 0;
+    QTest::newRow("png interlaced 16-bit alpha, large, fitted")
+        << "a.png"
+        << MakePng(Quadrants(true, 2400, 1200), {.sixteenBit = true, .interlaced = true, .alpha = true})
+        << QSize(640, 480) << pink << QSize(640, 320) << true << 0;
     for (int o : {3, 5, 6, 8})
       QTest::addRow("png eXIf orientation %d", o)
           << "a.png" << MakePng(stored(o), {.orientation = o}) << none << black << full << false << 0;
@@ -204,6 +212,14 @@ class PictureKindsTest : public QObject {
         << "a.avif" << KeptFile("quadrants-alpha.avif") << none << pink << full << true << 0;
     QTest::newRow("avif rotation 8") << "a.avif" << MakeHeif(stored(8), {.avif = true, .orientation = 8})
                                      << none << black << full << false << lossy;
+    const QImage large = Quadrants(false, 128, 64);  // libheif writes it as one coded item
+    QTest::newRow("heic laid out item by item")
+        << "a.heic" << MakeHeifItems(large) << none << black << large.size() << false << lossy;
+    // Only what shows the primary picture is looked into: a second picture, never
+    // decoded, may claim what it likes.
+    QTest::newRow("heic with a vast picture it never shows")
+        << "a.heic" << MakeHeifItems(large, {.hiddenPictureSide = 20000}) << none << black << large.size()
+        << false << lossy;
   }
   void decodes() {
     QFETCH(QString, name);
@@ -225,6 +241,43 @@ class PictureKindsTest : public QObject {
     }
   }
 
+  // Adam7 sends pixels pass by pass, and the decoder puts them together from what the
+  // passes hold: of any shape (one pixel wide or high, odd sizes, passes left empty),
+  // depth and transparency, an interlaced picture must come out as its plain twin does,
+  // pixel for pixel, whole and fitted.
+  void interlacedPngDecodesAsItsPlainTwin_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<bool>("deep");
+    QTest::addColumn<bool>("alpha");
+    for (const QSize size : {QSize(1, 1), QSize(1, 9), QSize(9, 1), QSize(2, 2), QSize(5, 3), QSize(13, 17)})
+      QTest::addRow("%dx%d", size.width(), size.height()) << size << QSize() << false << false;
+    QTest::newRow("13x17, 16-bit alpha") << QSize(13, 17) << QSize() << true << true;
+    QTest::newRow("701x499 fitted") << QSize(701, 499) << QSize(320, 240) << false << false;
+    QTest::newRow("701x499 alpha, fitted") << QSize(701, 499) << QSize(320, 240) << false << true;
+    QTest::newRow("701x499 16-bit, fitted") << QSize(701, 499) << QSize(320, 240) << true << false;
+  }
+  void interlacedPngDecodesAsItsPlainTwin() {
+    QFETCH(QSize, size);
+    QFETCH(QSize, box);
+    QFETCH(bool, deep);
+    QFETCH(bool, alpha);
+    QImage picture(size, QImage::Format_RGBA8888);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        picture.setPixel(x, y,
+                         qRgba((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7) & 255,
+                               alpha ? (x * 29 + y * 3) & 255 : 255));
+    const QRgb pink = qRgb(250, 120, 180);
+    const TPicture plain =
+        Load("plain.png", MakePng(picture, {.sixteenBit = deep, .alpha = alpha}), box, pink);
+    const TPicture interlaced =
+        Load("interlaced.png", MakePng(picture, {.sixteenBit = deep, .interlaced = true, .alpha = alpha}),
+             box, pink);
+    QCOMPARE(interlaced.Image.size(), plain.Image.size());
+    QVERIFY(interlaced.Image == plain.Image);
+  }
+
   // An animation whose first frame covers part of the canvas shows that part on the
   // background, not the frames after it.
   void webpAnimationStartsSmall() {
@@ -244,6 +297,18 @@ class PictureKindsTest : public QObject {
     QCOMPARE(fitted.Image.size(), QSize(32, 16));
     QCOMPARE(fitted.Image.pixel(6, 4), qRgb(255, 0, 0));
     QCOMPARE(fitted.Image.pixel(20, 12), pink);
+    // A first frame as wide as the canvas but not as high is not stretched over it.
+    QImage band(kWidth, 8, QImage::Format_RGBA8888);
+    band.fill(QColor(255, 0, 0));
+    for (const QSize box : {QSize(), QSize(32, 32)}) {
+      const TPicture wide =
+          Load("band.webp", MakeAnimatedWebp(kWidth, kHeight, {{band, 0, 0}, {blue, 0, 0}}), box, pink);
+      const int h = wide.Image.height();
+      QCOMPARE(wide.Image.size(), box.isValid() ? QSize(32, 16) : QSize(kWidth, kHeight));
+      QCOMPARE(wide.Image.pixel(wide.Image.width() / 2, h / 8), qRgb(255, 0, 0));
+      QCOMPARE(wide.Image.pixel(wide.Image.width() / 2, h / 2), pink);
+      QCOMPARE(wide.Image.pixel(0, h - 1), pink);
+    }
   }
 
   // A picture tagged with a profile shows as Little CMS converts it to sRGB: the same
@@ -255,6 +320,7 @@ class PictureKindsTest : public QObject {
     QTest::addColumn<QByteArray>("tagged");
     QTest::addColumn<QByteArray>("profile");  // empty: the picture must show as untagged
     QTest::addColumn<int>("primaries");       // nclx primaries instead of a profile; 0 for none
+    QTest::addColumn<double>("gamma");        // the nclx transfer as a power; 0 for sRGB's curve
 
     const QImage opaque = Quadrants();
     const QByteArray adobe = MakeProfile(TestProfile::AdobeRgb), p3 = MakeProfile(TestProfile::DisplayP3),
@@ -267,18 +333,19 @@ class PictureKindsTest : public QObject {
       }
 
     QTest::newRow("jpeg APP2") << "a.jpg" << MakeJpeg(ImageToBitmap(opaque))
-                               << MakeJpeg(ImageToBitmap(opaque), {.icc = adobe}) << adobe << 0;
+                               << MakeJpeg(ImageToBitmap(opaque), {.icc = adobe}) << adobe << 0 << 0.0;
     QTest::newRow("jpeg APP2, grey") << "a.jpg" << MakeJpeg(ImageToBitmap(greys), {.grayscale = true})
                                      << MakeJpeg(ImageToBitmap(greys), {.grayscale = true, .icc = grey})
-                                     << grey << 0;
-    QTest::newRow("png iCCP") << "a.png" << MakePng(opaque) << MakePng(opaque, {.icc = p3}) << p3 << 0;
+                                     << grey << 0 << 0.0;
+    QTest::newRow("png iCCP") << "a.png" << MakePng(opaque) << MakePng(opaque, {.icc = p3}) << p3 << 0 << 0.0;
     QTest::newRow("png 16-bit iCCP") << "a.png" << MakePng(opaque, {.sixteenBit = true})
-                                     << MakePng(opaque, {.sixteenBit = true, .icc = adobe}) << adobe << 0;
+                                     << MakePng(opaque, {.sixteenBit = true, .icc = adobe}) << adobe << 0
+                                     << 0.0;
     QTest::newRow("png grey iCCP") << "a.png" << MakePng(greys, {.grey = true})
-                                   << MakePng(greys, {.grey = true, .icc = grey}) << grey << 0;
+                                   << MakePng(greys, {.grey = true, .icc = grey}) << grey << 0 << 0.0;
     QTest::newRow("jpeg damaged APP2")
         << "a.jpg" << MakeJpeg(ImageToBitmap(opaque))
-        << MakeJpeg(ImageToBitmap(opaque), {.icc = QByteArray(300, 'x')}) << QByteArray() << 0;
+        << MakeJpeg(ImageToBitmap(opaque), {.icc = QByteArray(300, 'x')}) << QByteArray() << 0 << 0.0;
     // A profile of sound form whose tags are all of unknown kinds: no conversion can
     // be made of it.
     QByteArray unknownTags = adobe;
@@ -286,18 +353,30 @@ class PictureKindsTest : public QObject {
                      (uint8_t(unknownTags[130]) << 8) | uint8_t(unknownTags[131]);
     for (int t = 0; t < tags; ++t) unknownTags.replace(132 + 12 * t, 4, "zzzz");
     QTest::newRow("png profile of unknown tags")
-        << "a.png" << MakePng(opaque) << MakePng(opaque, {.icc = unknownTags}) << QByteArray() << 0;
+        << "a.png" << MakePng(opaque) << MakePng(opaque, {.icc = unknownTags}) << QByteArray() << 0 << 0.0;
     QTest::newRow("webp ICCP") << "a.webp" << MakeWebp(opaque) << MakeWebp(opaque, {.icc = adobe}) << adobe
-                               << 0;
+                               << 0 << 0.0;
     QTest::newRow("heic colr profile")
-        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.icc = p3}) << p3 << 0;
+        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.icc = p3}) << p3 << 0 << 0.0;
     QTest::newRow("avif colr profile") << "a.avif" << MakeHeif(opaque, {.avif = true})
-                                       << MakeHeif(opaque, {.avif = true, .icc = adobe}) << adobe << 0;
+                                       << MakeHeif(opaque, {.avif = true, .icc = adobe}) << adobe << 0 << 0.0;
     QTest::newRow("heic colr nclx, P3")
-        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.nclxPrimaries = 12}) << QByteArray() << 12;
+        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.nclxPrimaries = 12}) << QByteArray() << 12
+        << 0.0;
     QTest::newRow("avif colr nclx, BT.2020")
         << "a.avif" << MakeHeif(opaque, {.avif = true})
-        << MakeHeif(opaque, {.avif = true, .nclxPrimaries = 9}) << QByteArray() << 9;
+        << MakeHeif(opaque, {.avif = true, .nclxPrimaries = 9}) << QByteArray() << 9 << 0.0;
+    // sRGB's own primaries with another tone curve than sRGB's: converted all the same.
+    QTest::newRow("heic colr nclx, sRGB primaries, linear")
+        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.nclxPrimaries = 1, .nclxTransfer = 8})
+        << QByteArray() << 1 << 1.0;
+    QTest::newRow("heic colr nclx, sRGB primaries, gamma 2.2")
+        << "a.heic" << MakeHeif(opaque) << MakeHeif(opaque, {.nclxPrimaries = 1, .nclxTransfer = 4})
+        << QByteArray() << 1 << 2.2;
+    QTest::newRow("avif colr nclx, sRGB primaries, gamma 2.8")
+        << "a.avif" << MakeHeif(opaque, {.avif = true})
+        << MakeHeif(opaque, {.avif = true, .nclxPrimaries = 1, .nclxTransfer = 5}) << QByteArray() << 1
+        << 2.8;
   }
   void colourProfiles() {
     QFETCH(QString, name);
@@ -305,13 +384,16 @@ class PictureKindsTest : public QObject {
     QFETCH(QByteArray, tagged);
     QFETCH(QByteArray, profile);
     QFETCH(int, primaries);
+    QFETCH(double, gamma);
     static const double kP3[8] = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290};
     static const double kBt2020[8] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290};
+    static const double kSrgb[8] = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
+    const double* coded = primaries == 12 ? kP3 : primaries == 9 ? kBt2020 : kSrgb;
     const TPicture plain = Load(name, untagged), converted = Load(name, tagged);
     QCOMPARE(converted.Image.size(), plain.Image.size());
     for (const QPoint& at : Middles(plain.Image.size())) {
       const QRgb decoded = plain.Image.pixel(at);
-      const QRgb expected = primaries           ? LittleCmsToSrgb(primaries == 12 ? kP3 : kBt2020, decoded)
+      const QRgb expected = primaries           ? LittleCmsToSrgb(coded, decoded, gamma)
                             : profile.isEmpty() ? decoded
                                                 : LittleCmsToSrgb(profile, decoded);
       const QRgb got = converted.Image.pixel(at);
@@ -320,13 +402,14 @@ class PictureKindsTest : public QObject {
           qPrintable(
               QString("%1 from %2: %3, not %4").arg(at.x()).arg(Name(decoded), Name(got), Name(expected))));
     }
-    // The profiles here move these colours well away from sRGB's, so that a
-    // conversion left out shows.
+    // The profiles here move these colours away from sRGB's, beyond the tolerance
+    // above, so that a conversion left out shows (gamma 2.2 the least: 6 levels in the
+    // darkest quadrant).
     if (!profile.isEmpty() || primaries) {
       int moved = 0;
       for (const QPoint& at : Middles(plain.Image.size()))
         moved = std::max(moved, Distance(plain.Image.pixel(at), converted.Image.pixel(at)));
-      QVERIFY2(moved > 6, qPrintable(QString::number(moved)));
+      QVERIFY2(moved > 5, qPrintable(QString::number(moved)));
     }
   }
 
@@ -386,6 +469,15 @@ class PictureKindsTest : public QObject {
     QTest::newRow("heic whose grid lies past its data")
         << "a.heic" << KeptFile("grid-data-outside-idat.heic") << "HEIF error: a picture's data lies outside";
     QTest::newRow("heic data named .png") << "a.png" << heic << "PNG error: not a PNG file";
+    // Extents of length 0 reach to the end of the file, and an item may have many:
+    // put together, a small file would make gigabytes of item data, for us and for
+    // libheif, which reads every metadata item as it opens the file.
+    QTest::newRow("heic whose picture's extents each take the whole file")
+        << "a.heic" << MakeHeifItems(Quadrants(false, 128, 64), {.pictureExtents = 32, .padding = 4096})
+        << "HEIF error: the items declare more data than the file holds";
+    QTest::newRow("heic of many metadata items, each the whole file many times")
+        << "a.heic" << MakeHeifItems(Quadrants(false, 128, 64), {.metadataItems = 200, .metadataExtents = 32})
+        << "HEIF error: the items declare more data than the file holds";
   }
   void refusals() {
     QFETCH(QString, name);

@@ -28,6 +28,7 @@ class IniFileTest : public QObject {
   void appendsKeyAtEndOfSectionBeforeBlankLines();
   void longValuesAndManyKeysReadBackWhole();
   void seesChangesMadeBehindItsBack();
+  void fallbackStandsInUntilTheFirstWrite();
   void refusedWritesLeaveTheOldFile_data();
   void refusedWritesLeaveTheOldFile();
   void fullDiskLeavesTheOldFile();
@@ -231,6 +232,30 @@ void IniFileTest::seesChangesMadeBehindItsBack() {
   QCOMPARE(ini.ReadInteger("S", "A", 0), 22);
   QFile::remove(QString::fromStdString(dir.Path("a.ini")));
   QCOMPARE(ini.ReadInteger("S", "A", 0), 0);
+}
+
+// A copy laid down for every user is read while the user has none of their own; the
+// first write makes theirs from it, and theirs is read from then on.
+void IniFileTest::fallbackStandsInUntilTheFirstWrite() {
+  Scratch dir;
+  const QByteArray shared = "; for everyone\n[S]\nA=1\nB=2\n";
+  const std::string sharedPath = dir.Write("shared/a.ini", shared);
+  const std::string own = dir.Path("own/a.ini");
+  QDir().mkpath(QString::fromStdString(dir.Path("own")));
+  IniFile ini(own);
+  ini.SetFallback(sharedPath);
+  QCOMPARE(ini.ReadInteger("S", "B", 0), 2);
+  QCOMPARE(ini.SourceName(), sharedPath);
+  ini.WriteInteger("S", "A", 5);
+  QCOMPARE(dir.Read("own/a.ini"), QByteArray("; for everyone\n[S]\nA=5\nB=2\n"));
+  QCOMPARE(dir.Read("shared/a.ini"), shared);
+  QCOMPARE(ini.SourceName(), own);
+  dir.Write("shared/a.ini", "[S]\nA=9\nB=9\nC=9\n");
+  QCOMPARE(ini.ReadInteger("S", "A", 0), 5);
+  QCOMPARE(ini.ReadInteger("S", "C", 0), 0);
+  // Should the user's copy go, the shared one stands in again.
+  QFile::remove(QString::fromStdString(own));
+  QCOMPARE(ini.ReadInteger("S", "C", 0), 9);
 }
 
 void IniFileTest::refusedWritesLeaveTheOldFile_data() {

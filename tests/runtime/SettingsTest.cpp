@@ -8,6 +8,7 @@
 #include "platform/ProgramFolders.h"
 #include "platform/Registry.h"
 #include "runtime/Settings.h"
+#include "runtime/SlideRules.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -241,6 +242,50 @@ class SettingsTest : public QObject {
     if (programFolder.startsWith("usr"))
       QCOMPARE(QDir(QString::fromStdString(program)).entryList(QDir::Files),
                (QStringList{"dorixsaver", "t1.jpg"}));
+  }
+
+  // A saver laid down for every user, in a folder that is not theirs, shows what it
+  // carries until the user saves settings of their own (its settings dialog writes
+  // them to the user's folder, starting from the carried ones); theirs win from then
+  // on, and the carried file is never written.
+  void sharedSettingsStandInUntilTheUserSavesTheirOwn() {
+    platform::UseInstalledFolder(dir_->Path("usr/lib/xscreensaver/"));
+    const QByteArray carried = "[Set]\nImageInterval=7\n[Pictures]\nred.bmp=1\n";
+    dir_->Write("usr/lib/xscreensaver/MyShow.002", carried);
+    dir_->Write("usr/lib/xscreensaver/red.bmp", "x");
+    const std::string program = dir_->Path("usr/lib/xscreensaver/MyShow.scr");
+    SaverContext first;
+    LoadSettings(first, program);
+    QCOMPARE(first.Location.SettingsFileName, dir_->Path("config/dorixsaver/MyShow.002"));
+    QCOMPARE(first.Location.SharedSettingsFileName, dir_->Path("usr/lib/xscreensaver/MyShow.002"));
+    QCOMPARE(first.Setting.ImageInterval, 7);
+    QCOMPARE(first.Setting.PictureList, std::vector<std::string>{dir_->Path("usr/lib/xscreensaver/red.bmp")});
+    QCOMPARE(BlackShowReason(first), std::string());
+
+    first.Setting.ImageInterval = 9;
+    SaveSettings(first);
+    QCOMPARE(dir_->Read("usr/lib/xscreensaver/MyShow.002"), carried);
+    const QByteArray own = dir_->Read("config/dorixsaver/MyShow.002");
+    QVERIFY2(own.contains("ImageInterval=9") && own.contains("[Pictures]\nred.bmp=1"), own.constData());
+    dir_->Write("usr/lib/xscreensaver/MyShow.002", "[Set]\nImageInterval=4\n");
+    SaverContext again;
+    LoadSettings(again, program);
+    QCOMPARE(again.Setting.ImageInterval, 9);
+    QCOMPARE(again.Setting.PictureList.size(), size_t{1});
+
+    // Started under its short name, it finds the carried file too.
+    QFile::remove(QString::fromStdString(dir_->Path("config/dorixsaver/MyShow.002")));
+    SaverContext shortName;
+    LoadSettings(shortName, dir_->Path("usr/lib/xscreensaver/MYSHOW~1.SCR"));
+    QCOMPARE(shortName.Location.SaverName, std::string("MyShow"));
+    QCOMPARE(shortName.Setting.ImageInterval, 4);
+
+    // With neither file, the show says where it looked.
+    SaverContext none;
+    LoadSettings(none, dir_->Path("usr/lib/xscreensaver/Other.scr"));
+    platform::UseInstalledFolder("");
+    QCOMPARE(BlackShowReason(none), "no settings file " + dir_->Path("config/dorixsaver/Other.002") +
+                                        " nor " + dir_->Path("usr/lib/xscreensaver/Other.002"));
   }
 
   void shortNameFindsTheRealOne() {

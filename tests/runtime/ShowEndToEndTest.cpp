@@ -100,6 +100,41 @@ class ShowEndToEndTest : public QObject {
     QCOMPARE(show.exitCode(), 0);
   }
 
+  // A key while the next picture is still being decoded ahead (one that takes the
+  // decoder seconds) ends the process with the show, not once the decode is done.
+  void aKeyEndsTheProcessWhileAPictureIsDecodedAhead() {
+    const QString exe = MakeSaver();
+    const std::string big =
+        dir_->Write("big.png", dorix::test::MakeLargeFlatPng(11585, 11585, qRgba(40, 90, 160, 200)));
+    dir_->Write("Show.002", "[Set]\nImageInterval=30\nEffectSpeed=1\nRandomImage=0\n[Pictures]\n" +
+                                QByteArray::fromStdString(dir_->Path("red.bmp")) + "=1\n" +
+                                QByteArray::fromStdString(big) + "=1\n");
+    QProcess show;
+    QProcessEnvironment env = env_;
+    env.insert("DORIX_TRACE", "1");
+    show.setProcessEnvironment(env);
+    show.setReadChannel(QProcess::StandardError);
+    show.start(exe, {"/s"});
+    // The first slide's transition is over: the next picture is being decoded now.
+    QByteArray trace;
+    QElapsedTimer t;
+    t.start();
+    while (!trace.contains("slide-done#0") && t.elapsed() < 20000) {
+      show.waitForReadyRead(200);
+      trace += show.readAllStandardError();
+    }
+    QVERIFY2(trace.contains("slide-done#0"), trace.constData());
+    QProcess key;
+    key.setProcessEnvironment(env_);
+    key.start("xdotool", {"search", "--name", "Screen Show", "windowfocus", "--sync"});
+    key.waitForFinished(5000);
+    key.start("xdotool", {"key", "space"});
+    key.waitForFinished(5000);
+    // The decode alone takes seconds; the show ends in a few milliseconds.
+    QVERIFY2(show.waitForFinished(1000), "the process waits for the picture it was decoding ahead");
+    QCOMPARE(show.exitCode(), 0);
+  }
+
   // One picture of each of today's kinds, in turn; the PNG's left half is clear and
   // shows the show's background colour.
   void everyKindOfPictureReachesTheScreen() {
@@ -122,8 +157,10 @@ class ShowEndToEndTest : public QObject {
         {"yellow.avif", MakeHeif(picture(Qt::yellow, false), {.avif = true})},
     };
     // The background 0x00BBGGRR: magenta.
-    QByteArray settings = "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nBackgroundColor=16711935\n[Pictures]\n";
-    for (const auto& [name, bytes] : files) settings += QByteArray::fromStdString(dir_->Write(name, bytes)) + "=1\n";
+    QByteArray settings =
+        "[Set]\nImageInterval=1\nEffectSpeed=1\nRandomImage=0\nBackgroundColor=16711935\n[Pictures]\n";
+    for (const auto& [name, bytes] : files)
+      settings += QByteArray::fromStdString(dir_->Write(name, bytes)) + "=1\n";
     dir_->Write("Kinds.002", settings);
 
     QProcess show;

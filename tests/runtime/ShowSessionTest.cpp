@@ -114,6 +114,38 @@ class ShowSessionTest : public dorix::test::ShowFixture {
     session.close();
   }
 
+  // The builder's full-screen preview keeps its session and opens it again: with
+  // "Show on every monitor" switched on in between, every screen shows pictures, not
+  // the covers it had; switched off again, the others are covers again.
+  void reopenedAfterEveryMonitorChanged() {
+    ShowSession session(ctx_, ShowPlace::FullScreen());
+    session.OpenShow();
+    const auto withPictures = [&session] {
+      size_t n = 0;
+      for (ScreenShow* show : session.Shows()) n += show->ShowsPictures() && show->Runner() ? 1 : 0;
+      return n;
+    };
+    QCOMPARE(withPictures(), size_t{1});
+    session.close();
+
+    ctx_.Setting.EveryMonitor = true;
+    session.OpenShow();
+    QCOMPARE(session.Shows().size(), size_t{3});
+    QCOMPARE(withPictures(), size_t{3});
+    for (ScreenShow* show : session.Shows()) {
+      QVERIFY(QTest::qWaitForWindowExposed(show));
+      QTRY_VERIFY_WITH_TIMEOUT(!show->Runner()->CurrentPicture().empty(), 3000);
+    }
+    session.close();
+
+    ctx_.Setting.EveryMonitor = false;
+    session.OpenShow();
+    QCOMPARE(session.Shows().size(), size_t{3});
+    QCOMPARE(withPictures(), size_t{1});
+    QVERIFY(session.MainShow()->ShowsPictures());
+    session.close();
+  }
+
   // The slide timers: the first slide on every screen, then the same interval.
   void everyMonitorKeepsTheInterval() {
     ctx_.Setting.EveryMonitor = true;
