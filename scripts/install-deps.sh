@@ -23,6 +23,16 @@ PACKAGES=(
   at-spi2-core python3-pyatspi
 )
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+# A machine whose last dpkg run was cut short refuses every install until it is finished,
+# and a package left waiting for its triggers does not count as installed below.
+if [ -n "$(dpkg --audit 2>/dev/null)" ]; then
+  $SUDO dpkg --configure -a || true
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -35,8 +45,5 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq || true
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
