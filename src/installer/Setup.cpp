@@ -332,18 +332,27 @@ int RemoveInstallation(const Manifest& m, const std::string& appDir, const Place
 class Undo {
  public:
   void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  // What a successful installation does last (dropping the copies kept for Run).
+  void AddOnSuccess(std::function<void()> step) { success_.push_back(std::move(step)); }
   void Run() {
     for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
       try {
         (*it)();
-      } catch (...) {
+      } catch (...) {  // taking back what can be taken back: one that cannot stops none of the others
       }
     }
     steps_.clear();
+    success_.clear();
+  }
+  void Succeeded() {
+    for (auto& step : success_) step();
+    steps_.clear();
+    success_.clear();
   }
 
  private:
   std::vector<std::function<void()>> steps_;
+  std::vector<std::function<void()>> success_;
 };
 
 // What the steps depend on, as the machine holds it now.
@@ -442,8 +451,24 @@ class InstallRun {
     if (!ok) throw IniWriteError(path);
   }
 
+  // A file the step may create goes again when a later step fails; one that was there
+  // (another saver's module, system.INI, registry.ini) comes back as it was, byte for
+  // byte, from a second name kept for it until the installation is done.
   void Laid(const std::string& path, bool undone) {
-    if (undone && !Exists(path)) undo_.Add([path] { unlink(path.c_str()); });
+    // Taken back to how it was before the installation's first change to it.
+    if (!undone || !keptBefore_.insert(path).second) return;
+    if (!Exists(path)) {
+      undo_.Add([path] { unlink(path.c_str()); });
+      return;
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::string kept = path + ".dorix-before";
+    unlink(kept.c_str());
+    std::error_code ec;
+    if (link(path.c_str(), kept.c_str()) != 0 && !fs::copy_file(path, kept, ec)) throw IniWriteError(kept);
+    undo_.Add([path, kept] { rename(kept.c_str(), path.c_str()); });
+    undo_.AddOnSuccess([kept] { unlink(kept.c_str()); });
   }
 
   void ForgetEarlierSaver() {
@@ -549,6 +574,7 @@ class InstallRun {
   Undo& undo_;
   const Say& say_;
   Manifest record_;  // as last written
+  std::set<std::string> keptBefore_;
 };
 
 // The payload's script, or nothing when it has none or one outside the subset (said why).
@@ -614,6 +640,7 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
                           : std::string("Nothing was installed."));
     return kSetupFailed;
   }
+  undo.Succeeded();
   // An upgrade to another runtime leaves the earlier one to nobody.
   ClearRuntimes(places, say);
   // Last, once all is in place: the saver comes on in this session without a new login.

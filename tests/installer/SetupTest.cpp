@@ -503,6 +503,64 @@ class SetupTest : public QObject {
     QCOMPARE(dir_->Read("home/.xscreensaver"), xscreensaver);
   }
 
+  // A second saver whose installation fails part way takes back only what it laid: the
+  // first saver's files, its modules in {sys} (which the second replaces as it goes),
+  // system.INI and registry.ini are as they were, byte for byte.
+  void aSecondSaverThatFailsLeavesTheFirstAsItWas() {
+    QCOMPARE(RunInstall(Payload("a", {"sun.jpg"}, {}, "Show A")), int(kSetupDone));
+    const std::string modules = "home/.local/lib/dorixsaver/";
+    const std::vector<std::string> kept = {modules + "Show A.scr", modules + "MPR.DLL",
+                                           modules + "DorixSaver.001", "home/.config/dorixsaver/system.INI",
+                                           "home/.config/dorixsaver/registry.ini"};
+    std::vector<QByteArray> before;
+    for (const auto& f : kept) before.push_back(dir_->Read(f));
+    const QStringList tree = Tree();
+    const std::string b = Payload("b", {"sea.jpg"}, {}, "Show B");
+    dir_->Write("b/files/4/MPR.DLL", "the second saver's module");
+    chmod(Home("Desktop").c_str(), 0555);
+    QCOMPARE(RunInstall(b), int(kSetupFailed));
+    chmod(Home("Desktop").c_str(), 0755);
+    for (size_t i = 0; i < kept.size(); ++i) QVERIFY2(dir_->Read(kept[i]) == before[i], kept[i].c_str());
+    QCOMPARE(Tree(), tree);
+  }
+
+  // "Below a folder" is below it, never beside it under a longer name.
+  void belowMeansBelow_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("below");
+    QTest::newRow("inside") << "/h/apps/Show"
+                            << "/h/apps" << true;
+    QTest::newRow("deeper") << "/h/apps/Show/sample/a.jpg"
+                            << "/h/apps" << true;
+    QTest::newRow("the folder itself") << "/h/apps"
+                                       << "/h/apps" << false;
+    QTest::newRow("a longer sibling") << "/h/apps-x"
+                                      << "/h/apps" << false;
+    QTest::newRow("inside a longer sibling") << "/h/apps-x/Show"
+                                             << "/h/apps" << false;
+    QTest::newRow("below the root") << "/h"
+                                    << "/" << true;
+  }
+  void belowMeansBelow() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, below);
+    QCOMPARE(IsBelow(path.toStdString(), folder.toStdString()), below);
+  }
+
+  // An uninstaller whose folder lies beside the installations' folder, under a longer
+  // name, is no installation's and removes nothing.
+  void anUninstallerBesideTheInstallationsIsRefused() {
+    QCOMPARE(RunInstall(Payload("p", {"sun.jpg"})), int(kSetupDone));
+    const std::string beside = Home(".local/share/dorixsaver/apps-x/My Show");
+    QDir().mkpath(QString::fromStdString(beside));
+    QVERIFY(QFile::copy(QString::fromStdString(App("uninstall.ini")),
+                        QString::fromStdString(beside + "/uninstall.ini")));
+    QCOMPARE(RunUninstall(beside), int(kPayloadRefused));
+    QVERIFY(Exists(Sys("My Show.scr")) && Exists(App("sample/sun.jpg")));
+  }
+
   // An upgrade that fails part way keeps an uninstaller that takes away the old and the
   // new alike.
   void aFailedUpgradeKeepsAWorkingUninstaller() {
