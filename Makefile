@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds the programs, and starts the builder on the demo project
 # make show  the same, and starts the program as a finished saver on the demo show
-# make test  installs what is missing, builds, and runs every test through ctest
+# make test  installs what is missing, builds, and runs every test through ctest but the slow ones
+# make test-slow      the slow ones (label slow); make test-sanitize  the sanitizer pass
 # make package  builds what the Debian package ships and writes build/dorixsaver_<version>_<arch>.deb
 BUILD    ?= build
 ASAN     ?= build-asan
@@ -10,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # ccache, where the machine has it, so that rebuilds in several checkouts share objects.
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: all deps build programs run show test package test-asan bench fuzz format tidy clean
+.PHONY: all deps build programs run show test test-slow test-sanitize package test-asan bench fuzz format tidy clean
 
 all: build
 
@@ -35,7 +36,14 @@ show: programs
 	bash scripts/run-show.sh $(BUILD)
 
 test: build
-	bash scripts/run-tests.sh $(BUILD) $(ASAN)
+	bash scripts/run-tests.sh $(BUILD) $(ASAN) everyday
+
+# What .ci/run adds after `make test`.
+test-slow: build
+	bash scripts/run-tests.sh $(BUILD) $(ASAN) slow
+
+test-sanitize: deps
+	bash scripts/run-tests.sh $(BUILD) $(ASAN) sanitize
 
 package: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target shipped
@@ -48,6 +56,7 @@ test-asan: deps
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target benches
 	bash scripts/run-bench.sh $(BUILD)
 
 fuzz: deps

@@ -2,6 +2,13 @@ add_custom_target(sanitize_tests)
 
 # dorix_add_test(NAME name SOURCES files... LIBS libs... [LABELS labels...] [ENV vars...])
 # One QtTest executable per class under test, run by ctest on Qt's offscreen platform.
+# Labels the runs use (scripts/run-tests.sh):
+#   slow      left out of `make test`; `make test-slow` runs them
+#   sanitize  run again by the sanitizer pass
+#   waits     spends its time waiting (idle times, intervals, other programs), not
+#             computing: it runs beside the others without a processor of its own
+#             (given by the table DORIX_WAITING_TESTS in tests/CMakeLists.txt)
+# Every other test takes one of the processors ctest is given (RESOURCE_GROUPS).
 function(dorix_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -16,8 +23,20 @@ function(dorix_add_test)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;${T_ENV}"
     TIMEOUT 300)
+  # Timings and waiting from the tables in tests/CMakeLists.txt.
+  if(T_NAME IN_LIST DORIX_WAITING_TESTS)
+    list(APPEND T_LABELS waits)
+  endif()
+  list(FILTER DORIX_TEST_SECONDS INCLUDE REGEX "^${T_NAME}=")
+  if(DORIX_TEST_SECONDS)
+    string(REGEX REPLACE "^.*=" "" seconds "${DORIX_TEST_SECONDS}")
+    set_tests_properties(${T_NAME} PROPERTIES COST ${seconds})
+  endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  if(NOT "waits" IN_LIST T_LABELS)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS processors:1)
   endif()
   # The sanitizer pass builds only what it runs.
   if("sanitize" IN_LIST T_LABELS)
@@ -33,8 +52,12 @@ function(dorix_add_test_run)
   add_test(NAME ${T_NAME} COMMAND ${T_TEST})
   get_test_property(${T_TEST} ENVIRONMENT env)
   get_test_property(${T_TEST} LABELS labels)
+  get_test_property(${T_TEST} RESOURCE_GROUPS groups)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env};${T_ENV}" TIMEOUT 300)
   if(labels)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}")
+  endif()
+  if(groups)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS "${groups}")
   endif()
 endfunction()
