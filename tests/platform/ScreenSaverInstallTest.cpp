@@ -429,8 +429,10 @@ class ScreenSaverInstallTest : public QObject {
   // and goes with the last one.
   void panelLauncher() {
     auto saver = [this](const std::string& name) {
-      const std::string path =
-          dir_->Write("lib/" + name, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RAN\"\n");
+      // What it was started with, written aside and renamed: the file appears whole.
+      const std::string path = dir_->Write(
+          "lib/" + name,
+          "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$RAN.part\" && mv \"$RAN.part\" \"$RAN\"\n");
       chmod(path.c_str(), 0755);
       return path;
     };
