@@ -40,6 +40,7 @@ test: build
 
 # What .ci/run adds after `make test`.
 test-slow: build
+	cmake --build $(BUILD) -j $(JOBS) --target slow_tests
 	bash scripts/run-tests.sh $(BUILD) $(ASAN) slow
 
 test-sanitize: deps

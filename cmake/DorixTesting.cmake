@@ -1,9 +1,12 @@
 add_custom_target(sanitize_tests)
+# The slow tests are built by `make test-slow` alone, which runs them.
+add_custom_target(slow_tests)
 
 # dorix_add_test(NAME name SOURCES files... LIBS libs... [LABELS labels...] [ENV vars...])
 # One QtTest executable per class under test, run by ctest on Qt's offscreen platform.
 # Labels the runs use (scripts/run-tests.sh):
-#   slow      left out of `make test`; `make test-slow` runs them
+#   slow      left out of `make build` and `make test`; `make test-slow` builds and
+#             runs them
 #   sanitize  run again by the sanitizer pass
 #   waits     spends its time waiting (idle times, intervals, other programs), not
 #             computing: it runs beside the others without a processor of its own
@@ -37,6 +40,10 @@ function(dorix_add_test)
   endif()
   if(NOT "waits" IN_LIST T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES RESOURCE_GROUPS processors:1)
+  endif()
+  if("slow" IN_LIST T_LABELS)
+    set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
+    add_dependencies(slow_tests ${T_NAME})
   endif()
   # The sanitizer pass builds only what it runs.
   if("sanitize" IN_LIST T_LABELS)
