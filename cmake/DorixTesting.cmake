@@ -1,4 +1,10 @@
 add_custom_target(sanitize_tests)
+
+# Qt Test puts each test's build and source folders on its command line (for QFINDTESTDATA,
+# which no test uses): the compiler cache would then serve no test to another checkout.
+get_target_property(qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${qt_test_definitions}")
 # The slow tests are built by `make test-slow` alone, which runs them.
 add_custom_target(slow_tests)
 

@@ -57,7 +57,7 @@ class ShowTest : public dorix::test::ShowFixture {
     NewShowScratch();
     // Relative media names are looked up in the current folder first.
     QDir::setCurrent(QString::fromStdString(dir_->Path()));
-    platform::UseSystemFolder(DORIX_BUILD_DIR);
+    platform::UseSystemFolder(dorix::test::BuildDir());
   }
 
   void picturesInOrderShuffledAndEqual() {
