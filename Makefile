@@ -1,7 +1,8 @@
 # make run   installs what is missing, builds the programs, and starts the builder on the demo project
 # make show  the same, and starts the program as a finished saver on the demo show
 # make test  installs what is missing, builds, and runs every test through ctest but the slow ones
-# make test-slow      the slow ones (label slow); make test-sanitize  the sanitizer pass
+# make test-slow  builds and runs the slow ones (label slow), which CI adds after make test
+# make test-sanitize  the sanitizer pass, which CI runs last
 # make package  builds what the Debian package ships and writes build/dorixsaver_<version>_<arch>.deb
 BUILD    ?= build
 ASAN     ?= build-asan
