@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/MediaPlayer.h"
-#include "platform/audio/MidiSource.h"
-#include "platform/mpegdll/MpegDecoder.h"
+#include "music/MediaPlayer.h"
+#include "music/MidiSource.h"
+#include "music/MpegDecoder.h"
 
 // What music costs: decoding speed on the library's thread, and what opening a track
 // costs the main thread (the MP3's length scan, the headers of a wave or MIDI file).

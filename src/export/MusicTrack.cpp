@@ -7,10 +7,10 @@
 
 #include "export/VideoEncoder.h"
 #include "media/MediaKinds.h"
-#include "platform/audio/MidiSource.h"
-#include "platform/audio/PcmFormat.h"
-#include "platform/audio/WavSource.h"
-#include "platform/mpegdll/MpegDecoder.h"
+#include "music/MidiSource.h"
+#include "music/MpegDecoder.h"
+#include "music/PcmFormat.h"
+#include "music/WavSource.h"
 
 namespace dorix {
 

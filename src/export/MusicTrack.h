@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "media/MusicPlaylist.h"
+#include "music/MusicPlaylist.h"
 #include "runtime/Settings.h"
 
 namespace dorix {

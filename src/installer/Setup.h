@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "activation/XScreenSaverFile.h"
 #include "installer/Places.h"
-#include "platform/XScreenSaverFile.h"
 
 namespace dorix::installer {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Module.h"

@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "activation/XScreenSaverFile.h"
 #include "builder/WindowHarness.h"
 #include "builder/window/BuildPage.h"
 #include "platform/ExePath.h"
 #include "platform/IniFile.h"
-#include "platform/XScreenSaverFile.h"
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
 #include "widgets/OutlookBar.h"

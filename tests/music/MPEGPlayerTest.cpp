@@ -2,11 +2,11 @@
 #include <memory>
 #include <thread>
 
-#include "media/MPEGPlay.h"
+#include "music/MPEGPlay.h"
+#include "music/MainThread.h"
+#include "music/MpegDecoder.h"
 #include "music/MusicMedia.h"
 #include "platform/Module.h"
-#include "platform/audio/MainThread.h"
-#include "platform/mpegdll/MpegDecoder.h"
 
 using namespace dorix;
 using namespace dorix::test;

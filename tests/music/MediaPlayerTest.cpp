@@ -4,10 +4,10 @@
 #include <QtTest>
 #include <thread>
 
+#include "music/AudioOutput.h"
+#include "music/MainThread.h"
+#include "music/MediaPlayer.h"
 #include "music/MusicMedia.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MainThread.h"
-#include "platform/audio/MediaPlayer.h"
 
 using namespace dorix;
 using namespace dorix::test;

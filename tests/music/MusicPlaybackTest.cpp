@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "media/MusicPlayback.h"
 #include "music/MusicMedia.h"
+#include "music/MusicPlayback.h"
 
 using namespace dorix;
 using namespace dorix::test;

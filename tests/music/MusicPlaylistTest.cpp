@@ -2,7 +2,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "media/MusicPlaylist.h"
+#include "music/MusicPlaylist.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "activation/ScreenSaverInstall.h"
 #include "panel/ScreenSaverPanel.h"
 #include "platform/IniFile.h"
-#include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
 #include "widgets/SpinEdit.h"
 

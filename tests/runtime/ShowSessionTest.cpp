@@ -10,7 +10,7 @@
 #include <set>
 
 #include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Registry.h"

@@ -21,6 +21,8 @@
 #include <exception>
 #include <map>
 
+#include "activation/IdleWatcher.h"
+#include "activation/ScreenSaverInstall.h"
 #include "base/QtColor.h"
 #include "builder/project/ProjectFile.h"
 #include "builder/project/UserMessages.h"
@@ -34,8 +36,6 @@
 #include "builder/window/PageIcons.h"
 #include "builder/window/WizardRow.h"
 #include "platform/ExePath.h"
-#include "platform/IdleWatcher.h"
-#include "platform/ScreenSaverInstall.h"
 #include "platform/shell/Shell.h"
 #include "runtime/RunDorixscreen.h"
 #include "runtime/ShowSession.h"
