@@ -14,9 +14,9 @@
 
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
-#include "effects/ScreenCompositor.h"
 #include "export/ShowMedia.h"
 #include "runtime/Settings.h"
+#include "show/ScreenCompositor.h"
 #include "show/SlideDriver.h"
 
 namespace dorix {

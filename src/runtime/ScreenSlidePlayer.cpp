@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "base/QtColor.h"
-#include "effects/Dorixscreen.h"
 #include "platform/Trace.h"
 #include "runtime/CaptionFont.h"
 #include "runtime/Settings.h"
+#include "show/Dorixscreen.h"
 
 namespace dorix {
 

@@ -9,12 +9,12 @@
 
 #include "Fixtures.h"
 #include "PhotoFixtures.h"
-#include "effects/Dorixscreen.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowRenderer.h"
 #include "media/Decoders.h"
 #include "platform/Module.h"
 #include "runtime/ScreenSlidePlayer.h"
+#include "show/Dorixscreen.h"
 #include "show/SlideSequence.h"
 #include "support/TestSupport.h"
 

@@ -9,13 +9,13 @@
 #include <QtTest>
 #include <set>
 
-#include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "runtime/ScreenShow.h"
 #include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "show/Dorixscreen.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 

@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "effects/Dorixscreen.h"
 #include "media/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
@@ -25,6 +24,7 @@
 #include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "show/Dorixscreen.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
