@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/Dorixscreen.h"
+#include "show/Dorixscreen.h"
 #include "support/BenchJpeg.h"
 
 namespace {

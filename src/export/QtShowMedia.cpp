@@ -1,9 +1,9 @@
 #include "export/QtShowMedia.h"
 
-#include "effects/CaptionDrawing.h"
 #include "export/VideoExport.h"
 #include "media/Picture.h"
 #include "runtime/CaptionFont.h"
+#include "show/CaptionDrawing.h"
 
 namespace dorix {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "effects/EffectEngine.h"
-#include "effects/SlideSequence.h"
 #include "export/ExportJob.h"
 #include "runtime/Settings.h"
+#include "show/SlideSequence.h"
 
 namespace dorix {
 

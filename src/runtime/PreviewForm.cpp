@@ -1,7 +1,7 @@
 #include "runtime/PreviewForm.h"
 
 #include "runtime/HostEmbedding.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 
 namespace dorix {
 
@@ -30,7 +30,7 @@ void TPreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!Runner_ && !HostMissing())
     Runner_ =
-        std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
+        std::make_unique<ScreenSlidePlayer>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
 }
 
 }  // namespace dorix

@@ -8,7 +8,7 @@
 namespace dorix {
 
 class HostEmbedding;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 struct SaverContext;
 
 // The small preview: a compact show without caption or music, inside the host window
@@ -21,7 +21,7 @@ class TPreviewForm : public QWidget {
   TPreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
   ~TPreviewForm() override;
 
-  TRunDorixscreen* Runner() const { return Runner_.get(); }
+  ScreenSlidePlayer* Runner() const { return Runner_.get(); }
   bool IsEmbedded() const;
   // A host window was named but is not there (gone already, never was, or no X11 to
   // find it in): the preview has nowhere to draw and ends.
@@ -34,7 +34,7 @@ class TPreviewForm : public QWidget {
   SaverContext& context_;
   WindowId host_;
   HostEmbedding* embedding_ = nullptr;
-  std::unique_ptr<TRunDorixscreen> Runner_;
+  std::unique_ptr<ScreenSlidePlayer> Runner_;
 };
 
 }  // namespace dorix

@@ -56,4 +56,16 @@ bool CaptionsShown(const TSaverSetting& s, bool compact) {
   return !s.ForceHide && s.CaptionPosition != cpOff && !compact;
 }
 
+SlideOptions SlideOptionsOf(const TSaverSetting& s, bool compact) {
+  SlideOptions options;
+  options.pictures = &s.PictureList;
+  options.randomImage = s.RandomImage;
+  options.effects = s.EnabledTransitions;
+  options.allowReverse = s.AllowReverseTransition;
+  options.clearOldImage = s.ClearOldImage;
+  if (CaptionsShown(s, compact))
+    options.caption = [&s](const std::string& picture) { return BuildCaptionText(s, picture); };
+  return options;
+}
+
 }  // namespace dorix

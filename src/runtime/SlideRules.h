@@ -1,14 +1,14 @@
 #pragma once
 
 // What a show takes from the settings beyond the slide sequence's own choices
-// (effects/SlideSequence.h): how a driver runs, the demonstration pictures, and what
+// (show/SlideSequence.h): how a driver runs, the demonstration pictures, and what
 // a caption says.
 
 #include <string>
 #include <vector>
 
-#include "effects/SlideSequence.h"
 #include "runtime/Settings.h"
+#include "show/SlideDriver.h"
 
 namespace dorix {
 
@@ -48,5 +48,10 @@ std::string BlackShowReason(const SaverContext& context);
 
 // Whether a show puts captions up at all.
 bool CaptionsShown(const TSaverSetting& setting, bool compact);
+
+// What a slide driver reads from the settings for the next slide: the list and its
+// order, the effects, and the captions unless the show is compact. The options refer to
+// setting, which must outlive them.
+SlideOptions SlideOptionsOf(const TSaverSetting& setting, bool compact);
 
 }  // namespace dorix

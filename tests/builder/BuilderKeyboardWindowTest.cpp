@@ -21,7 +21,7 @@
 #include "builder/WindowHarness.h"
 #include "builder/window/BuildPage.h"
 #include "builder/window/EffectsPage.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "widgets/CheckListBox.h"
 
 using namespace dorix;
@@ -277,7 +277,7 @@ class BuilderKeyboardWindowTest : public QObject {
     auto* tree = w_->Find<QTreeWidget>("StyleList");
     tree->setFocus();
     tree->setCurrentItem(tree->topLevelItem(0));
-    TRunDorixscreen* preview = Form().EffectPreview();
+    ScreenSlidePlayer* preview = Form().EffectPreview();
     QVERIFY(preview);
     QTest::keyClick(tree, Qt::Key_Right);  // open the group
     QTest::keyClick(tree, Qt::Key_Down);   // its first effect

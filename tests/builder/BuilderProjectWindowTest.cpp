@@ -27,13 +27,13 @@
 #include "builder/window/ExportVideoDialog.h"
 #include "builder/window/OptionControls.h"
 #include "builder/window/OptionsPage.h"
-#include "effects/Dorixscreen.h"
 #include "music/AudioOutput.h"
 #include "music/MusicPlayback.h"
 #include "platform/IniFile.h"
-#include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/ShowSession.h"
+#include "show/Dorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/Look.h"
@@ -501,7 +501,7 @@ class BuilderProjectWindowTest : public QObject {
     const QString a = Q(box_->Picture("a.jpg")), b = Q(box_->Picture("b.jpg")), c = Q(box_->Picture("c.jpg"));
     Form().AddPictureFiles({a});
     ShowEffectsPage();
-    TRunDorixscreen* preview = Form().EffectPreview();
+    ScreenSlidePlayer* preview = Form().EffectPreview();
     QVERIFY(preview && preview->Demo());
     QTRY_COMPARE(Q(preview->CurrentPicture()), a);
     QTRY_VERIFY(!preview->Surface()->Picture().IsEmpty());
@@ -927,7 +927,7 @@ class BuilderProjectWindowTest : public QObject {
   void thumbnailPreviewRunsInThePanelUntilAPictureIsClicked() {
     Form().AddPictureFiles({Q(box_->Picture("a.jpg")), Q(box_->Picture("b.jpg"))});
     Click("FlatSpeedButton4");
-    TRunDorixscreen* preview = Form().ThumbPreview();
+    ScreenSlidePlayer* preview = Form().ThumbPreview();
     QVERIFY(preview);
     QVERIFY(preview->Compact() && !preview->Demo());
     QCOMPARE(preview->Surface()->parentWidget()->objectName(), QString("fsPanel"));

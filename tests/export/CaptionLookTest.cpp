@@ -5,10 +5,10 @@
 #include <atomic>
 
 #include "VideoProbe.h"
-#include "effects/Dorixscreen.h"
 #include "export/QtShowMedia.h"
 #include "export/VideoExport.h"
 #include "runtime/CaptionFont.h"
+#include "show/Dorixscreen.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;

@@ -37,7 +37,7 @@
 #include "builder/window/WizardRow.h"
 #include "platform/ExePath.h"
 #include "platform/shell/Shell.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/ShowSession.h"
 #include "settingsdialog/AboutForm.h"
 #include "settingsdialog/Maker.h"
@@ -547,11 +547,11 @@ const std::vector<std::string>& TDorixConfigForm::ScriptLines() const {
   return BuildPage->ScriptLines();
 }
 
-TRunDorixscreen* TDorixConfigForm::ThumbPreview() const {
+ScreenSlidePlayer* TDorixConfigForm::ThumbPreview() const {
   return ImagesPage->ThumbPreview();
 }
 
-TRunDorixscreen* TDorixConfigForm::EffectPreview() const {
+ScreenSlidePlayer* TDorixConfigForm::EffectPreview() const {
   return EffectsPage->EffectPreview();
 }
 

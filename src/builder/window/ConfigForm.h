@@ -26,7 +26,7 @@ class ShowSession;
 class TImagesPage;
 class TMusicPage;
 class TOptionsPage;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 class TWizardRow;
 namespace widgets {
 class TOutlookBar;
@@ -110,8 +110,8 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   void RunCompiler();
   const std::optional<builder::BuildNames>& BuildNames() const;
   const std::vector<std::string>& ScriptLines() const;
-  TRunDorixscreen* ThumbPreview() const;
-  TRunDorixscreen* EffectPreview() const;
+  ScreenSlidePlayer* ThumbPreview() const;
+  ScreenSlidePlayer* EffectPreview() const;
 
   builder::ProjectModel& Model() override { return Model_; }
   ShowSession* FullscreenShow() const { return FullscreenShow_; }

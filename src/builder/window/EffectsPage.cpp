@@ -15,7 +15,7 @@
 #include "builder/window/OptionControls.h"
 #include "builder/window/PageHost.h"
 #include "builder/window/WizardRow.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "widgets/CheckTree.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -169,8 +169,8 @@ void TEffectsPage::PrepareEffectsPage() {
   // save too.
   host_.StoreToSettings(builder::WriteLists::No);
   if (!EffectPreview_) {
-    EffectPreview_ = std::make_unique<TRunDorixscreen>(model_.Context(), fsPanel2, nullptr, nullptr, nullptr,
-                                                       ShowMode::Demo(builder::kMissingEffectNumber));
+    EffectPreview_ = std::make_unique<ScreenSlidePlayer>(
+        model_.Context(), fsPanel2, nullptr, nullptr, nullptr, ShowMode::Demo(builder::kMissingEffectNumber));
     EffectPreview_->ApplySettings();
     return;
   }

@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 namespace dorix {
 
 class TPageHost;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 class TWizardRow;
 namespace widgets {
 class TCheckTree;
@@ -48,7 +48,7 @@ class TEffectsPage : public QWidget {
   void ShowOptions();
   void CollectOptions();
 
-  TRunDorixscreen* EffectPreview() const { return EffectPreview_.get(); }
+  ScreenSlidePlayer* EffectPreview() const { return EffectPreview_.get(); }
 
   widgets::TCheckTree* StyleList;
   widgets::TSpeedButton* FlatSpeedButton11;  // "+": expand all
@@ -68,7 +68,7 @@ class TEffectsPage : public QWidget {
   TPageHost& host_;
   builder::ProjectModel& model_;
   // The live preview; it goes before the panel that holds its surface.
-  std::unique_ptr<TRunDorixscreen> EffectPreview_;
+  std::unique_ptr<ScreenSlidePlayer> EffectPreview_;
 };
 
 }  // namespace dorix

@@ -18,10 +18,10 @@
 #include "builder/window/PageHost.h"
 #include "builder/window/WizardRow.h"
 #include "drop/WidgetDropTarget.h"
-#include "effects/Dorixscreen.h"
 #include "media/MediaKinds.h"
 #include "media/Picture.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
+#include "show/Dorixscreen.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -267,8 +267,8 @@ void TImagesPage::ImageListClickCheck(int row, bool checked) {
 void TImagesPage::PreviewB2Click() {
   host_.StoreToSettings(builder::WriteLists::No);
   if (!ThumbPreview_) {
-    ThumbPreview_ = std::make_unique<TRunDorixscreen>(model_.Context(), fsPanel, nullptr, nullptr, nullptr,
-                                                      ShowMode::Compact());
+    ThumbPreview_ = std::make_unique<ScreenSlidePlayer>(model_.Context(), fsPanel, nullptr, nullptr, nullptr,
+                                                        ShowMode::Compact());
   } else {
     ThumbPreview_->ApplySettings();
     ThumbPreview_->StartTransitionOnSurface();

@@ -16,7 +16,7 @@ class QPushButton;
 namespace dorix {
 
 class TPageHost;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 class TWizardRow;
 namespace widgets {
 class TCheckListBox;
@@ -55,7 +55,7 @@ class TImagesPage : public QWidget {
   // The thumbnail's panel in the show's background colour ("#rrggbb").
   void ShowBackground(const QString& colour);
 
-  TRunDorixscreen* ThumbPreview() const { return ThumbPreview_.get(); }
+  ScreenSlidePlayer* ThumbPreview() const { return ThumbPreview_.get(); }
 
   // What the thumbnail and a marked row say of a picture that cannot be shown.
   static constexpr const char* kCannotBeShown = "Cannot be shown";
@@ -86,7 +86,7 @@ class TImagesPage : public QWidget {
   builder::ProjectModel& model_;
   TVyrOLEDrop VyrOLEDrop1;  // on ImageList
   // The live preview; it goes before the panel that holds its surface.
-  std::unique_ptr<TRunDorixscreen> ThumbPreview_;
+  std::unique_ptr<ScreenSlidePlayer> ThumbPreview_;
   // Pictures whose thumbnail failed, marked in the list; the user has been told of each.
   std::set<std::string> unreadablePictures_;
 };

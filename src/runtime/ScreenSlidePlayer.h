@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/Random.h"
-#include "effects/SlideSequence.h"
 #include "media/Picture.h"
 #include "runtime/SlideRules.h"
+#include "show/SlideDriver.h"
 
 class QWidget;
 
@@ -19,11 +19,11 @@ namespace dorix {
 class TDorixscreen;
 struct SaverContext;
 
-// Turns the settings into a running slide show on one effect surface: asks its slide
-// sequence for each slide's picture and effect, decodes the picture chosen ahead while
-// the current one shows, captions it, starts the transition, and waits the interval
-// after each one. One per screen show and per builder preview.
-class TRunDorixscreen : public QObject {
+// Plays the settings' slide show on one effect surface: steps its slide driver from a
+// timer, the interval after each transition, and is the driver's stage on the surface,
+// where it decodes the picture chosen ahead while the current one shows. One per screen
+// show and per builder preview.
+class ScreenSlidePlayer : public QObject, private SlideStage {
   Q_OBJECT
 
  public:
@@ -31,14 +31,13 @@ class TRunDorixscreen : public QObject {
 
   // The surface is created inside parent and belongs to it. The handlers are the
   // window's mouse handlers (the surface covers the window), or empty.
-  TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
-                  Handler mouseUp, ShowMode mode);
-  ~TRunDorixscreen() override;
+  ScreenSlidePlayer(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
+                    Handler mouseUp, ShowMode mode);
+  ~ScreenSlidePlayer() override;
 
   void ApplySettings();
   void NextPicture();
   void BeginSlide();
-  void BuildCaption();
   // The show starts count pictures further along the list (the show of the k-th
   // monitor starts k pictures on). Before the first slide.
   void StartFurtherOn(int count);
@@ -48,14 +47,14 @@ class TRunDorixscreen : public QObject {
   void StopSurfaceTransition();
   void RepaintSurface();
 
-  const std::string& CurrentPicture() const { return sequence_.CurrentPicture(); }
-  int PictureIndex() const { return sequence_.Cursor().PictureIndex; }
+  const std::string& CurrentPicture() const { return driver_.CurrentPicture(); }
+  int PictureIndex() const { return driver_.Sequence().Cursor().PictureIndex; }
   bool Compact() const { return mode_.IsCompact(); }
   bool Demo() const { return mode_.IsDemo(); }
   // Starts as the mode's effect; the builder points its effect preview at another.
   int DemoEffect = 1;
-  Random& Rng() { return sequence_.Rng(); }
-  const SlideSequence& Sequence() const { return sequence_; }
+  Random& Rng() { return driver_.Sequence().Rng(); }
+  const SlideSequence& Sequence() const { return driver_.Sequence(); }
 
   // The one-shot timer that starts each slide.
   QTimer SlideTimer;
@@ -71,6 +70,17 @@ class TRunDorixscreen : public QObject {
   // that the decode neither competes with the frames for the processor nor holds its
   // buffers beside the transition's.
   void StartPrefetch();
+  // What the settings say for the next slide, and in this mode.
+  SlideOptions Options() const;
+
+  // SlideStage: the surface.
+  bool KeepsAhead() override;
+  bool LoadPicture(const std::string& path, bool chosenAhead) override;
+  void SetCaption(const std::string& text) override;
+  bool Running() const override;
+  void StopTransition() override;
+  void ClearScreen() override;
+  bool StartTransition(const SlideEffect& effect) override;
 
   struct Prefetch {
     std::string path;
@@ -82,7 +92,7 @@ class TRunDorixscreen : public QObject {
 
   SaverContext& context_;
   TDorixscreen* Surface_ = nullptr;
-  SlideSequence sequence_;
+  SlideDriver driver_{*this};
   ShowMode mode_;
   bool frameTraced_ = false;
   bool holdPrefetch_ = false;  // inside a slide tick: the transition comes first

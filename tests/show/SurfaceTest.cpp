@@ -5,8 +5,8 @@
 
 #include "EffectsTestUtil.h"
 #include "PaintSpy.h"
-#include "effects/CaptionPlacement.h"
-#include "effects/Dorixscreen.h"
+#include "show/CaptionPlacement.h"
+#include "show/Dorixscreen.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;

@@ -1,4 +1,4 @@
-#include "effects/Dorixscreen.h"
+#include "show/Dorixscreen.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "base/QtColor.h"
-#include "effects/CaptionDrawing.h"
+#include "show/CaptionDrawing.h"
 
 namespace dorix {
 

@@ -7,7 +7,7 @@
 #include <QFont>
 #include <string>
 
-#include "effects/ScreenCompositor.h"
+#include "show/ScreenCompositor.h"
 
 namespace dorix {
 

@@ -1,4 +1,4 @@
-#include "effects/CaptionDrawing.h"
+#include "show/CaptionDrawing.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "effects/CaptionPlacement.h"
+#include "show/CaptionPlacement.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The next slide's choice, free of any window and of any clock. A show (the saver's
-// driver on each screen, the video export) keeps one SlideSequence and asks it, slide
-// after slide, which picture comes now, which one follows it (chosen at once, so that
-// it can be decoded while this one shows), and which effect brings the picture in, in
-// which direction. Every draw comes from the sequence's own generator, in that order,
+// The next slide's choice, free of any window and of any clock. A show's SlideDriver
+// (the saver's on each screen, the video export's) keeps one SlideSequence and asks it,
+// slide after slide, which picture comes now, which one follows it (chosen at once, so
+// that it can be decoded while this one shows), and which effect brings the picture in,
+// in which direction. Every draw comes from the sequence's own generator, in that order,
 // so one seed replays a show whoever runs it.
 //
 // The timing is data beside it (SlideTiming): when the first slide comes, how long

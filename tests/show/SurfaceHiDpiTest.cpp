@@ -8,9 +8,9 @@
 
 #include "EffectsTestUtil.h"
 #include "PaintSpy.h"
-#include "effects/Dorixscreen.h"
 #include "media/BitmapShrink.h"
 #include "media/Picture.h"
+#include "show/Dorixscreen.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;

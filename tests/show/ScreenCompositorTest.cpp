@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "EffectsTestUtil.h"
-#include "effects/ScreenCompositor.h"
 #include "effects/StretchCopy.h"
 #include "effects/SurfaceGeometry.h"
+#include "show/ScreenCompositor.h"
 
 using namespace dorix;
 using namespace dorix::test;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/SlideSequence.h"
+#include "show/SlideSequence.h"
 
 using namespace dorix;
 

@@ -1,4 +1,4 @@
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "base/QtColor.h"
-#include "effects/Dorixscreen.h"
 #include "platform/Trace.h"
 #include "runtime/CaptionFont.h"
 #include "runtime/Settings.h"
+#include "show/Dorixscreen.h"
 
 namespace dorix {
 
@@ -40,12 +40,12 @@ class AbandonedDecodes : public QObject {
 
 }  // namespace
 
-TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler mouseMove, Handler mouseDown,
-                                 Handler mouseUp, ShowMode mode)
+ScreenSlidePlayer::ScreenSlidePlayer(SaverContext& context, QWidget* parent, Handler mouseMove,
+                                     Handler mouseDown, Handler mouseUp, ShowMode mode)
     : context_(context) {
   try {
     Surface_ = new TDorixscreen(parent);
-    Surface_->UseRandom(&sequence_.Rng());
+    Surface_->UseRandom(&Rng());
     Surface_->SetColor(0);
     Surface_->SetAlign(alClient);
     Surface_->SetAutoSize(false);
@@ -70,19 +70,19 @@ TRunDorixscreen::TRunDorixscreen(SaverContext& context, QWidget* parent, Handler
     DemoEffect = mode_.demoEffect;
     SlideTimer.setSingleShot(false);
     SlideTimer.setInterval(SlideTiming::kFirstSlideMs);
-    connect(&SlideTimer, &QTimer::timeout, this, &TRunDorixscreen::SlideTick);
+    connect(&SlideTimer, &QTimer::timeout, this, &ScreenSlidePlayer::SlideTick);
     SlideTimer.start();
     // Once the caller has placed the show on its list (StartFurtherOn), the first
     // picture is decoded while the windows open, rather than from the first tick on.
     FirstPrefetch.setSingleShot(true);
-    connect(&FirstPrefetch, &QTimer::timeout, this, &TRunDorixscreen::PrefetchFirst);
+    connect(&FirstPrefetch, &QTimer::timeout, this, &ScreenSlidePlayer::PrefetchFirst);
     FirstPrefetch.start(0);
   } catch (...) {
     // A driver that could not be built completely shows what it has.
   }
 }
 
-TRunDorixscreen::~TRunDorixscreen() {
+ScreenSlidePlayer::~ScreenSlidePlayer() {
   // A decode still under way is not waited for: a saver that ends must not linger
   // for the picture it was reading ahead.
   if (prefetch_) Drop(std::move(*prefetch_));
@@ -90,7 +90,7 @@ TRunDorixscreen::~TRunDorixscreen() {
   if (Surface_) Surface_->UseRandom(nullptr);
 }
 
-void TRunDorixscreen::ApplySettings() {
+void ScreenSlidePlayer::ApplySettings() {
   const TSaverSetting& s = context_.Setting;
   Surface_->SetStretch(s.Stretch);
   Surface_->SetColor(s.BackgroundColor);
@@ -105,18 +105,18 @@ void TRunDorixscreen::ApplySettings() {
   Surface_->CaptionFont.Color = CaptionColorOf(s);
 }
 
-void TRunDorixscreen::StartFurtherOn(int count) {
-  sequence_.Skip(context_.Setting.PictureList, context_.Setting.RandomImage, count);
+void ScreenSlidePlayer::StartFurtherOn(int count) {
+  driver_.Sequence().Skip(context_.Setting.PictureList, context_.Setting.RandomImage, count);
   startedFurtherOn_ = count;
 }
 
-void TRunDorixscreen::Trace(const char* what) const {
+void ScreenSlidePlayer::Trace(const char* what) const {
   // Several screens' shows trace side by side: each mark says whose it is.
   if (platform::Tracing())
     platform::TraceMark((std::string(what) + "#" + std::to_string(startedFurtherOn_)).c_str());
 }
 
-void TRunDorixscreen::SlideTick() {
+void ScreenSlidePlayer::SlideTick() {
   Trace("slide-timer");
   frameTraced_ = false;
   SlideTimer.stop();
@@ -134,59 +134,91 @@ void TRunDorixscreen::SlideTick() {
   }
 }
 
-void TRunDorixscreen::TransitionDone() {
+void ScreenSlidePlayer::TransitionDone() {
   Trace("slide-done");
   StartPrefetch();
   // An interval of 0 arms nothing: the show stays on its first picture.
   if (SlideTimer.interval() > 0) SlideTimer.start();
 }
 
-void TRunDorixscreen::NextPicture() {
+SlideOptions ScreenSlidePlayer::Options() const {
+  SlideOptions options = SlideOptionsOf(context_.Setting, Compact());
+  if (Demo()) {
+    options.demoPicture = [this](const std::string& current) {
+      return FindDemoPicture(context_, DemoCandidate(context_.Setting.PictureList, current));
+    };
+    options.fixedEffect = DemoEffect;
+  }
+  return options;
+}
+
+void ScreenSlidePlayer::NextPicture() {
   try {
-    if (Demo()) {
-      const std::string found =
-          FindDemoPicture(context_, DemoCandidate(context_.Setting.PictureList, CurrentPicture()));
-      if (!found.empty()) sequence_.SetCurrentPicture(found);
-      if (FileExists(CurrentPicture()) && Surface_->LoadPictureFile(CurrentPicture())) BuildCaption();
-      return;
-    }
-    const TSaverSetting& s = context_.Setting;
-    // A picture decoded ahead for another size of the surface, or laid on another
-    // background, does not fit it: the slide chooses afresh, as it does when the list
-    // changed.
-    if (prefetch_ && !FitsSurface(*prefetch_)) {
-      sequence_.ForgetAhead();
-      Drop(std::move(*prefetch_));
-      prefetch_.reset();
-    }
-    const bool fromAhead = sequence_.Advance(s.PictureList, s.RandomImage);
-    const std::string& path = CurrentPicture();
-    bool loaded = false;
-    if (fromAhead && prefetch_ && prefetch_->path == path) {
-      std::optional<TPicture> picture = prefetch_->picture.get();
-      prefetch_.reset();
-      loaded = picture && FileExists(path);
-      if (loaded) Surface_->LoadDecodedPicture(std::move(*picture), path);
-    } else {
-      if (prefetch_) Drop(std::move(*prefetch_));
-      prefetch_.reset();
-      loaded = FileExists(path) && Surface_->LoadPictureFile(path);
-    }
-    if (loaded) BuildCaption();
-    CountLoad(loaded);
+    driver_.NextPicture(Options());
     if (!holdPrefetch_ && !Surface_->Running()) StartPrefetch();
   } catch (...) {
   }
 }
 
-void TRunDorixscreen::PrefetchFirst() {
+bool ScreenSlidePlayer::KeepsAhead() {
+  // A picture decoded ahead for another size of the surface, or laid on another
+  // background, does not fit it: the slide chooses afresh, as it does when the list
+  // changed.
+  if (!prefetch_ || FitsSurface(*prefetch_)) return true;
+  Drop(std::move(*prefetch_));
+  prefetch_.reset();
+  return false;
+}
+
+bool ScreenSlidePlayer::LoadPicture(const std::string& path, bool chosenAhead) {
+  bool loaded = false;
+  if (chosenAhead && prefetch_ && prefetch_->path == path) {
+    std::optional<TPicture> picture = prefetch_->picture.get();
+    prefetch_.reset();
+    loaded = picture && FileExists(path);
+    if (loaded) Surface_->LoadDecodedPicture(std::move(*picture), path);
+  } else {
+    if (prefetch_) Drop(std::move(*prefetch_));
+    prefetch_.reset();
+    loaded = FileExists(path) && Surface_->LoadPictureFile(path);
+  }
+  if (!Demo()) CountLoad(loaded);
+  return loaded;
+}
+
+void ScreenSlidePlayer::SetCaption(const std::string& text) {
+  Surface_->CaptionText = text;
+  if (!text.empty()) Surface_->Repaint();
+}
+
+bool ScreenSlidePlayer::Running() const {
+  return Surface_->Running();
+}
+
+void ScreenSlidePlayer::StopTransition() {
+  Surface_->StopTransition();
+}
+
+void ScreenSlidePlayer::ClearScreen() {
+  Surface_->ClearScreen();
+  Surface_->Repaint();
+}
+
+bool ScreenSlidePlayer::StartTransition(const SlideEffect& effect) {
+  Surface_->SetStyle(effect.style);
+  if (effect.reverse) Surface_->SetReverse(*effect.reverse);
+  Surface_->StartTransition();
+  return Surface_->Running();
+}
+
+void ScreenSlidePlayer::PrefetchFirst() {
   if (!Surface_ || Demo() || anyShown_ || unshown_ > 0) return;
-  sequence_.ChooseAhead(context_.Setting.PictureList, context_.Setting.RandomImage);
+  driver_.Sequence().ChooseAhead(context_.Setting.PictureList, context_.Setting.RandomImage);
   StartPrefetch();
 }
 
-void TRunDorixscreen::StartPrefetch() {
-  const PictureCursor* ahead = sequence_.Ahead();
+void ScreenSlidePlayer::StartPrefetch() {
+  const PictureCursor* ahead = driver_.Sequence().Ahead();
   if (!ahead) return;
   if (prefetch_ && prefetch_->path == ahead->CurrentPicture && FitsSurface(*prefetch_))
     return;  // under way already
@@ -206,13 +238,13 @@ void TRunDorixscreen::StartPrefetch() {
   prefetch_ = std::move(next);
 }
 
-bool TRunDorixscreen::FitsSurface(const Prefetch& prefetch) const {
+bool ScreenSlidePlayer::FitsSurface(const Prefetch& prefetch) const {
   const FitBox box = Surface_->DecodeBox();
   return prefetch.box.width == box.width && prefetch.box.height == box.height &&
          prefetch.background == Surface_->Color();
 }
 
-void TRunDorixscreen::CountLoad(bool loaded) {
+void ScreenSlidePlayer::CountLoad(bool loaded) {
   if (loaded) {
     anyShown_ = true;
     return;
@@ -226,51 +258,26 @@ void TRunDorixscreen::CountLoad(bool loaded) {
                context_.Location.SaverName.c_str());
 }
 
-void TRunDorixscreen::Drop(Prefetch&& prefetch) {
+void ScreenSlidePlayer::Drop(Prefetch&& prefetch) {
   if (prefetch.picture.valid()) AbandonedDecodes::Keep(std::move(prefetch.picture));
 }
 
-void TRunDorixscreen::BeginSlide() {
+void ScreenSlidePlayer::BeginSlide() {
   try {
-    const TSaverSetting& s = context_.Setting;
-    // The demonstration has pictures of its own while the list has none.
-    if (s.PictureList.empty() && !Demo()) return;
-    if (Surface_->Running()) {
-      Surface_->StopTransition();
-      NextPicture();
-    }
-    const SlideEffect effect =
-        sequence_.ChooseTransition(s.EnabledTransitions, s.AllowReverseTransition,
-                                   Demo() ? std::optional<int>(DemoEffect) : std::nullopt);
-    Surface_->SetStyle(effect.style);
-    if (effect.reverse) Surface_->SetReverse(*effect.reverse);
-    if (s.ClearOldImage) {
-      Surface_->ClearScreen();
-      Surface_->Repaint();
-    }
-    Surface_->StartTransition();
+    driver_.BeginSlide(Options());
   } catch (...) {
   }
 }
 
-void TRunDorixscreen::BuildCaption() {
-  Surface_->CaptionText.clear();
-  if (!CaptionsShown(context_.Setting, Compact())) return;
-  const std::string text = BuildCaptionText(context_.Setting, CurrentPicture());
-  if (text.empty()) return;
-  Surface_->CaptionText = text;
-  Surface_->Repaint();
-}
-
-void TRunDorixscreen::StartTransitionOnSurface() {
+void ScreenSlidePlayer::StartTransitionOnSurface() {
   if (Surface_) Surface_->StartTransition();
 }
 
-void TRunDorixscreen::StopSurfaceTransition() {
+void ScreenSlidePlayer::StopSurfaceTransition() {
   if (Surface_) Surface_->StopTransition();
 }
 
-void TRunDorixscreen::RepaintSurface() {
+void ScreenSlidePlayer::RepaintSurface() {
   if (Surface_) Surface_->Repaint();
 }
 

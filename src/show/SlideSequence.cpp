@@ -1,4 +1,4 @@
-#include "effects/SlideSequence.h"
+#include "show/SlideSequence.h"
 
 #include <algorithm>
 #include <functional>

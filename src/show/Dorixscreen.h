@@ -17,9 +17,9 @@
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
 #include "effects/PicturePreparation.h"
-#include "effects/ScreenCompositor.h"
 #include "effects/ThreadPriority.h"
 #include "media/Picture.h"
+#include "show/ScreenCompositor.h"
 
 namespace dorix {
 

@@ -1,12 +1,12 @@
-#include "effects/ScreenCompositor.h"
+#include "show/ScreenCompositor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "effects/CaptionPlacement.h"
 #include "effects/DisplayConvert.h"
 #include "effects/SurfaceGeometry.h"
+#include "show/CaptionPlacement.h"
 
 namespace dorix {
 
