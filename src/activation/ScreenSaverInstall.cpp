@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "activation/IdleWatcher.h"
+#include "activation/WatcherAutostart.h"
 #include "base/FileName.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"

@@ -16,7 +16,7 @@ namespace dorix::platform {
 // configuration folder, with registry.ini's [Control Panel\desktop] ScreenSaveActive
 // ("1" once a saver is made active; ScreenSaveTimeOut and ScreenSaverIsSecure stay as the
 // user has them). The idle watcher reads them and starts the saver after the idle time:
-// making a saver active writes the watcher's autostart entry (IdleWatcher.h); starting it
+// making a saver active writes the watcher's autostart entry (WatcherAutostart.h); starting it
 // for the running session is the caller's last step (StartWatcher), once all is written.
 // It also points the menu's "Screen Saver" launcher (the panel) at the saver; when the
 // saver is forgotten the launcher moves to the saver active then, or goes.

@@ -4,21 +4,21 @@
 
 namespace dorix {
 
-TDropEffect ShownEffect(int32_t result, TDropEffect effect, TDropEffect allowed) {
+DropEffect ShownEffect(int32_t result, DropEffect effect, DropEffect allowed) {
   if (result != kDropOk) return deNone;
   if (effect != deCopy && effect != deMove && effect != deLink) return deNone;
   return (effect & allowed) ? effect : deNone;
 }
 
-TMyDragDrop::TMyDragDrop(TDropEvents events) : events_(std::move(events)) {}
+DragDropTarget::DragDropTarget(DropEvents events) : events_(std::move(events)) {}
 
-std::optional<std::string> TMyDragDrop::Request(TClipFormat format) const {
+std::optional<std::string> DragDropTarget::Request(ClipFormat format) const {
   if (!dataObj_) return std::nullopt;
   return dataObj_->GetData(format);
 }
 
-int32_t TMyDragDrop::DragEnter(std::shared_ptr<const TDropDataObject> dataObj, uint32_t grfKeyState,
-                               TDropPoint pt, TDropEffect& effect) {
+int32_t DragDropTarget::DragEnter(std::shared_ptr<const DropDataObject> dataObj, uint32_t grfKeyState,
+                                  DropPoint pt, DropEffect& effect) {
   int32_t result = kDropOk;
   if (events_.OnOLEDragEnter) events_.OnOLEDragEnter(this, dataObj.get(), grfKeyState, pt, effect, result);
   if (result != kDropOk) return result;
@@ -28,11 +28,11 @@ int32_t TMyDragDrop::DragEnter(std::shared_ptr<const TDropDataObject> dataObj, u
   return kDropOk;
 }
 
-int32_t TMyDragDrop::DragOver(uint32_t grfKeyState, TDropPoint pt, TDropEffect& effect) {
+int32_t DragDropTarget::DragOver(uint32_t grfKeyState, DropPoint pt, DropEffect& effect) {
   dropType_ = 0;
-  const TDropFormatRule* found = nullptr;
+  const ClipFormatRule* found = nullptr;
   if (dataObj_) {
-    for (const TDropFormatRule& rule : DropFormatRules()) {
+    for (const ClipFormatRule& rule : DropFormatRules()) {
       if (dataObj_->Offers(rule.Format)) {
         found = &rule;
         break;
@@ -47,15 +47,15 @@ int32_t TMyDragDrop::DragOver(uint32_t grfKeyState, TDropPoint pt, TDropEffect& 
   return result;
 }
 
-int32_t TMyDragDrop::DragLeave() {
+int32_t DragDropTarget::DragLeave() {
   dataObj_.reset();
   int32_t result = kDropOk;
   if (events_.OnOLEDragLeave) events_.OnOLEDragLeave(this, result);
   return result;
 }
 
-int32_t TMyDragDrop::Drop(std::shared_ptr<const TDropDataObject> dataObj, uint32_t grfKeyState, TDropPoint pt,
-                          TDropEffect& effect) {
+int32_t DragDropTarget::Drop(std::shared_ptr<const DropDataObject> dataObj, uint32_t grfKeyState,
+                             DropPoint pt, DropEffect& effect) {
   int32_t result = kDropOk;
   if (events_.OnOLEDrop) events_.OnOLEDrop(this, dataObj.get(), grfKeyState, pt, effect, result);
   if (dropType_ & dtText) DeliverText();
@@ -67,47 +67,47 @@ int32_t TMyDragDrop::Drop(std::shared_ptr<const TDropDataObject> dataObj, uint32
   return result;
 }
 
-void TMyDragDrop::DeliverText() {
+void DragDropTarget::DeliverText() {
   if (!events_.OnDropText) return;
-  events_.OnDropText(this, DeliveredText(Request(TClipFormat::Text).value_or(std::string())));
+  events_.OnDropText(this, DeliveredText(Request(ClipFormat::Text).value_or(std::string())));
 }
 
-void TMyDragDrop::DeliverURL() {
+void DragDropTarget::DeliverURL() {
   if (!events_.OnDropURL) return;
-  std::optional<std::string> url = Request(TClipFormat::UniformResourceLocator);
-  if (!url) url = Request(TClipFormat::NetscapeBookmark);
-  const std::optional<std::string> descriptor = Request(TClipFormat::FileGroupDescriptor);
+  std::optional<std::string> url = Request(ClipFormat::UniformResourceLocator);
+  if (!url) url = Request(ClipFormat::NetscapeBookmark);
+  const std::optional<std::string> descriptor = Request(ClipFormat::FileGroupDescriptor);
   events_.OnDropURL(this, DeliveredText(url.value_or(std::string())),
                     FileGroupDescriptorName(descriptor.value_or(std::string())));
 }
 
-void TMyDragDrop::DeliverFiles() {
+void DragDropTarget::DeliverFiles() {
   if (!events_.OnDropFiles) return;
   fileNames_.clear();
-  if (const std::optional<std::string> block = Request(TClipFormat::HDrop)) fileNames_ = HDropNames(*block);
+  if (const std::optional<std::string> block = Request(ClipFormat::HDrop)) fileNames_ = HDropNames(*block);
   events_.OnDropFiles(this, fileNames_);
 }
 
-void TMyDragDrop::DeliverHTML() {
+void DragDropTarget::DeliverHTML() {
   if (!events_.OnDropHTML) return;
-  const std::string selected = DeliveredText(Request(TClipFormat::Text).value_or(std::string()));
+  const std::string selected = DeliveredText(Request(ClipFormat::Text).value_or(std::string()));
   // A drop without HTML must not hand on the lines of the one before.
   htmlLines_.clear();
-  if (const std::optional<std::string> block = Request(TClipFormat::HTMLFormat)) {
+  if (const std::optional<std::string> block = Request(ClipFormat::HTMLFormat)) {
     htmlLines_ = SplitLines(DeliveredText(*block));
   }
   events_.OnDropHTML(this, HtmlSourceURL(htmlLines_), htmlLines_, selected);
 }
 
-TDropTargetControl::~TDropTargetControl() {
+DropControl::~DropControl() {
   if (component_) component_->targetControl_ = nullptr;
 }
 
-TVyrOLEDrop::~TVyrOLEDrop() {
+DropArea::~DropArea() {
   SetTargetControl(nullptr);
 }
 
-void TVyrOLEDrop::SetTargetControl(TDropTargetControl* control) {
+void DropArea::SetTargetControl(DropControl* control) {
   if (control == targetControl_) return;
   if (targetControl_) {
     targetControl_->RegisterDragDrop(nullptr);
@@ -119,9 +119,9 @@ void TVyrOLEDrop::SetTargetControl(TDropTargetControl* control) {
   if (dropTarget_) targetControl_->RegisterDragDrop(dropTarget_.get());
 }
 
-void TVyrOLEDrop::Loaded() {
+void DropArea::Loaded() {
   if (!targetControl_ || dropTarget_) return;
-  dropTarget_ = std::make_unique<TMyDragDrop>(static_cast<const TDropEvents&>(*this));
+  dropTarget_ = std::make_unique<DragDropTarget>(static_cast<const DropEvents&>(*this));
   targetControl_->RegisterDragDrop(dropTarget_.get());
 }
 

@@ -13,12 +13,12 @@ using Caption = ScreenCompositor::Caption;
 
 }  // namespace
 
-ShowRenderer::ShowRenderer(const TSaverSetting& setting, ShowMedia& media, uint64_t seed, int width,
+ShowRenderer::ShowRenderer(const SaverSetting& setting, ShowMedia& media, uint64_t seed, int width,
                            int height)
     : setting_(setting),
       media_(media),
       driver_(*this, seed),
-      engine_(static_cast<TEffectHost&>(*this)),
+      engine_(static_cast<EffectHost&>(*this)),
       display_(static_cast<size_t>(width) * height * 4) {
   engine_.UseRandom(&driver_.Sequence().Rng());
   if (const auto speed = TimingOf(setting.ImageInterval, setting.EffectSpeed).speed) {

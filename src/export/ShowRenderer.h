@@ -21,10 +21,10 @@
 
 namespace dorix {
 
-class ShowRenderer : private TEffectHost, private SlideStage {
+class ShowRenderer : private EffectHost, private SlideStage {
  public:
   // setting and media must outlive the renderer.
-  ShowRenderer(const TSaverSetting& setting, ShowMedia& media, uint64_t seed, int width, int height);
+  ShowRenderer(const SaverSetting& setting, ShowMedia& media, uint64_t seed, int width, int height);
   ~ShowRenderer() override;
   ShowRenderer(const ShowRenderer&) = delete;
   ShowRenderer& operator=(const ShowRenderer&) = delete;
@@ -52,7 +52,7 @@ class ShowRenderer : private TEffectHost, private SlideStage {
   const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
-  // TEffectHost: no window, so invalidating collects the area to compose again.
+  // EffectHost: no window, so invalidating collects the area to compose again.
   bool Painting() const override { return false; }
   bool Destroying() const override { return false; }
   void InvalidateArea(const Rect& area) override;
@@ -73,10 +73,10 @@ class ShowRenderer : private TEffectHost, private SlideStage {
   void ComposeDirty(ScreenCompositor::Caption caption);
   PixelPlane Display() { return {display_.data(), Width(), Height(), Stride(), 4}; }
 
-  const TSaverSetting& setting_;
+  const SaverSetting& setting_;
   ShowMedia& media_;
   SlideDriver driver_;
-  TEffectEngine engine_;
+  EffectEngine engine_;
   ScreenCompositor compositor_;
 
   ShownPicture picture_;

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "base/FileName.h"
 #include "installer/ElfRooms.h"
 #include "installer/Libraries.h"

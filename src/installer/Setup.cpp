@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "base/FileName.h"
 #include "installer/Compiler.h"
 #include "installer/ElfRooms.h"

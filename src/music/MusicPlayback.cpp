@@ -1,8 +1,8 @@
 #include "music/MusicPlayback.h"
 
 #include "media/MediaKinds.h"
-#include "music/MPEGPlay.h"
 #include "music/MediaPlayer.h"
+#include "music/MpegPlayer.h"
 #include "music/QtMainThread.h"
 
 namespace dorix {
@@ -10,37 +10,37 @@ namespace dorix {
 namespace {
 
 // The media player's device for a file the playlist sent it, by the file's kind.
-platform::TMediaDevice MediaDeviceFor(const std::string& name) {
+platform::MediaDevice MediaDeviceFor(const std::string& name) {
   const MediaKind* kind = MediaKindOf(name, MediaClass::Music);
-  if (kind && kind->handler == MediaHandler::Wave) return platform::TMediaDevice::WaveAudio;
-  if (kind && kind->handler == MediaHandler::Midi) return platform::TMediaDevice::Sequencer;
-  return platform::TMediaDevice::None;
+  if (kind && kind->handler == MediaHandler::Wave) return platform::MediaDevice::WaveAudio;
+  if (kind && kind->handler == MediaHandler::Midi) return platform::MediaDevice::Sequencer;
+  return platform::MediaDevice::None;
 }
 
 }  // namespace
 
 // The players' timers and end-of-track notices run in the application's event loop.
-TSystemMusicPlayers::TSystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder)
+SystemMusicPlayers::SystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder)
     : onTrackEnd_(std::move(onTrackEnd)), mpegLibraryFolder_(std::move(mpegLibraryFolder)) {
   platform::UseMainThread(&platform::QtMainThread());
 }
 
-TSystemMusicPlayers::~TSystemMusicPlayers() = default;
+SystemMusicPlayers::~SystemMusicPlayers() = default;
 
-void TSystemMusicPlayers::PlayMP3File(const std::string& name) {
+void SystemMusicPlayers::PlayMP3File(const std::string& name) {
   if (!mpeg_) {
-    mpeg_ = std::make_unique<TMPEGPlayer>();
+    mpeg_ = std::make_unique<MpegPlayer>();
     mpeg_->Seekable = false;
     mpeg_->FromStream = false;
-    mpeg_->SetPlayerPriority(TPlayPriority::Normal);
+    mpeg_->SetPlayerPriority(PlayPriority::Normal);
     mpeg_->UseTimer = true;
     mpeg_->SetTimerFreq(1000);
     mpeg_->AutoPlay = false;
-    mpeg_->SetOutputDevice(TOutputDevice::wavemapper);
+    mpeg_->SetOutputDevice(MpegOutput::wavemapper);
     mpeg_->StartPos = 0;
     mpeg_->EndPos = 0;
     mpeg_->PathToDLL = mpegLibraryFolder_;
-    mpeg_->OnPlayEnd = [this](TMPEGPlayer*) { onTrackEnd_(); };
+    mpeg_->OnPlayEnd = [this](MpegPlayer*) { onTrackEnd_(); };
     // Without its library the player stays, and every later MP3 is silent.
     mpeg_->LoadMPEGLibrary();
   }
@@ -51,27 +51,27 @@ void TSystemMusicPlayers::PlayMP3File(const std::string& name) {
 
 // A player without its library cannot tell its mode, and asking would raise and skip
 // stopping the media player, so it counts as not playing.
-void TSystemMusicPlayers::StopMP3() {
+void SystemMusicPlayers::StopMP3() {
   if (mpeg_ && mpeg_->Loaded() && mpeg_->GetPlayerMode() == mpeg::kPlaying) {
     mpeg_->Stop();
     mpeg_->Close();
   }
 }
 
-void TSystemMusicPlayers::PlayMCIFile(const std::string& name) {
+void SystemMusicPlayers::PlayMCIFile(const std::string& name) {
   if (!mci_) {
-    mci_ = std::make_unique<platform::TMediaPlayer>();
+    mci_ = std::make_unique<platform::MediaPlayer>();
     mci_->OnNotify = [this] { onTrackEnd_(); };
   }
-  if (mci_->Mode() != platform::TMPModes::mpNotReady) mci_->Close();
+  if (mci_->Mode() != platform::MciPlayerMode::mpNotReady) mci_->Close();
   mci_->FileName = name;
   mci_->Device = MediaDeviceFor(name);
   mci_->Open();
   mci_->Play();
 }
 
-void TSystemMusicPlayers::StopMCI() {
-  if (mci_ && mci_->Mode() == platform::TMPModes::mpPlaying) {
+void SystemMusicPlayers::StopMCI() {
+  if (mci_ && mci_->Mode() == platform::MciPlayerMode::mpPlaying) {
     mci_->Stop();
     mci_->Close();
   }
@@ -80,8 +80,8 @@ void TSystemMusicPlayers::StopMCI() {
 namespace {
 
 struct Music {
-  TSystemMusicPlayers players{[] { PlayMusicFile({}); }};
-  TMusicPlaylist playlist{players};
+  SystemMusicPlayers players{[] { PlayMusicFile({}); }};
+  MusicPlaylist playlist{players};
 };
 
 Music& TheMusic() {
@@ -103,7 +103,7 @@ void PlayMusicFile(const std::string& name) {
 void StopMusic() {
   TheMusic().playlist.StopMusic();
 }
-const TMyMusicSet& MusicSet() {
+const PlaylistState& MusicSet() {
   return TheMusic().playlist.MusicSet();
 }
 

@@ -25,9 +25,9 @@
 
 namespace dorix {
 
-class TMPEGPlayer;
+class MpegPlayer;
 namespace platform {
-class TMediaPlayer;
+class MediaPlayer;
 }
 
 void SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop);
@@ -36,17 +36,17 @@ void ClearMusicList();
 void PlayMusicFile(const std::string& name);
 void StopMusic();
 // The playlist's state, for looking at.
-const TMyMusicSet& MusicSet();
+const PlaylistState& MusicSet();
 
-// The players behind the process's playlist: MP3 files through TMPEGPlayer and
+// The players behind the process's playlist: MP3 files through MpegPlayer and
 // mpegdll.dll, WAV and MIDI through the media player, their timers and notices in the
 // Qt event loop. onTrackEnd runs on the main thread whenever a track has ended.
-class TSystemMusicPlayers final : public TMusicPlayers {
+class SystemMusicPlayers final : public MusicPlayers {
  public:
   // mpegLibraryFolder: where mpegdll.dll lies; empty for the program's folder, then the
   // system's search.
-  explicit TSystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder = {});
-  ~TSystemMusicPlayers() override;
+  explicit SystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder = {});
+  ~SystemMusicPlayers() override;
 
   void PlayMP3File(const std::string& name) override;
   void PlayMCIFile(const std::string& name) override;
@@ -56,8 +56,8 @@ class TSystemMusicPlayers final : public TMusicPlayers {
  private:
   std::function<void()> onTrackEnd_;
   std::string mpegLibraryFolder_;
-  std::unique_ptr<TMPEGPlayer> mpeg_;
-  std::unique_ptr<platform::TMediaPlayer> mci_;
+  std::unique_ptr<MpegPlayer> mpeg_;
+  std::unique_ptr<platform::MediaPlayer> mci_;
 };
 
 }  // namespace dorix

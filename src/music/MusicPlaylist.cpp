@@ -6,13 +6,13 @@
 
 namespace dorix {
 
-TMusicRoute MusicRouteFor(const std::string& path) {
+MusicRoute MusicRouteFor(const std::string& path) {
   const MediaKind* kind = MediaKindOf(path, MediaClass::Music);
-  if (!kind) return TMusicRoute::None;
-  return kind->handler == MediaHandler::Mpeg ? TMusicRoute::MP3 : TMusicRoute::MCI;
+  if (!kind) return MusicRoute::None;
+  return kind->handler == MediaHandler::Mpeg ? MusicRoute::MP3 : MusicRoute::MCI;
 }
 
-void TMusicPlaylist::SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop) {
+void MusicPlaylist::SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop) {
   set_.Files = files;
   set_.Shuffle = shuffle;
   set_.Loop = loop;
@@ -22,14 +22,14 @@ void TMusicPlaylist::SetMusicList(const std::vector<std::string>& files, bool sh
   set_.Picks = -1;
 }
 
-void TMusicPlaylist::ClearMusicList() {
+void MusicPlaylist::ClearMusicList() {
   set_.Files.clear();
   set_.CurrentFile.clear();
   set_.Index = -1;
   set_.Picks = -1;
 }
 
-void TMusicPlaylist::NextMusicFile() {
+void MusicPlaylist::NextMusicFile() {
   set_.CurrentFile.clear();
   const int count = static_cast<int>(set_.Files.size());
   if (count == 0) return;
@@ -47,7 +47,7 @@ void TMusicPlaylist::NextMusicFile() {
     set_.CurrentFile = set_.Files[static_cast<size_t>(set_.Index)];
 }
 
-void TMusicPlaylist::PlayMusicFile(const std::string& name) {
+void MusicPlaylist::PlayMusicFile(const std::string& name) {
   if (!name.empty()) {
     set_.CurrentFile = name;
     set_.Files.clear();
@@ -59,20 +59,20 @@ void TMusicPlaylist::PlayMusicFile(const std::string& name) {
   if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return;
   try {
     switch (MusicRouteFor(file)) {
-      case TMusicRoute::MP3:
+      case MusicRoute::MP3:
         players_.PlayMP3File(file);
         break;
-      case TMusicRoute::MCI:
+      case MusicRoute::MCI:
         players_.PlayMCIFile(file);
         break;
-      case TMusicRoute::None:
+      case MusicRoute::None:
         break;
     }
   } catch (...) {
   }
 }
 
-void TMusicPlaylist::StopMusic() {
+void MusicPlaylist::StopMusic() {
   try {
     players_.StopMP3();
     players_.StopMCI();

@@ -11,7 +11,7 @@
 
 namespace dorix {
 
-struct TMyMusicSet {
+struct PlaylistState {
   std::vector<std::string> Files;
   bool Shuffle = false;
   bool Loop = false;
@@ -20,17 +20,17 @@ struct TMyMusicSet {
   int Picks = -1;           // shuffled picks so far; -1: none yet
 };
 
-enum class TMusicRoute { None, MP3, MCI };
+enum class MusicRoute { None, MP3, MCI };
 
 // By the music row of the media-kinds table for the extension (compared ignoring case):
 // ".mp3" to the MPEG player, ".wav" and ".mid" to the media player, anything else
 // (".midi", ".mp2", none) nowhere.
-TMusicRoute MusicRouteFor(const std::string& path);
+MusicRoute MusicRouteFor(const std::string& path);
 
 // The two players a playlist hands its files to. Any of these may throw.
-class TMusicPlayers {
+class MusicPlayers {
  public:
-  virtual ~TMusicPlayers() = default;
+  virtual ~MusicPlayers() = default;
   virtual void PlayMP3File(const std::string& name) = 0;
   virtual void PlayMCIFile(const std::string& name) = 0;
   virtual void StopMP3() = 0;
@@ -38,9 +38,9 @@ class TMusicPlayers {
 };
 
 // The end of every track must come back as PlayMusicFile(""), which plays the next entry.
-class TMusicPlaylist {
+class MusicPlaylist {
  public:
-  explicit TMusicPlaylist(TMusicPlayers& players) : players_(players) {}
+  explicit MusicPlaylist(MusicPlayers& players) : players_(players) {}
 
   // Takes the list and the flags, seeds the shuffle from the clock and rewinds. Plays nothing.
   void SetMusicList(const std::vector<std::string>& files, bool shuffle, bool loop);
@@ -56,12 +56,12 @@ class TMusicPlaylist {
   // the list has played out, and the next call starts it again.
   void NextMusicFile();
 
-  const TMyMusicSet& MusicSet() const { return set_; }
+  const PlaylistState& MusicSet() const { return set_; }
   Random& Shuffler() { return random_; }
 
  private:
-  TMusicPlayers& players_;
-  TMyMusicSet set_;
+  MusicPlayers& players_;
+  PlaylistState set_;
   Random random_;
 };
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "idle/SaverRecord.h"
 
 namespace dorix::panel {

@@ -5,7 +5,7 @@
 
 namespace dorix {
 
-TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent)
+PreviewForm::PreviewForm(SaverContext& context, WindowId host, QWidget* parent)
     : QWidget(parent), context_(context), host_(host) {
   setWindowTitle("PreviewForm");
   setObjectName("PreviewForm");
@@ -20,13 +20,13 @@ TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent
   }
 }
 
-TPreviewForm::~TPreviewForm() = default;
+PreviewForm::~PreviewForm() = default;
 
-bool TPreviewForm::IsEmbedded() const {
+bool PreviewForm::IsEmbedded() const {
   return embedding_ && embedding_->IsEmbedded();
 }
 
-void TPreviewForm::showEvent(QShowEvent* event) {
+void PreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!Runner_ && !HostMissing())
     Runner_ =

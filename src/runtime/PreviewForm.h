@@ -14,12 +14,12 @@ struct SaverContext;
 // The small preview: a compact show without caption or music, inside the host window
 // given on the command line, or an ordinary window of its own without one. It ends
 // when its host window goes away.
-class TPreviewForm : public QWidget {
+class PreviewForm : public QWidget {
   Q_OBJECT
 
  public:
-  TPreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
-  ~TPreviewForm() override;
+  PreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
+  ~PreviewForm() override;
 
   ScreenSlidePlayer* Runner() const { return Runner_.get(); }
   bool IsEmbedded() const;

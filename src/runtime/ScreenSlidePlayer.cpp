@@ -10,13 +10,13 @@
 #include "platform/Trace.h"
 #include "runtime/CaptionFont.h"
 #include "runtime/Settings.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 
 namespace dorix {
 
 namespace {
 
-using Decode = std::future<std::optional<TPicture>>;
+using Decode = std::future<std::optional<PictureHolder>>;
 
 // The decodes nobody waits for, owned by the application: its end is the first moment
 // they must be finished by, before the libraries they run in are torn down. A saver's
@@ -44,7 +44,7 @@ ScreenSlidePlayer::ScreenSlidePlayer(SaverContext& context, QWidget* parent, Han
                                      Handler mouseDown, Handler mouseUp, ShowMode mode)
     : context_(context) {
   try {
-    Surface_ = new TDorixscreen(parent);
+    Surface_ = new EffectSurface(parent);
     Surface_->UseRandom(&Rng());
     Surface_->SetColor(0);
     Surface_->SetAlign(alClient);
@@ -57,16 +57,16 @@ ScreenSlidePlayer::ScreenSlidePlayer(SaverContext& context, QWidget* parent, Han
     mode_ = mode;
     Surface_->ShrinkToFit = true;
     if (mode_.IsCompact()) Surface_->PadToClient = true;
-    Surface_->OnComplete = [this](TDorixscreen*) { TransitionDone(); };
+    Surface_->OnComplete = [this](EffectSurface*) { TransitionDone(); };
     if (platform::Tracing()) {
-      Surface_->OnProgress = [this](TDorixscreen*) {
+      Surface_->OnProgress = [this](EffectSurface*) {
         if (!frameTraced_) Trace("slide-frame");
         frameTraced_ = true;
       };
     }
-    if (mouseMove) Surface_->OnMouseMove = [h = std::move(mouseMove)](TDorixscreen*, QMouseEvent*) { h(); };
-    if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](TDorixscreen*, QMouseEvent*) { h(); };
-    if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](TDorixscreen*, QMouseEvent*) { h(); };
+    if (mouseMove) Surface_->OnMouseMove = [h = std::move(mouseMove)](EffectSurface*, QMouseEvent*) { h(); };
+    if (mouseDown) Surface_->OnMouseDown = [h = std::move(mouseDown)](EffectSurface*, QMouseEvent*) { h(); };
+    if (mouseUp) Surface_->OnMouseUp = [h = std::move(mouseUp)](EffectSurface*, QMouseEvent*) { h(); };
     DemoEffect = mode_.demoEffect;
     SlideTimer.setSingleShot(false);
     SlideTimer.setInterval(SlideTiming::kFirstSlideMs);
@@ -91,7 +91,7 @@ ScreenSlidePlayer::~ScreenSlidePlayer() {
 }
 
 void ScreenSlidePlayer::ApplySettings() {
-  const TSaverSetting& s = context_.Setting;
+  const SaverSetting& s = context_.Setting;
   Surface_->SetStretch(s.Stretch);
   Surface_->SetColor(s.BackgroundColor);
   if (const auto speed = TimingOf(s.ImageInterval, s.EffectSpeed).speed) {
@@ -173,7 +173,7 @@ bool ScreenSlidePlayer::KeepsAhead() {
 bool ScreenSlidePlayer::LoadPicture(const std::string& path, bool chosenAhead) {
   bool loaded = false;
   if (chosenAhead && prefetch_ && prefetch_->path == path) {
-    std::optional<TPicture> picture = prefetch_->picture.get();
+    std::optional<PictureHolder> picture = prefetch_->picture.get();
     prefetch_.reset();
     loaded = picture && FileExists(path);
     if (loaded) Surface_->LoadDecodedPicture(std::move(*picture), path);
@@ -229,9 +229,9 @@ void ScreenSlidePlayer::StartPrefetch() {
   next.picture =
       std::async(std::launch::async, [path = next.path, box = next.box, background = next.background] {
         try {
-          return std::optional<TPicture>(TDorixscreen::DecodePictureFile(path, box, background));
+          return std::optional<PictureHolder>(EffectSurface::DecodePictureFile(path, box, background));
         } catch (...) {
-          return std::optional<TPicture>();
+          return std::optional<PictureHolder>();
         }
       });
   if (prefetch_) Drop(std::move(*prefetch_));

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace dorix {
 
-class TDorixscreen;
+class EffectSurface;
 struct SaverContext;
 
 // Plays the settings' slide show on one effect surface: steps its slide driver from a
@@ -42,7 +42,7 @@ class ScreenSlidePlayer : public QObject, private SlideStage {
   // monitor starts k pictures on). Before the first slide.
   void StartFurtherOn(int count);
 
-  TDorixscreen* Surface() const { return Surface_; }
+  EffectSurface* Surface() const { return Surface_; }
   void StartTransitionOnSurface();
   void StopSurfaceTransition();
   void RepaintSurface();
@@ -86,12 +86,12 @@ class ScreenSlidePlayer : public QObject, private SlideStage {
     std::string path;
     FitBox box;
     uint32_t background = 0;  // what transparent parts were laid on
-    std::future<std::optional<TPicture>> picture;
+    std::future<std::optional<PictureHolder>> picture;
   };
   bool FitsSurface(const Prefetch& prefetch) const;
 
   SaverContext& context_;
-  TDorixscreen* Surface_ = nullptr;
+  EffectSurface* Surface_ = nullptr;
   SlideDriver driver_{*this};
   ShowMode mode_;
   bool frameTraced_ = false;

@@ -169,7 +169,7 @@ void ShowSession::FormShow(const std::vector<ScreenShow*>& kept) {
 }
 
 void ShowSession::StartMusic() {
-  const TSaverSetting& s = context_.Setting;
+  const SaverSetting& s = context_.Setting;
   if (!s.PlayMusic || s.MusicList.empty()) return;
   StopMusic();
   SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);

@@ -25,7 +25,7 @@ void ScreenCompositor::Resize(int width, int height, double scale) {
   if (frameWidth_ > 0) FrameSized(frameWidth_, frameHeight_);
 }
 
-void ScreenCompositor::SetBackgroundPicture(const ConstPixelPlane* picture, TBackgroundMode mode) {
+void ScreenCompositor::SetBackgroundPicture(const ConstPixelPlane* picture, BackgroundMode mode) {
   background_ = picture && picture->width > 0 && picture->height > 0 ? *picture : ConstPixelPlane{};
   backgroundMode_ = mode;
 }

@@ -21,7 +21,7 @@
 
 namespace dorix {
 
-enum TBackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
+enum BackgroundMode : uint8_t { bmNone, bmTiled, bmStretched, bmCentered };
 
 // A caption drawn on transparency, ready to lay over the display.
 struct CaptionStamp {
@@ -61,7 +61,7 @@ class ScreenCompositor {
   void SetColor(uint32_t colorBGR) { color_ = colorBGR; }
   // A 32-bit picture drawn over the colour by mode; the caller keeps its pixels alive
   // (nullptr: none).
-  void SetBackgroundPicture(const ConstPixelPlane* picture, TBackgroundMode mode);
+  void SetBackgroundPicture(const ConstPixelPlane* picture, BackgroundMode mode);
   void SetPlacement(bool stretch, bool stretchFine, bool center);
   bool Stretch() const { return stretch_; }
 
@@ -112,7 +112,7 @@ class ScreenCompositor {
   double scale_ = 1.0;
   uint32_t color_ = 0;
   ConstPixelPlane background_;  // no data: none
-  TBackgroundMode backgroundMode_ = bmNone;
+  BackgroundMode backgroundMode_ = bmNone;
   bool stretch_ = false;
   bool stretchFine_ = false;
   bool center_ = false;

@@ -3,8 +3,8 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 

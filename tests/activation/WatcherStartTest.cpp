@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "activation/IdleWatcher.h"
+#include "activation/WatcherAutostart.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::platform;

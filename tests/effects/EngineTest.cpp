@@ -34,9 +34,9 @@ const platform::ClockBackend kFakeClock{FakeTick, FakeSleep};
 
 // The main thread's side: records what the engine asks of its control and answers the
 // worker's calls when woken.
-class FakeHost : public TEffectHost {
+class FakeHost : public EffectHost {
  public:
-  TEffectEngine* engine = nullptr;
+  EffectEngine* engine = nullptr;
   std::vector<int> progressSeen;
   int completed = 0;
   int repaints = 0;
@@ -102,7 +102,7 @@ class FakeHost : public TEffectHost {
 
 struct Rig {
   FakeHost host;
-  TEffectEngine engine{host};
+  EffectEngine engine{host};
   Bitmap oldPicture = NoiseBitmap(40, 30, 1), newPicture = NoiseBitmap(40, 30, 2);
   Rig() { host.engine = &engine; }
   ~Rig() { host.destroying = true; }

@@ -14,7 +14,7 @@
 #include "media/Decoders.h"
 #include "platform/Module.h"
 #include "runtime/ScreenSlidePlayer.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "show/SlideSequence.h"
 #include "support/TestSupport.h"
 
@@ -116,7 +116,7 @@ class ShowRendererTest : public QObject {
     Scratch dir;
     SaverContext ctx;
     ctx.Location.ExeDir = dir.Path();
-    TSaverSetting& s = ctx.Setting;
+    SaverSetting& s = ctx.Setting;
     s.PictureList = {Picture(dir, "a.bmp", Qt::red), Picture(dir, "b.bmp", Qt::green),
                      Picture(dir, "c.bmp", Qt::blue), Picture(dir, "d.bmp", Qt::yellow)};
     s.RandomImage = randomImage;
@@ -181,7 +181,7 @@ class ShowRendererTest : public QObject {
     Scratch dir;
     SaverContext ctx;
     ctx.Location.ExeDir = dir.Path();
-    TSaverSetting& s = ctx.Setting;
+    SaverSetting& s = ctx.Setting;
     dir.Write("damaged.jpg", QByteArray("\xff\xd8 no more of a photo"));
     s.PictureList = {Picture(dir, "first.bmp", Qt::red), dir.Path("damaged.jpg"),
                      Picture(dir, "last.bmp", Qt::green)};
@@ -233,7 +233,7 @@ void ShowRendererTest::mixedPicturesTakeOnePlace() {
   Scratch dir;
   SaverContext ctx;
   ctx.Location.ExeDir = dir.Path();
-  TSaverSetting& s = ctx.Setting;
+  SaverSetting& s = ctx.Setting;
   const std::vector<Mixed> pictures = MixedPictures(dir);
   for (const Mixed& p : pictures) s.PictureList.push_back(p.path);
   s.Stretch = stretch;

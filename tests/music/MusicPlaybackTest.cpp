@@ -71,9 +71,9 @@ class MusicPlaybackTest : public QObject {
 
   void withoutTheMpegLibraryTheListHaltsAtTheFirstMp3() {
     Scratch empty;
-    std::unique_ptr<TMusicPlaylist> list;
-    TSystemMusicPlayers players([&] { list->PlayMusicFile(""); }, empty.Path());
-    list = std::make_unique<TMusicPlaylist>(players);
+    std::unique_ptr<MusicPlaylist> list;
+    SystemMusicPlayers players([&] { list->PlayMusicFile(""); }, empty.Path());
+    list = std::make_unique<MusicPlaylist>(players);
     Follower follower([&] { return list->MusicSet().CurrentFile; });
     list->SetMusicList({wav_, mp3_, wav_}, false, false);
     list->PlayMusicFile("");

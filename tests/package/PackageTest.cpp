@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <map>
 
-#include "activation/IdleWatcher.h"
+#include "activation/WatcherAutostart.h"
 #include "media/MediaKinds.h"
 #include "support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include <QtTest>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "installer/Places.h"
 #include "installer/Setup.h"
 #include "panel/PanelChoices.h"

@@ -15,7 +15,7 @@
 #include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
@@ -88,7 +88,7 @@ class ShowSessionTest : public dorix::test::ShowFixture {
     ctx_.Setting.EveryMonitor = true;
     ctx_.Setting.CaptionPosition = cpTopOfScreen;
     ctx_.Setting.AdditionalText = "";
-    ctx_.Setting.EnabledTransitions = TSaverSetting::DefaultTransitions();
+    ctx_.Setting.EnabledTransitions = SaverSetting::DefaultTransitions();
     ShowSession session(ctx_, ShowPlace::FullScreen());
     session.OpenShow();
     const std::vector<ScreenSlidePlayer*> drivers = Drivers(session);
@@ -168,7 +168,7 @@ class ShowSessionTest : public dorix::test::ShowFixture {
     session.OpenShow();
     for (ScreenShow* show : session.Shows()) {
       QVERIFY(QTest::qWaitForWindowExposed(show));
-      TDorixscreen* surface = show->Runner()->Surface();
+      EffectSurface* surface = show->Runner()->Surface();
       const qreal dpr = show->TargetScreen()->devicePixelRatio();
       QCOMPARE(surface->devicePixelRatioF(), dpr);
       const QSize device = show->TargetScreen()->geometry().size() * dpr;

@@ -24,7 +24,7 @@
 #include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +34,7 @@ using dorix::test::Scratch;
 namespace {
 
 // BMP and JPEG are what the show reads; PNG is not one of its formats.
-QColor CentreOf(const TDorixscreen* surface) {
+QColor CentreOf(const EffectSurface* surface) {
   const Rect r = surface->ImageRect();
   return surface->Picture().Image.pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
@@ -293,11 +293,11 @@ class ShowTest : public dorix::test::ShowFixture {
     ShowSession form(ctx_, ShowPlace::FullScreen());
     form.OpenShow();
     QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
-    TDorixscreen* surface = form.Runner()->Surface();
+    EffectSurface* surface = form.Runner()->Surface();
     QTRY_VERIFY_WITH_TIMEOUT(surface->Running(), 3000);
     QCOMPARE(MusicSet().Files, ctx_.Setting.MusicList);
     int completed = 0;
-    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    surface->OnComplete = [&](EffectSurface*) { ++completed; };
     form.close();
     QVERIFY(!surface->Running());
     QVERIFY(!form.Runner()->SlideTimer.isActive());
@@ -330,7 +330,7 @@ class ShowTest : public dorix::test::ShowFixture {
     ClearMusicList();
     StopMusic();
     if (compact) {
-      TPreviewForm preview(ctx_, 0);
+      PreviewForm preview(ctx_, 0);
       preview.show();
       QVERIFY(QTest::qWaitForWindowExposed(&preview));
       QTest::qWait(300);  // past the first slide
@@ -355,10 +355,10 @@ class ShowTest : public dorix::test::ShowFixture {
     QWidget window;
     window.resize(320, 240);
     auto driver = Driver(&window);
-    TDorixscreen* surface = driver->Surface();
+    EffectSurface* surface = driver->Surface();
     surface->SetManual(true);  // transitions stay running until the next slide
     int completed = 0;
-    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    surface->OnComplete = [&](EffectSurface*) { ++completed; };
     driver->NextPicture();
     driver->BeginSlide();
     QVERIFY(surface->Running());
@@ -577,7 +577,7 @@ class ShowTest : public dorix::test::ShowFixture {
   }
 
   void previewWithoutHostIsAnOrdinaryWindow() {
-    TPreviewForm form(ctx_, 0);
+    PreviewForm form(ctx_, 0);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(517, 392));

@@ -10,7 +10,7 @@
 #include "PaintSpy.h"
 #include "media/BitmapShrink.h"
 #include "media/Picture.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -23,7 +23,7 @@ class SurfaceHiDpiTest : public QObject {
   void picturesUseEveryDevicePixel() {
     QWidget window;
     window.resize(160, 120);
-    auto* surface = new TDorixscreen(&window);
+    auto* surface = new EffectSurface(&window);
     surface->SetAutoSize(false);
     surface->SetAlign(alClient);
     surface->ShrinkToFit = true;

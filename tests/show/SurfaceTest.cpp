@@ -6,7 +6,7 @@
 #include "EffectsTestUtil.h"
 #include "PaintSpy.h"
 #include "show/CaptionPlacement.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -14,22 +14,22 @@ using namespace dorix::test;
 
 namespace {
 
-TPicture NoisePicture(int w, int h, uint64_t seed) {
-  return TPicture{BitmapToImage(NoiseBitmap(w, h, seed))};
+PictureHolder NoisePicture(int w, int h, uint64_t seed) {
+  return PictureHolder{BitmapToImage(NoiseBitmap(w, h, seed))};
 }
 
 // A shown top-level window with the surface filling it, as the show windows have it.
 struct Shown {
   QWidget window;
-  TDorixscreen* surface;
+  EffectSurface* surface;
   int completed = 0;
   std::vector<int> progress;
-  explicit Shown(int w = 160, int h = 120) : surface(new TDorixscreen(&window)) {
+  explicit Shown(int w = 160, int h = 120) : surface(new EffectSurface(&window)) {
     window.resize(w, h);
     surface->SetAutoSize(false);
     surface->SetAlign(alClient);
-    surface->OnComplete = [this](TDorixscreen*) { ++completed; };
-    surface->OnProgress = [this](TDorixscreen* s) { progress.push_back(s->Progress()); };
+    surface->OnComplete = [this](EffectSurface*) { ++completed; };
+    surface->OnProgress = [this](EffectSurface* s) { progress.push_back(s->Progress()); };
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
   }
@@ -48,8 +48,8 @@ class SurfaceTest : public QObject {
 
  private slots:
   void startsWithItsDefaults() {
-    TDorixscreen s;
-    QCOMPARE(s.Style(), TShowStyle{101});
+    EffectSurface s;
+    QCOMPARE(s.Style(), ShowStyle{101});
     QCOMPARE(s.Step(), uint16_t{4});
     QCOMPARE(s.Delay(), uint16_t{30});
     QCOMPARE(s.BgMode(), bmTiled);
@@ -64,14 +64,14 @@ class SurfaceTest : public QObject {
   }
 
   void pictureChangesSizeTheControlAndTellTheOwner() {
-    TDorixscreen s;
+    EffectSurface s;
     int changes = 0;
-    s.OnChange = [&](TDorixscreen*) { ++changes; };
-    const TPicture p = NoisePicture(70, 40, 1);
+    s.OnChange = [&](EffectSurface*) { ++changes; };
+    const PictureHolder p = NoisePicture(70, 40, 1);
     s.SetPicture(&p);
     QCOMPARE(s.size(), QSize(70, 40));
     s.SetAutoSize(false);
-    const TPicture q = NoisePicture(30, 20, 2);
+    const PictureHolder q = NoisePicture(30, 20, 2);
     s.SetPicture(&q);
     QCOMPARE(s.size(), QSize(70, 40));
     s.SetPicture(nullptr);
@@ -100,7 +100,7 @@ class SurfaceTest : public QObject {
     w.surface->SetStep(10);
     w.surface->SetDelay(2);
     w.surface->SetStyle(86);
-    const TPicture p = NoisePicture(120, 90, 3);
+    const PictureHolder p = NoisePicture(120, 90, 3);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QTRY_COMPARE(w.completed, 1);
@@ -119,7 +119,7 @@ class SurfaceTest : public QObject {
   void windowBufferTakesTheComposedScreen() {
     QWidget window;
     window.resize(200, 150);
-    auto* surface = new TDorixscreen(&window);
+    auto* surface = new EffectSurface(&window);
     surface->SetAutoSize(false);
     surface->setGeometry(10, 7, 160, 120);
     window.show();
@@ -133,7 +133,7 @@ class SurfaceTest : public QObject {
     surface->CaptionFont = {font, Qt::yellow};
     surface->CaptionText = "Harbour";
     surface->CaptionPosition = cpBottomOfScreen;
-    const TPicture p = NoisePicture(120, 50, 8);
+    const PictureHolder p = NoisePicture(120, 50, 8);
     surface->SetPicture(&p);
     surface->StartTransition();
     surface->SetProgress(100);
@@ -161,7 +161,7 @@ class SurfaceTest : public QObject {
     w.surface->SetCenter(true);
     w.surface->SetColor(0x0000ff);
     w.surface->SetManual(true);
-    const TPicture first = NoisePicture(80, 60, 4), second = NoisePicture(80, 60, 5);
+    const PictureHolder first = NoisePicture(80, 60, 4), second = NoisePicture(80, 60, 5);
     w.surface->SetPicture(&first);
     w.surface->StartTransition();
     w.surface->SetProgress(100);
@@ -181,7 +181,7 @@ class SurfaceTest : public QObject {
     Shown w;
     w.surface->SetManual(true);
     w.surface->SetStyle(5);  // wipe from the left: D = (0, 0, X, H)
-    const TPicture p = NoisePicture(100, 80, 6);
+    const PictureHolder p = NoisePicture(100, 80, 6);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QTest::qWait(20);
@@ -219,7 +219,7 @@ class SurfaceTest : public QObject {
     w.surface->SetColor(0x0000ff);
     w.surface->SetManual(true);
     w.surface->SetStyle(5);
-    const TPicture first = NoisePicture(80, 40, 10), second = NoisePicture(80, 40, 11);
+    const PictureHolder first = NoisePicture(80, 40, 10), second = NoisePicture(80, 40, 11);
     w.surface->SetPicture(&first);
     w.surface->StartTransition();
     QTest::qWait(20);
@@ -258,7 +258,7 @@ class SurfaceTest : public QObject {
     w.surface->SetCenter(true);
     w.surface->SetManual(true);
     w.surface->SetStyle(5);
-    const TPicture p = NoisePicture(picture.width(), picture.height(), 12);
+    const PictureHolder p = NoisePicture(picture.width(), picture.height(), 12);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QTest::qWait(20);
@@ -275,7 +275,7 @@ class SurfaceTest : public QObject {
     Shown w;
     w.surface->SetColor(0x00ff00);
     w.surface->SetManual(true);
-    const TPicture p = NoisePicture(90, 70, 13);
+    const PictureHolder p = NoisePicture(90, 70, 13);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();  // progress already 0: no frame drawn yet
     QCOMPARE(w.surface->Screen(), FilledBitmap(90, 70, 0x00ff00));
@@ -286,11 +286,11 @@ class SurfaceTest : public QObject {
     w.surface->SetStep(5);
     w.surface->SetDelay(1);
     w.surface->SetStyle(118);
-    w.surface->OnProgress = [&](TDorixscreen* s) {
+    w.surface->OnProgress = [&](EffectSurface* s) {
       w.progress.push_back(s->Progress());
       if (s->Progress() == 40) s->SetManual(true);
     };
-    const TPicture p = NoisePicture(64, 48, 7);
+    const PictureHolder p = NoisePicture(64, 48, 7);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QTRY_VERIFY(!w.surface->HasWorker());
@@ -308,7 +308,7 @@ class SurfaceTest : public QObject {
     Shown w;
     w.surface->SetStep(1);
     w.surface->SetDelay(5);
-    const TPicture p = NoisePicture(64, 48, 8);
+    const PictureHolder p = NoisePicture(64, 48, 8);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QTRY_VERIFY(w.surface->Progress() >= 3);
@@ -323,12 +323,12 @@ class SurfaceTest : public QObject {
 
   void destroyingARunningSurfaceWaitsForItsWorker() {
     auto* window = new QWidget;
-    auto* s = new TDorixscreen(window);
+    auto* s = new EffectSurface(window);
     int completed = 0;
-    s->OnComplete = [&](TDorixscreen*) { ++completed; };
+    s->OnComplete = [&](EffectSurface*) { ++completed; };
     s->SetStep(1);
     s->SetDelay(5);
-    const TPicture p = NoisePicture(64, 48, 9);
+    const PictureHolder p = NoisePicture(64, 48, 9);
     s->SetPicture(&p);
     window->show();
     s->StartTransition();
@@ -351,7 +351,7 @@ class SurfaceTest : public QObject {
     Scratch dir;
     QImage image(picture, QImage::Format_RGB32);
     image.fill(Qt::green);
-    TDorixscreen s;
+    EffectSurface s;
     s.SetAutoSize(false);
     s.resize(800, 600);
     s.ShrinkToFit = true;
@@ -365,7 +365,7 @@ class SurfaceTest : public QObject {
     Scratch dir;
     QImage image(400, 300, QImage::Format_RGB32);
     image.fill(Qt::green);
-    TDorixscreen s;
+    EffectSurface s;
     s.SetAutoSize(false);
     s.resize(800, 600);
     s.SetColor(0xff0000);  // blue
@@ -383,7 +383,7 @@ class SurfaceTest : public QObject {
     QImage big(300, 200, QImage::Format_RGB32), small(100, 250, QImage::Format_RGB32);
     big.fill(Qt::green);
     small.fill(Qt::yellow);
-    TDorixscreen s;
+    EffectSurface s;
     s.SetAutoSize(false);
     s.resize(800, 600);
     s.LoadPictureFile(SaveImage(dir, "big.bmp", big));
@@ -398,7 +398,7 @@ class SurfaceTest : public QObject {
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     icon.setPixelColor(5, 5, Qt::red);
-    TDorixscreen s;
+    EffectSurface s;
     s.SetAutoSize(false);
     s.SetColor(0x00ff00);  // green
     s.LoadPictureFile(SaveImage(dir, "dot.ico", icon));
@@ -409,8 +409,8 @@ class SurfaceTest : public QObject {
 
   void failedLoadKeepsThePicture() {
     Scratch dir;
-    TDorixscreen s;
-    const TPicture p = NoisePicture(20, 10, 1);
+    EffectSurface s;
+    const PictureHolder p = NoisePicture(20, 10, 1);
     s.SetPicture(&p);
     s.LoadPictureFile(dir.Write("broken.jpg", "not a jpeg"));
     s.LoadPictureFile(dir.Path("missing.gif"));
@@ -422,7 +422,7 @@ class SurfaceTest : public QObject {
     Shown w(100, 80);
     w.surface->SetCenter(true);
     w.surface->SetManual(true);
-    const TPicture p = NoisePicture(150, 100, 2);
+    const PictureHolder p = NoisePicture(150, 100, 2);
     w.surface->SetPicture(&p);
     w.surface->StartTransition();
     QCOMPARE(w.surface->PicRect(), (Rect{-25, -10, 125, 90}));
@@ -475,7 +475,7 @@ class SurfaceTest : public QObject {
     w.surface->CaptionPosition = cpTopOfScreen;
     QImage black(200, 100, QImage::Format_RGB32);
     black.fill(Qt::black);
-    const TPicture p{black};
+    const PictureHolder p{black};
     w.surface->SetPicture(&p);
     auto whitePixels = [&] {
       const QImage shot = w.surface->grab().toImage();

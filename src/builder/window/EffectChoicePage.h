@@ -11,23 +11,23 @@ class QTreeWidgetItem;
 
 namespace dorix {
 
-class TPageHost;
+class PageHost;
 class ScreenSlidePlayer;
-class TWizardRow;
+class WizardRow;
 namespace widgets {
-class TCheckTree;
-class TFlatPanel;
-class TSpeedButton;
+class CheckTree;
+class FlatPanel;
+class SpeedButton;
 }  // namespace widgets
 
 // Step 3: the transition effects by category, with check boxes, and a panel that shows
 // the effect clicked. The page edits the project's effect tree and the effect speed.
-class TEffectsPage : public QWidget {
+class EffectChoicePage : public QWidget {
   Q_OBJECT
 
  public:
-  TEffectsPage(QWidget* parent, TPageHost& host);
-  ~TEffectsPage() override;
+  EffectChoicePage(QWidget* parent, PageHost& host);
+  ~EffectChoicePage() override;
 
   // The page comes into view: the tree from the catalogue on first use, the preview made
   // (or played again) on the project's pictures as the window holds them.
@@ -36,10 +36,10 @@ class TEffectsPage : public QWidget {
   // constructor).
   void StyleListChecked(QTreeWidgetItem* item);
   void StyleListClick(QTreeWidgetItem* item);
-  void FlatButton8Click();        // "Select All" (on FlatButton9)
-  void FlatButton7Click();        // "Disable All" (on FlatButton10)
-  void FlatSpeedButton11Click();  // "+": expand all
-  void FlatSpeedButton12Click();  // "-": collapse all
+  void SelectAllClick();    // "Select All" (on SelectAllButton)
+  void DisableAllClick();   // "Disable All" (on DisableAllButton)
+  void ExpandAllClick();    // "+": expand all
+  void CollapseAllClick();  // "-": collapse all
   void SpeedScrollBarScroll(int position);
 
   // The model's tree shown in the boxes.
@@ -50,14 +50,14 @@ class TEffectsPage : public QWidget {
 
   ScreenSlidePlayer* EffectPreview() const { return EffectPreview_.get(); }
 
-  widgets::TCheckTree* StyleList;
-  widgets::TSpeedButton* FlatSpeedButton11;  // "+": expand all
-  widgets::TSpeedButton* FlatSpeedButton12;  // "-": collapse all
-  QPushButton* FlatButton9;                  // "Select All"
-  QPushButton* FlatButton10;                 // "Disable All"
-  widgets::TFlatPanel* fsPanel2;
+  widgets::CheckTree* StyleList;
+  widgets::SpeedButton* ExpandAllButton;    // "+": expand all
+  widgets::SpeedButton* CollapseAllButton;  // "-": collapse all
+  QPushButton* SelectAllButton;             // "Select All"
+  QPushButton* DisableAllButton;            // "Disable All"
+  widgets::FlatPanel* EffectPreviewPanel;
   QScrollBar* SpeedScrollBar;
-  TWizardRow* Row;
+  WizardRow* Row;
 
  private:
   void BuildTree();
@@ -65,7 +65,7 @@ class TEffectsPage : public QWidget {
   // The preview's effect played again on its next picture.
   void PlayEffect();
 
-  TPageHost& host_;
+  PageHost& host_;
   builder::ProjectModel& model_;
   // The live preview; it goes before the panel that holds its surface.
   std::unique_ptr<ScreenSlidePlayer> EffectPreview_;

@@ -4,7 +4,7 @@
 
 namespace dorix {
 
-class TDorixConfigForm;
+class BuilderWindow;
 
 // One item of the builder's main menu. The whole menu is this table: its menus in
 // order of first appearance, items in order, keys, separators and handlers.
@@ -13,7 +13,7 @@ struct MenuCommand {
   const char* caption;  // the item's caption
   const char* key;      // a key sequence, or "" for none
   const char* name;     // the action's object name
-  void (TDorixConfigForm::*handler)();
+  void (BuilderWindow::*handler)();
   bool separatorAfter;
 };
 

@@ -1,4 +1,4 @@
-#include "builder/window/OptionsPage.h"
+#include "builder/window/ShowOptionsPage.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -37,7 +37,7 @@ using builder::CaptionFont;
 // The caption font as the show draws it: the record's fields through the show's own
 // conversion.
 QFont ToQFont(const CaptionFont& f) {
-  TSaverSetting setting;
+  SaverSetting setting;
   f.StoreTo(setting);
   return CaptionFontOf(setting);
 }
@@ -106,22 +106,22 @@ QWidget* CheckSheet(const QString& title, std::initializer_list<CheckRow> rows) 
 
 }  // namespace
 
-TOptionsPage::TOptionsPage(QWidget* parent, TPageHost& host) : QWidget(parent), model_(host.Model()) {
-  PageControl2 = Named(new QTabWidget(this), "PageControl2");
+ShowOptionsPage::ShowOptionsPage(QWidget* parent, PageHost& host) : QWidget(parent), model_(host.Model()) {
+  OptionSheets = Named(new QTabWidget(this), "OptionSheets");
   // Every sheet's tab in view: the window grows for them instead.
-  PageControl2->setUsesScrollButtons(false);
-  PageControl2->addTab(BuildImageSheet(), QStringLiteral("Ima&ge Options"));
-  PageControl2->addTab(BuildMusicSheet(), QStringLiteral("M&usic Options"));
-  PageControl2->addTab(BuildEffectSheet(), QStringLiteral("Effec&t Options"));
-  PageControl2->addTab(BuildExitSheet(), QStringLiteral("Save&r Exit Options"));
-  Row = new TWizardRow(4, this);
+  OptionSheets->setUsesScrollButtons(false);
+  OptionSheets->addTab(BuildImageSheet(), QStringLiteral("Ima&ge Options"));
+  OptionSheets->addTab(BuildMusicSheet(), QStringLiteral("M&usic Options"));
+  OptionSheets->addTab(BuildEffectSheet(), QStringLiteral("Effec&t Options"));
+  OptionSheets->addTab(BuildExitSheet(), QStringLiteral("Save&r Exit Options"));
+  Row = new WizardRow(4, this);
   // A number typed out of a field's range is said here, until the next edit that fits.
   RangeNote = Named(new QLabel(this), "RangeNote");
   RangeNote->setProperty("role", "warning");
   RangeNote->setWordWrap(true);
   RangeNote->hide();
-  for (widgets::TSpinEdit* spin : {XSpin, YSpin, IntervalEdit}) {
-    connect(spin, &widgets::TSpinEdit::TypingSettled, RangeNote, [this](const QString& note) {
+  for (widgets::SpinEdit* spin : {XSpin, YSpin, IntervalEdit}) {
+    connect(spin, &widgets::SpinEdit::TypingSettled, RangeNote, [this](const QString& note) {
       RangeNote->setText(note);
       RangeNote->setVisible(!note.isEmpty());
     });
@@ -129,22 +129,22 @@ TOptionsPage::TOptionsPage(QWidget* parent, TPageHost& host) : QWidget(parent), 
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
-  column->addWidget(PageControl2, 1);
+  column->addWidget(OptionSheets, 1);
   column->addWidget(RangeNote);
   column->addWidget(Row);
-  connect(FlatButton11, &QPushButton::clicked, this, &TOptionsPage::FlatButton11Click);
+  connect(CaptionFontButton, &QPushButton::clicked, this, &ShowOptionsPage::CaptionFontClick);
 }
 
-void TOptionsPage::ShowOptions() {
+void ShowOptionsPage::ShowOptions() {
   ShowOptionControls(*this, builder::OptionPage::Options, model_.Options());
   ShowSample();
 }
 
-void TOptionsPage::CollectOptions() {
+void ShowOptionsPage::CollectOptions() {
   CollectOptionControls(*this, builder::OptionPage::Options, model_.Options());
 }
 
-void TOptionsPage::ShowSample() {
+void ShowOptionsPage::ShowSample() {
   // The sample shows the caption font on the show's background. The font goes into the
   // panel's own sheet too: under the look's style sheet a font set on the widget alone
   // does not survive the next polish.
@@ -166,14 +166,14 @@ void TOptionsPage::ShowSample() {
   FontLabel->setFont(font);
 }
 
-void TOptionsPage::FlatButton11Click() {
+void ShowOptionsPage::CaptionFontClick() {
   QFontDialog dialog(FontLabel->font(), this);
-  dialog.setObjectName(QStringLiteral("FontDialog1"));
+  dialog.setObjectName(QStringLiteral("CaptionFontDialog"));
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   // The toolkit's font dialog has no colour of its own; the caption's colour gets a row
   // under its other choices, above the buttons, and the sample shows the caption as the
   // show draws it: in that colour on the show's background.
-  auto* colour = new widgets::TColorComboBox(&dialog);
+  auto* colour = new widgets::ColorComboBox(&dialog);
   colour->setObjectName(QStringLiteral("FontColorCb"));
   colour->SetValue(model_.Options().Font().Color);
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
@@ -197,14 +197,14 @@ void TOptionsPage::FlatButton11Click() {
       sample->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(Css(value), background));
     };
     showColour(colour->Value());
-    connect(colour, &widgets::TColorComboBox::ValueChanged, sample, showColour);
+    connect(colour, &widgets::ColorComboBox::ValueChanged, sample, showColour);
   }
   if (dialog.exec() != QDialog::Accepted) return;
   model_.Options().SetFont(FromQFont(dialog.selectedFont(), colour->Value()));
   ShowSample();
 }
 
-QWidget* TOptionsPage::BuildImageSheet() {
+QWidget* ShowOptionsPage::BuildImageSheet() {
   auto* sheet = new QWidget;
   OriginalRadio = Radio("OriginalRadio");
   StretchRadio = Radio("StretchRadio");
@@ -219,9 +219,9 @@ QWidget* TOptionsPage::BuildImageSheet() {
     PositionRadios[i] = Radio(name.c_str(), position);
     positions->addWidget(PositionRadios[i], static_cast<int>(i % 3), static_cast<int>(i / 3));
   }
-  XSpin = Named(new widgets::TSpinEdit(RangeOf("XSpin").first, RangeOf("XSpin").second, position), "XSpin");
+  XSpin = Named(new widgets::SpinEdit(RangeOf("XSpin").first, RangeOf("XSpin").second, position), "XSpin");
   XSpin->setAccessibleName(QStringLiteral("Fixed caption X"));
-  YSpin = Named(new widgets::TSpinEdit(RangeOf("YSpin").first, RangeOf("YSpin").second, position), "YSpin");
+  YSpin = Named(new widgets::SpinEdit(RangeOf("YSpin").first, RangeOf("YSpin").second, position), "YSpin");
   YSpin->setAccessibleName(QStringLiteral("Fixed caption Y"));
   auto* fixed = new QHBoxLayout;
   fixed->addWidget(XSpin);
@@ -235,8 +235,8 @@ QWidget* TOptionsPage::BuildImageSheet() {
   AdditionalTextCheck = Check("AdditionalTextCheck", contents);
   ImageCaptionEdit = Named(new QLineEdit(contents), "ImageCaptionEdit");
   ImageCaptionEdit->setAccessibleName(QStringLiteral("Additional text"));
-  FlatButton11 = Named(new QPushButton(CaptionOf("FontLabel"), contents), "FlatButton11");
-  FontLabel = Named(new widgets::TFlatPanel(QStringLiteral("Sample"), contents), "FontLabel");
+  CaptionFontButton = Named(new QPushButton(CaptionOf("FontLabel"), contents), "CaptionFontButton");
+  FontLabel = Named(new widgets::FlatPanel(QStringLiteral("Sample"), contents), "FontLabel");
   FontLabel->setAccessibleName(QStringLiteral("Caption font sample"));
   auto* parts = new QGridLayout(contents);
   parts->addWidget(FilenameCheck, 0, 0);
@@ -244,7 +244,7 @@ QWidget* TOptionsPage::BuildImageSheet() {
   parts->addWidget(ExtensionCheck, 0, 2);
   parts->addWidget(AdditionalTextCheck, 1, 0);
   parts->addWidget(ImageCaptionEdit, 2, 0, 1, 3);
-  parts->addWidget(FlatButton11, 0, 3);
+  parts->addWidget(CaptionFontButton, 0, 3);
   parts->addWidget(FontLabel, 1, 3, 2, 1);
   parts->setColumnStretch(3, 1);
 
@@ -259,18 +259,18 @@ QWidget* TOptionsPage::BuildImageSheet() {
   return sheet;
 }
 
-QWidget* TOptionsPage::BuildMusicSheet() {
+QWidget* ShowOptionsPage::BuildMusicSheet() {
   return CheckSheet(QStringLiteral("Sounds and Music"), {{"PlayMusicCheck", &PlayMusicCheck},
                                                          {"RandomMusicCheck", &RandomMusicCheck},
                                                          {"LoopMusicCheck", &LoopMusicCheck}});
 }
 
-QWidget* TOptionsPage::BuildEffectSheet() {
+QWidget* ShowOptionsPage::BuildEffectSheet() {
   auto* sheet = new QWidget;
   auto* normal = new QGroupBox(QStringLiteral("Normal Setting"), sheet);
-  BackcolorCb = Named(new widgets::TColorComboBox(normal), "BackcolorCb");
+  BackcolorCb = Named(new widgets::ColorComboBox(normal), "BackcolorCb");
   IntervalEdit =
-      Named(new widgets::TSpinEdit(RangeOf("IntervalEdit").first, RangeOf("IntervalEdit").second, normal),
+      Named(new widgets::SpinEdit(RangeOf("IntervalEdit").first, RangeOf("IntervalEdit").second, normal),
             "IntervalEdit");
   EveryMonitorCheck = Check("EveryMonitorCheck", normal);
   auto* form = new QFormLayout(normal);
@@ -293,7 +293,7 @@ QWidget* TOptionsPage::BuildEffectSheet() {
   return sheet;
 }
 
-QWidget* TOptionsPage::BuildExitSheet() {
+QWidget* ShowOptionsPage::BuildExitSheet() {
   return CheckSheet(QStringLiteral("Saver Exit Conditions"), {{"MouseMoveCheck", &MouseMoveCheck},
                                                               {"MousePressCheck", &MousePressCheck},
                                                               {"KeyboardCheck", &KeyboardCheck}});

@@ -14,7 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/shell/Shell.h"
 #include "runtime/Settings.h"
-#include "settingsdialog/DistributeConfigForm.h"
+#include "settingsdialog/SaverSettingsDialog.h"
 #include "support/TestSupport.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/FlatPanel.h"
@@ -73,7 +73,7 @@ struct InstalledSaver {
 
 // The dialog shown, its controls found by name.
 struct Dialog {
-  TDistributeConfigForm form;
+  SaverSettingsDialog form;
 
   explicit Dialog(SaverContext& ctx) : form(ctx) { form.show(); }
 
@@ -83,17 +83,17 @@ struct Dialog {
     if (!w) qFatal("no control %s", name);
     return w;
   }
-  QPushButton* Ok() { return Find<QPushButton>("_BtnOK"); }
-  QPushButton* Cancel() { return Find<QPushButton>("Button1"); }
+  QPushButton* Ok() { return Find<QPushButton>("OkButton"); }
+  QPushButton* Cancel() { return Find<QPushButton>("CancelButton"); }
   QCheckBox* Music() { return Find<QCheckBox>("PlayMusicCheck"); }
   QCheckBox* Caption() { return Find<QCheckBox>("CaptionCheck"); }
-  widgets::TSpinEdit* Spin(const char* name) { return Find<widgets::TSpinEdit>(name); }
+  widgets::SpinEdit* Spin(const char* name) { return Find<widgets::SpinEdit>(name); }
 
   // Changes every option away from what TypicalFile() holds.
   void ChangeEverything() {
     Find<QRadioButton>("StretchRadio")->setChecked(true);
     Find<QRadioButton>("NormalizeRadio")->setChecked(true);
-    Find<widgets::TColorComboBox>("BackcolorCb")->SetValue(0x800000);
+    Find<widgets::ColorComboBox>("BackcolorCb")->SetValue(0x800000);
     Spin("IntervalEdit")->setValue(9);
     Spin("SpeedEdit")->setValue(2);
     Music()->setChecked(false);
@@ -125,7 +125,7 @@ class MessageBoxAnswer : public QObject {
 
 }  // namespace
 
-class DistributeConfigFormTest : public QObject {
+class SaverSettingsDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -144,17 +144,18 @@ class DistributeConfigFormTest : public QObject {
 
     Dialog d(saver.ctx);
     QCOMPARE(d.form.windowTitle(), QString("Setting"));
-    QCOMPARE(d.Find<widgets::TFlatPanel>("TitlePanel")->Caption(), QString("MyShow"));
+    QCOMPARE(d.Find<widgets::FlatPanel>("TitlePanel")->Caption(), QString("MyShow"));
     QCOMPARE(d.Find<QLabel>("AuthorLabel")->text(), QString("Jane Example"));
     QCOMPARE(d.Find<QLabel>("WebsiteLabel")->text(), QString("www.jane.example"));
-    QCOMPARE(d.Find<QPlainTextEdit>("Memo1")->toPlainText(), QString("Thanks for installing.\nHave fun.\n"));
-    QVERIFY(d.Find<QPlainTextEdit>("Memo1")->isReadOnly());
+    QCOMPARE(d.Find<QPlainTextEdit>("ReadmeView")->toPlainText(),
+             QString("Thanks for installing.\nHave fun.\n"));
+    QVERIFY(d.Find<QPlainTextEdit>("ReadmeView")->isReadOnly());
     QVERIFY(d.Find<QRadioButton>("StretchRadio")->isChecked());
     QVERIFY(!d.Find<QRadioButton>("OriginalRadio")->isChecked());
     QVERIFY(d.Find<QRadioButton>("NormalizeRadio")->isChecked());
     QCOMPARE(d.Find<QRadioButton>("NormalizeRadio")->text(), QString("In order"));
     QVERIFY(!d.Find<QRadioButton>("RandomizeRadio")->isChecked());
-    QCOMPARE(d.Find<widgets::TColorComboBox>("BackcolorCb")->Value(), 0x123456u);
+    QCOMPARE(d.Find<widgets::ColorComboBox>("BackcolorCb")->Value(), 0x123456u);
     QCOMPARE(d.Spin("IntervalEdit")->Value(), 42);
     QCOMPARE(d.Spin("SpeedEdit")->Value(), 5);
     QCOMPARE(d.Spin("IntervalEdit")->minimum(), 1);
@@ -164,7 +165,7 @@ class DistributeConfigFormTest : public QObject {
     QVERIFY(d.Ok()->isDefault());
 
     // Each showing starts again from the settings and on the first page.
-    auto* pages = d.Find<QTabWidget>("PageControl1");
+    auto* pages = d.Find<QTabWidget>("SettingsTabs");
     QCOMPARE(pages->currentIndex(), 0);
     QCOMPARE(pages->tabText(0) + pages->tabText(1) + pages->tabText(2), QString("OptionsReadmeAbout"));
     pages->setCurrentIndex(2);
@@ -181,7 +182,7 @@ class DistributeConfigFormTest : public QObject {
     InstalledSaver saver(TypicalFile());
     saver.ctx.Location.InstallDir = saver.dir.Path("nowhere/");
     Dialog d(saver.ctx);
-    QCOMPARE(d.Find<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(d.Find<QPlainTextEdit>("ReadmeView")->toPlainText(), QString());
   }
 
   void checkBoxesFollowTheSaver_data() {
@@ -331,7 +332,7 @@ class DistributeConfigFormTest : public QObject {
   void cancelWritesNothing() {
     QFETCH(QString, how);
     InstalledSaver saver(TypicalFile());
-    const TSaverSetting before = saver.ctx.Setting;
+    const SaverSetting before = saver.ctx.Setting;
     Dialog d(saver.ctx);
     d.ChangeEverything();
     if (how == "cancel") d.Cancel()->click();
@@ -383,7 +384,7 @@ class DistributeConfigFormTest : public QObject {
                                     << "https://jane.example/shows?a=1";
     QTest::newRow("a mail address") << QByteArray("jane@mail.example") << "WebsiteLabel"
                                     << "mailto:jane@mail.example";
-    QTest::newRow("the maker's site") << QByteArray("") << "_TextWebsite"
+    QTest::newRow("the maker's site") << QByteArray("") << "WebsiteLink"
                                       << "http://www.mavro-saver.example";
     QTest::newRow("a program is not started") << QByteArray("/usr/bin/xterm") << "WebsiteLabel"
                                               << "";
@@ -398,8 +399,8 @@ class DistributeConfigFormTest : public QObject {
     QFETCH(QString, opened);
     InstalledSaver saver("[Set]\nWebsite=" + website + "\n");
     Dialog d(saver.ctx);
-    d.Find<QTabWidget>("PageControl1")->setCurrentIndex(2);
-    auto* link = d.Find<widgets::TLinkLabel>(label.toLatin1().constData());
+    d.Find<QTabWidget>("SettingsTabs")->setCurrentIndex(2);
+    auto* link = d.Find<widgets::LinkLabel>(label.toLatin1().constData());
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(1, link->height() / 2));
     const std::vector<QUrl> urls = platform::RecordedShellOpens();
@@ -435,5 +436,5 @@ class DistributeConfigFormTest : public QObject {
   }
 };
 
-QTEST_MAIN(DistributeConfigFormTest)
-#include "DistributeConfigFormTest.moc"
+QTEST_MAIN(SaverSettingsDialogTest)
+#include "SaverSettingsDialogTest.moc"

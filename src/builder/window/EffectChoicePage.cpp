@@ -1,4 +1,4 @@
-#include "builder/window/EffectsPage.h"
+#include "builder/window/EffectChoicePage.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -54,41 +54,41 @@ Qt::CheckState ToQt(CheckState state) {
 
 }  // namespace
 
-TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host)
+EffectChoicePage::EffectChoicePage(QWidget* parent, PageHost& host)
     : QWidget(parent), host_(host), model_(host.Model()) {
   auto* heading = new QLabel(QStringLiteral("Select transition effects:"), this);
-  StyleList = Named(new widgets::TCheckTree(this), "StyleList");
+  StyleList = Named(new widgets::CheckTree(this), "StyleList");
   StyleList->setAccessibleName(QStringLiteral("Transition effects"));
   StyleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StyleList->setRootIsDecorated(true);
   StyleList->setAutoScroll(true);
-  FlatSpeedButton11 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton11");
-  FlatSpeedButton11->setText(QStringLiteral("+"));
-  FlatSpeedButton11->setToolTip(QStringLiteral("Expand All"));
-  FlatSpeedButton11->setAccessibleName(QStringLiteral("Expand All"));
-  FlatSpeedButton12 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton12");
-  FlatSpeedButton12->setText(QStringLiteral("-"));
-  FlatSpeedButton12->setToolTip(QStringLiteral("Collapse All"));
-  FlatSpeedButton12->setAccessibleName(QStringLiteral("Collapse All"));
-  FlatButton9 = Named(new QPushButton(QStringLiteral("Select &All"), this), "FlatButton9");
-  FlatButton10 = Named(new QPushButton(QStringLiteral("Disab&le All"), this), "FlatButton10");
-  fsPanel2 = Named(new widgets::TFlatPanel({}, this), "fsPanel2");
-  fsPanel2->setMinimumSize(160, 120);
-  fsPanel2->setAccessibleName(QStringLiteral("Effect preview"));
+  ExpandAllButton = Named(new widgets::SpeedButton(this), "ExpandAllButton");
+  ExpandAllButton->setText(QStringLiteral("+"));
+  ExpandAllButton->setToolTip(QStringLiteral("Expand All"));
+  ExpandAllButton->setAccessibleName(QStringLiteral("Expand All"));
+  CollapseAllButton = Named(new widgets::SpeedButton(this), "CollapseAllButton");
+  CollapseAllButton->setText(QStringLiteral("-"));
+  CollapseAllButton->setToolTip(QStringLiteral("Collapse All"));
+  CollapseAllButton->setAccessibleName(QStringLiteral("Collapse All"));
+  SelectAllButton = Named(new QPushButton(QStringLiteral("Select &All"), this), "SelectAllButton");
+  DisableAllButton = Named(new QPushButton(QStringLiteral("Disab&le All"), this), "DisableAllButton");
+  EffectPreviewPanel = Named(new widgets::FlatPanel({}, this), "EffectPreviewPanel");
+  EffectPreviewPanel->setMinimumSize(160, 120);
+  EffectPreviewPanel->setAccessibleName(QStringLiteral("Effect preview"));
   SpeedScrollBar = Named(new QScrollBar(Qt::Horizontal, this), "SpeedScrollBar");
   SpeedScrollBar->setRange(0, 4);
   SpeedScrollBar->setPageStep(1);
   // A control of its own here, set with the arrow keys once Tab reaches it.
   SpeedScrollBar->setFocusPolicy(Qt::StrongFocus);
-  Row = new TWizardRow(3, this);
+  Row = new WizardRow(3, this);
 
   auto* expand = new QVBoxLayout;
-  expand->addWidget(FlatSpeedButton11);
-  expand->addWidget(FlatSpeedButton12);
+  expand->addWidget(ExpandAllButton);
+  expand->addWidget(CollapseAllButton);
   expand->addStretch(1);
   auto* selection = new QHBoxLayout;
-  selection->addWidget(FlatButton9);
-  selection->addWidget(FlatButton10);
+  selection->addWidget(SelectAllButton);
+  selection->addWidget(DisableAllButton);
   auto* speed = new QHBoxLayout;
   auto* speedLabel = new QLabel(QStringLiteral("Spee&d:"), this);
   speedLabel->setBuddy(SpeedScrollBar);
@@ -97,7 +97,7 @@ TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host)
   speed->addWidget(SpeedScrollBar, 1);
   auto* side = new QVBoxLayout;
   side->addLayout(selection);
-  side->addWidget(fsPanel2, 1);
+  side->addWidget(EffectPreviewPanel, 1);
   side->addLayout(speed);
 
   auto* grid = new QGridLayout(this);
@@ -114,10 +114,10 @@ TEffectsPage::TEffectsPage(QWidget* parent, TPageHost& host)
   ConnectControls();
 }
 
-TEffectsPage::~TEffectsPage() = default;
+EffectChoicePage::~EffectChoicePage() = default;
 
-void TEffectsPage::BuildTree() {
-  widgets::TCheckTree* tree = StyleList;
+void EffectChoicePage::BuildTree() {
+  widgets::CheckTree* tree = StyleList;
   const QSignalBlocker block(tree);
   for (const builder::EffectCategory& category : builder::EffectCategories()) {
     QTreeWidgetItem* group = tree->AddGroup(FromView(category.Caption));
@@ -128,7 +128,7 @@ void TEffectsPage::BuildTree() {
   }
 }
 
-void TEffectsPage::ConnectControls() {
+void EffectChoicePage::ConnectControls() {
   connect(StyleList, &QTreeWidget::itemChanged, this,
           [this](QTreeWidgetItem* item, int) { StyleListChecked(item); });
   connect(StyleList, &QTreeWidget::itemClicked, this,
@@ -138,17 +138,17 @@ void TEffectsPage::ConnectControls() {
   connect(StyleList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) StyleListClick(item);
   });
-  // Crossed in name: "Select All" (FlatButton9) runs FlatButton8Click and "Disable All"
-  // (FlatButton10) runs FlatButton7Click.
-  connect(FlatButton9, &QPushButton::clicked, this, &TEffectsPage::FlatButton8Click);
-  connect(FlatButton10, &QPushButton::clicked, this, &TEffectsPage::FlatButton7Click);
-  connect(FlatSpeedButton11, &QToolButton::clicked, this, &TEffectsPage::FlatSpeedButton11Click);
-  connect(FlatSpeedButton12, &QToolButton::clicked, this, &TEffectsPage::FlatSpeedButton12Click);
-  connect(SpeedScrollBar, &QScrollBar::valueChanged, this, &TEffectsPage::SpeedScrollBarScroll);
+  // Crossed in name: "Select All" (SelectAllButton) runs SelectAllClick and "Disable All"
+  // (DisableAllButton) runs DisableAllClick.
+  connect(SelectAllButton, &QPushButton::clicked, this, &EffectChoicePage::SelectAllClick);
+  connect(DisableAllButton, &QPushButton::clicked, this, &EffectChoicePage::DisableAllClick);
+  connect(ExpandAllButton, &QToolButton::clicked, this, &EffectChoicePage::ExpandAllClick);
+  connect(CollapseAllButton, &QToolButton::clicked, this, &EffectChoicePage::CollapseAllClick);
+  connect(SpeedScrollBar, &QScrollBar::valueChanged, this, &EffectChoicePage::SpeedScrollBarScroll);
 }
 
-void TEffectsPage::ShowTree() {
-  widgets::TCheckTree* tree = StyleList;
+void EffectChoicePage::ShowTree() {
+  widgets::CheckTree* tree = StyleList;
   const builder::EffectTree& model = model_.Tree();
   const QSignalBlocker block(tree);
   for (int c = 0; c < tree->topLevelItemCount(); ++c) {
@@ -157,20 +157,21 @@ void TEffectsPage::ShowTree() {
     for (int e = 0; e < group->childCount(); ++e) {
       QTreeWidgetItem* leaf = group->child(e);
       leaf->setCheckState(0, ToQt(model.State(EffectNode{c, e})));
-      widgets::TCheckTree::SetTag(leaf, model.Number(EffectNode{c, e}));
+      widgets::CheckTree::SetTag(leaf, model.Number(EffectNode{c, e}));
     }
   }
 }
 
-void TEffectsPage::PrepareEffectsPage() {
+void EffectChoicePage::PrepareEffectsPage() {
   model_.PrepareEffectTree();
   ShowTree();
   // The preview shows the project's own pictures, those added since the last preview or
   // save too.
   host_.StoreToSettings(builder::WriteLists::No);
   if (!EffectPreview_) {
-    EffectPreview_ = std::make_unique<ScreenSlidePlayer>(
-        model_.Context(), fsPanel2, nullptr, nullptr, nullptr, ShowMode::Demo(builder::kMissingEffectNumber));
+    EffectPreview_ =
+        std::make_unique<ScreenSlidePlayer>(model_.Context(), EffectPreviewPanel, nullptr, nullptr, nullptr,
+                                            ShowMode::Demo(builder::kMissingEffectNumber));
     EffectPreview_->ApplySettings();
     return;
   }
@@ -178,53 +179,53 @@ void TEffectsPage::PrepareEffectsPage() {
   PlayEffect();
 }
 
-void TEffectsPage::PlayEffect() {
+void EffectChoicePage::PlayEffect() {
   EffectPreview_->StopSurfaceTransition();
   EffectPreview_->NextPicture();
   EffectPreview_->BeginSlide();
 }
 
-void TEffectsPage::StyleListChecked(QTreeWidgetItem* item) {
+void EffectChoicePage::StyleListChecked(QTreeWidgetItem* item) {
   if (!item) return;
   model_.SetEffectChecked(NodeOf(item), item->checkState(0) == Qt::Checked);
   // The control toggled one box; the model says what every box now shows.
   ShowTree();
 }
 
-void TEffectsPage::StyleListClick(QTreeWidgetItem* item) {
+void EffectChoicePage::StyleListClick(QTreeWidgetItem* item) {
   if (!item || !EffectPreview_) return;
   EffectPreview_->DemoEffect = model_.PreviewEffectNumber(NodeOf(item));
   PlayEffect();
 }
 
-void TEffectsPage::FlatButton8Click() {
+void EffectChoicePage::SelectAllClick() {
   model_.SetAllEffects(true);
   ShowTree();
 }
 
-void TEffectsPage::FlatButton7Click() {
+void EffectChoicePage::DisableAllClick() {
   model_.SetAllEffects(false);
   ShowTree();
 }
 
-void TEffectsPage::FlatSpeedButton11Click() {
+void EffectChoicePage::ExpandAllClick() {
   StyleList->expandAll();
 }
 
-void TEffectsPage::FlatSpeedButton12Click() {
+void EffectChoicePage::CollapseAllClick() {
   StyleList->collapseAll();
 }
 
-void TEffectsPage::SpeedScrollBarScroll(int position) {
+void EffectChoicePage::SpeedScrollBarScroll(int position) {
   model_.SetSpeedPosition(position);
   if (EffectPreview_) EffectPreview_->ApplySettings();
 }
 
-void TEffectsPage::ShowOptions() {
+void EffectChoicePage::ShowOptions() {
   ShowOptionControls(*this, builder::OptionPage::Effects, model_.Options());
 }
 
-void TEffectsPage::CollectOptions() {
+void EffectChoicePage::CollectOptions() {
   CollectOptionControls(*this, builder::OptionPage::Effects, model_.Options());
 }
 

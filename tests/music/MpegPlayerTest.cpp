@@ -2,9 +2,9 @@
 #include <memory>
 #include <thread>
 
-#include "music/MPEGPlay.h"
 #include "music/MainThread.h"
 #include "music/MpegDecoder.h"
+#include "music/MpegPlayer.h"
 #include "music/MusicMedia.h"
 #include "platform/Module.h"
 
@@ -37,7 +37,7 @@ template <typename F>
 QString Raised(F&& operation, int* code = nullptr) {
   try {
     operation();
-  } catch (const TMPEGError& e) {
+  } catch (const MpegError& e) {
     if (code) *code = e.ErrorCode;
     return QString::fromStdString(e.what());
   }
@@ -46,14 +46,14 @@ QString Raised(F&& operation, int* code = nullptr) {
 
 }  // namespace
 
-class MPEGPlayerTest : public QObject {
+class MpegPlayerTest : public QObject {
   Q_OBJECT
 
   Fake fake_;
   Scratch dir_;
 
-  std::unique_ptr<TMPEGPlayer> NewPlayer() {
-    auto p = std::make_unique<TMPEGPlayer>();
+  std::unique_ptr<MpegPlayer> NewPlayer() {
+    auto p = std::make_unique<MpegPlayer>();
     p->PathToDLL = FAKE_MPEG_DIR;
     p->UseTimer = true;
     p->SetTimerFreq(100);
@@ -70,7 +70,7 @@ class MPEGPlayerTest : public QObject {
   void init() { fake_.Reset(); }
 
   void missingEntryLeavesThePlayerUnloaded() {
-    TMPEGPlayer p;
+    MpegPlayer p;
     p.PathToDLL = INCOMPLETE_MPEG_DIR;
     int code = -1;
     QCOMPARE(Raised([&] { p.LoadMPEGLibrary(); }, &code), QString("MPEG library not loaded"));
@@ -94,7 +94,7 @@ class MPEGPlayerTest : public QObject {
   }
 
   void loadFailures() {
-    TMPEGPlayer p;
+    MpegPlayer p;
     p.PathToDLL = dir_.Path("empty");
     int code = -1;
     QCOMPARE(Raised([&] { p.LoadMPEGLibrary(); }, &code), QString("Can't load MPEG library"));
@@ -173,8 +173,8 @@ class MPEGPlayerTest : public QObject {
     auto p = NewPlayer();
     std::vector<std::pair<int, int>> positions;
     int ends = 0;
-    p->OnPosUpdate = [&](TMPEGPlayer*, int pos, int len) { positions.emplace_back(pos, len); };
-    p->OnPlayEnd = [&](TMPEGPlayer* sender) {
+    p->OnPosUpdate = [&](MpegPlayer*, int pos, int len) { positions.emplace_back(pos, len); };
+    p->OnPlayEnd = [&](MpegPlayer* sender) {
       QCOMPARE(sender, p.get());
       ++ends;
     };
@@ -202,7 +202,7 @@ class MPEGPlayerTest : public QObject {
   }
   void noEventsWithoutTheTimer() {
     QFETCH(bool, zeroFrequency);
-    auto p = std::make_unique<TMPEGPlayer>();
+    auto p = std::make_unique<MpegPlayer>();
     p->PathToDLL = FAKE_MPEG_DIR;
     p->SetTimerFreq(100);
     p->UseTimer = true;
@@ -213,8 +213,8 @@ class MPEGPlayerTest : public QObject {
     p->SetStreamName("song.mp3");
     p->LoadMPEGLibrary();
     int events = 0;
-    p->OnPosUpdate = [&](TMPEGPlayer*, int, int) { ++events; };
-    p->OnPlayEnd = [&](TMPEGPlayer*) { ++events; };
+    p->OnPosUpdate = [&](MpegPlayer*, int, int) { ++events; };
+    p->OnPlayEnd = [&](MpegPlayer*) { ++events; };
     p->Play();
     fake_.EndOfStream();
     for (int i = 0; i < 5; ++i) platform::RunManualMainThread(1000);
@@ -243,15 +243,15 @@ class MPEGPlayerTest : public QObject {
   }
 
   void priorityAndDeviceProperties() {
-    TMPEGPlayer p;
-    QCOMPARE(p.PlayerPriority(), TPlayPriority::Normal);
-    p.SetPlayerPriority(TPlayPriority::TimeCritical);
-    QCOMPARE(p.PlayerPriority(), TPlayPriority::TimeCritical);
-    p.SetOutputDevice(TOutputDevice::pcmfile);
-    QCOMPARE(p.OutputDevice(), TOutputDevice::wavemapper);  // no file named yet
+    MpegPlayer p;
+    QCOMPARE(p.PlayerPriority(), PlayPriority::Normal);
+    p.SetPlayerPriority(PlayPriority::TimeCritical);
+    QCOMPARE(p.PlayerPriority(), PlayPriority::TimeCritical);
+    p.SetOutputDevice(MpegOutput::pcmfile);
+    QCOMPARE(p.OutputDevice(), MpegOutput::wavemapper);  // no file named yet
     p.OutFilename = "out.pcm";
-    p.SetOutputDevice(TOutputDevice::pcmfile);
-    QCOMPARE(p.OutputDevice(), TOutputDevice::pcmfile);
+    p.SetOutputDevice(MpegOutput::pcmfile);
+    QCOMPARE(p.OutputDevice(), MpegOutput::pcmfile);
   }
 
   // The real library: the whole stream reaches the PCM file, the end comes through the
@@ -259,16 +259,16 @@ class MPEGPlayerTest : public QObject {
   void realLibraryPlaysToTheEndAndAgain() {
     const std::string wav = dir_.Write("tone.wav", WaveFile(Sine(6615, 22050, 1), 22050, 1));
     const std::string mp3 = EncodeMp3(dir_, wav, "tone.mp3");
-    TMPEGPlayer p;
+    MpegPlayer p;
     p.PathToDLL = MPEGDLL_DIR;
     p.UseTimer = true;
     p.SetTimerFreq(20);
     p.OutFilename = dir_.Path("out.pcm");
-    p.SetOutputDevice(TOutputDevice::pcmfile);
+    p.SetOutputDevice(MpegOutput::pcmfile);
     p.SetStreamName(mp3);
     p.LoadMPEGLibrary();
     int ends = 0;
-    p.OnPlayEnd = [&](TMPEGPlayer*) { ++ends; };
+    p.OnPlayEnd = [&](MpegPlayer*) { ++ends; };
     auto tick = [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       platform::RunManualMainThread(20);
@@ -288,23 +288,23 @@ class MPEGPlayerTest : public QObject {
     const QByteArray bytes = ReadFile(EncodeMp3(dir_, wav, "tone.mp3"));
     qsizetype pos = 0;
     bool closed = false;
-    TMPEGPlayer p;
+    MpegPlayer p;
     p.PathToDLL = MPEGDLL_DIR;
     p.FromStream = true;
     p.OutFilename = dir_.Path("stream.pcm");
-    p.SetOutputDevice(TOutputDevice::pcmfile);
-    p.OnOpenStream = [&](TMPEGPlayer*, bool& nonseekable, void*& context) {
+    p.SetOutputDevice(MpegOutput::pcmfile);
+    p.OnOpenStream = [&](MpegPlayer*, bool& nonseekable, void*& context) {
       nonseekable = true;
       context = &pos;
     };
-    p.OnReadStream = [&](TMPEGPlayer*, void* context, void* buffer, uint32_t want, uint32_t& got, bool& res) {
+    p.OnReadStream = [&](MpegPlayer*, void* context, void* buffer, uint32_t want, uint32_t& got, bool& res) {
       QCOMPARE(context, static_cast<void*>(&pos));
       got = static_cast<uint32_t>(std::min<qsizetype>(want, bytes.size() - pos));
       std::memcpy(buffer, bytes.constData() + pos, got);
       pos += got;
       res = true;
     };
-    p.OnCloseStream = [&](TMPEGPlayer*, void*) { closed = true; };
+    p.OnCloseStream = [&](MpegPlayer*, void*) { closed = true; };
     p.LoadMPEGLibrary();
     p.Play();
     QVERIFY(WaitUntil([&] { return p.GetPlayerMode() == mpeg::kPlayedOut; }, 5000,
@@ -315,5 +315,5 @@ class MPEGPlayerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(MPEGPlayerTest)
-#include "MPEGPlayerTest.moc"
+QTEST_GUILESS_MAIN(MpegPlayerTest)
+#include "MpegPlayerTest.moc"

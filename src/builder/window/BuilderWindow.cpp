@@ -1,4 +1,4 @@
-#include "builder/window/ConfigForm.h"
+#include "builder/window/BuilderWindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,19 +21,19 @@
 #include <exception>
 #include <map>
 
-#include "activation/IdleWatcher.h"
 #include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "base/QtColor.h"
 #include "builder/project/ProjectFile.h"
 #include "builder/project/UserMessages.h"
-#include "builder/window/BuildPage.h"
-#include "builder/window/ConfigMenu.h"
-#include "builder/window/EffectsPage.h"
+#include "builder/window/BuilderMenu.h"
+#include "builder/window/EffectChoicePage.h"
 #include "builder/window/ExportVideoDialog.h"
-#include "builder/window/ImagesPage.h"
-#include "builder/window/MusicPage.h"
-#include "builder/window/OptionsPage.h"
+#include "builder/window/MusicListPage.h"
 #include "builder/window/PageIcons.h"
+#include "builder/window/PictureListPage.h"
+#include "builder/window/SaverBuildPage.h"
+#include "builder/window/ShowOptionsPage.h"
 #include "builder/window/WizardRow.h"
 #include "platform/ExePath.h"
 #include "platform/shell/Shell.h"
@@ -100,7 +100,7 @@ void UseHintPause() {
 
 }  // namespace
 
-TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
+BuilderWindow::BuilderWindow(SaverContext& context, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
@@ -109,42 +109,42 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   setObjectName(QStringLiteral("DorixConfigForm"));
   setWindowTitle(QString::fromLatin1(kProductTitle));
 
-  OutlookBar = Named(new widgets::TOutlookBar(this), "OutlookBar");
+  OutlookBar = Named(new widgets::OutlookBar(this), "OutlookBar");
   OutlookBar->setAccessibleName(QStringLiteral("Steps"));
   const int group = OutlookBar->AddGroup(QStringLiteral("Steps"));
   for (int i = 0; i < kWizardStepCount; ++i)
     OutlookBar->AddItem(group, StepIcon(static_cast<WizardStep>(i)), QString::fromLatin1(kStepCaptions[i]));
-  connect(OutlookBar, &widgets::TOutlookBar::ItemClicked, this,
+  connect(OutlookBar, &widgets::OutlookBar::ItemClicked, this,
           [this](int, int item) { OutlookBarChange(item); });
 
-  Pages1 = Named(new QStackedWidget(this), "Pages1");
-  ImagesPage = Named(new TImagesPage(Pages1, *this), "ImagesPage");
-  MusicPage = Named(new TMusicPage(Pages1, *this), "MusicPage");
-  EffectsPage = Named(new TEffectsPage(Pages1, *this), "EffectsPage");
-  OptionsPage = Named(new TOptionsPage(Pages1, *this), "OptionsPage");
-  BuildPage = Named(new TBuildPage(Pages1, *this), "BuildPage");
+  StepPages = Named(new QStackedWidget(this), "StepPages");
+  ImagesPage = Named(new PictureListPage(StepPages, *this), "ImagesPage");
+  MusicPage = Named(new MusicListPage(StepPages, *this), "MusicPage");
+  EffectsPage = Named(new EffectChoicePage(StepPages, *this), "EffectsPage");
+  OptionsPage = Named(new ShowOptionsPage(StepPages, *this), "OptionsPage");
+  BuildPage = Named(new SaverBuildPage(StepPages, *this), "BuildPage");
   for (QWidget* page :
        std::initializer_list<QWidget*>{ImagesPage, MusicPage, EffectsPage, OptionsPage, BuildPage})
-    Pages1->addWidget(page);
-  for (TWizardRow* row : {ImagesPage->Row, MusicPage->Row, EffectsPage->Row, OptionsPage->Row})
+    StepPages->addWidget(page);
+  for (WizardRow* row : {ImagesPage->Row, MusicPage->Row, EffectsPage->Row, OptionsPage->Row})
     ConnectRow(row);
-  connect(BuildPage->SpeedButton5, &QToolButton::clicked, this, &TDorixConfigForm::SpeedButton5Click);
+  connect(BuildPage->FirstStepArrow, &QToolButton::clicked, this, &BuilderWindow::FirstStepClick);
 
-  OpenDialog1 = Named(new QFileDialog(this), "OpenDialog1");
-  OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  SaveDialog1 = Named(new QFileDialog(this), "SaveDialog1");
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::ReadOnly, false);
-  SaveDialog1->setSizeGripEnabled(true);
+  OpenFileDialog = Named(new QFileDialog(this), "OpenFileDialog");
+  OpenFileDialog->setFileMode(QFileDialog::ExistingFile);
+  OpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+  SaveFileDialog = Named(new QFileDialog(this), "SaveFileDialog");
+  SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
+  SaveFileDialog->setFileMode(QFileDialog::AnyFile);
+  SaveFileDialog->setOption(QFileDialog::ReadOnly, false);
+  SaveFileDialog->setSizeGripEnabled(true);
 
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(OutlookBar);
-  row->addWidget(Pages1, 1);
+  row->addWidget(StepPages, 1);
   setCentralWidget(central);
   BuildMenu();
   for (const StepKey& k : kStepKeys) {
@@ -160,9 +160,9 @@ TDorixConfigForm::TDorixConfigForm(SaverContext& context, QWidget* parent)
   widgets::CentreOnDesktop(this);
 }
 
-TDorixConfigForm::~TDorixConfigForm() = default;
+BuilderWindow::~BuilderWindow() = default;
 
-void TDorixConfigForm::BuildMenu() {
+void BuilderWindow::BuildMenu() {
   std::map<QString, QMenu*> menus;
   for (const MenuCommand& c : MenuCommands()) {
     const QString title = QString::fromLatin1(c.menu);
@@ -176,19 +176,19 @@ void TDorixConfigForm::BuildMenu() {
   }
 }
 
-void TDorixConfigForm::ConnectRow(TWizardRow* row) {
-  connect(row->NextArrow, &QToolButton::clicked, this, &TDorixConfigForm::SpeedButton1Click);
-  connect(row->PreviewButton, &QPushButton::clicked, this, &TDorixConfigForm::Preview1Click);
-  connect(row->OKButton, &QPushButton::clicked, this, &TDorixConfigForm::Exit1Click);
-  connect(row->CancelButton, &QPushButton::clicked, this, &TDorixConfigForm::FlatSpeedButton10Click);
+void BuilderWindow::ConnectRow(WizardRow* row) {
+  connect(row->NextArrow, &QToolButton::clicked, this, &BuilderWindow::NextStepClick);
+  connect(row->PreviewButton, &QPushButton::clicked, this, &BuilderWindow::PreviewClick);
+  connect(row->OKButton, &QPushButton::clicked, this, &BuilderWindow::SaveAndExitClick);
+  connect(row->CancelButton, &QPushButton::clicked, this, &BuilderWindow::UndoAndExitClick);
 }
 
-void TDorixConfigForm::FormCreate() {
+void BuilderWindow::FormCreate() {
   // The model starts with its marks clear.
   closeAction_ = CloseAction::Save;
 }
 
-void TDorixConfigForm::showEvent(QShowEvent* event) {
+void BuilderWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!shown_) {
     shown_ = true;
@@ -196,25 +196,25 @@ void TDorixConfigForm::showEvent(QShowEvent* event) {
   }
 }
 
-void TDorixConfigForm::FormShow() {
+void BuilderWindow::FormShow() {
   OutlookBar->SetCurrentItem(0, 0);
-  Pages1->setCurrentIndex(0);
-  BuildPage->Notebook1->setCurrentIndex(TBuildPage::Default);
-  OptionsPage->PageControl2->setCurrentIndex(0);
+  StepPages->setCurrentIndex(0);
+  BuildPage->BuildSheets->setCurrentIndex(SaverBuildPage::Default);
+  OptionsPage->OptionSheets->setCurrentIndex(0);
   // Before the controls are filled: a new style polishes every widget afresh.
   UseHintPause();
   LoadFromSettings();
   NoteKept(builder::KeptIn::Both);
 }
 
-void TDorixConfigForm::NoteKept(builder::KeptIn where) {
+void BuilderWindow::NoteKept(builder::KeptIn where) {
   // The controls as they show the project: a value they adjust (a spin's range) is
   // what the project holds from now on, not a change of the user's.
   CollectOptions();
   Model_.NoteKept(where);
 }
 
-void TDorixConfigForm::closeEvent(QCloseEvent* event) {
+void BuilderWindow::closeEvent(QCloseEvent* event) {
   if (BuildPage->StopBuildToClose() && (closeAction_ == CloseAction::Discard || FormClose())) {
     event->accept();
   } else {
@@ -222,27 +222,27 @@ void TDorixConfigForm::closeEvent(QCloseEvent* event) {
   }
 }
 
-bool TDorixConfigForm::FormClose() {
+bool BuilderWindow::FormClose() {
   return Reporting([this] { SaveProject(); });
 }
 
-void TDorixConfigForm::SaveProject() {
+void BuilderWindow::SaveProject() {
   CollectOptions();
   builder::SaveProject(Model_);
   Model_.NoteKept(builder::KeptIn::WorkingFile);
 }
 
-void TDorixConfigForm::ShowError(const QString& message) {
+void BuilderWindow::ShowError(const QString& message) {
   QMessageBox::critical(this, windowTitle(), message);
 }
 
-void TDorixConfigForm::ReportRefused() {
+void BuilderWindow::ReportRefused() {
   const std::vector<std::string>& refused = Model_.Refused();
   if (refused.empty()) return;
   ShowError(QString::fromStdString(builder::RefusedFilesMessage(refused)));
 }
 
-bool TDorixConfigForm::Reporting(const std::function<void()>& command) {
+bool BuilderWindow::Reporting(const std::function<void()>& command) {
   try {
     command();
     return true;
@@ -252,25 +252,25 @@ bool TDorixConfigForm::Reporting(const std::function<void()>& command) {
   }
 }
 
-int TDorixConfigForm::CurrentStep() const {
+int BuilderWindow::CurrentStep() const {
   return OutlookBar->CurrentItem().second;
 }
 
-void TDorixConfigForm::OutlookBarChange(int item) {
-  Pages1->setCurrentIndex(item);
+void BuilderWindow::OutlookBarChange(int item) {
+  StepPages->setCurrentIndex(item);
   if (item == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
   if (item == static_cast<int>(WizardStep::Build)) BuildPage->ShowFields();
 }
 
-void TDorixConfigForm::GoToStep(int step) {
+void BuilderWindow::GoToStep(int step) {
   OutlookBar->SetCurrentItem(0, step);
   OutlookBarChange(step);
 }
 
-void TDorixConfigForm::StepBy(int by) {
+void BuilderWindow::StepBy(int by) {
   GoToStep((CurrentStep() + by + kWizardStepCount) % kWizardStepCount);
   // From the keys, the keys go on in the page: its first control takes the focus.
-  QWidget* page = Pages1->currentWidget();
+  QWidget* page = StepPages->currentWidget();
   for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
     if (page->isAncestorOf(w) && w->isVisibleTo(page) && w->isEnabled() &&
         (w->focusPolicy() & Qt::TabFocus)) {
@@ -280,26 +280,26 @@ void TDorixConfigForm::StepBy(int by) {
   }
 }
 
-void TDorixConfigForm::SpeedButton1Click() {
+void BuilderWindow::NextStepClick() {
   GoToStep(CurrentStep() + 1);
 }
 
-void TDorixConfigForm::SpeedButton5Click() {
+void BuilderWindow::FirstStepClick() {
   GoToStep(0);
 }
 
-void TDorixConfigForm::BuildandSend1Click() {
+void BuilderWindow::BuildProjectClick() {
   ShowStep<WizardStep::Build>();
 }
 
-void TDorixConfigForm::Preview1Click() {
+void BuilderWindow::PreviewClick() {
   if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
   // Kept for the next preview: a closed show only hides its windows.
   if (!FullscreenShow_) FullscreenShow_ = new ShowSession(context_, ShowPlace::FullScreen(), this);
   FullscreenShow_->OpenShow();
 }
 
-void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
+void BuilderWindow::DefaultSaverClick() {
   // A refused write leaves each file as it was and is shown as such. The watcher beside
   // the program starts it after the idle time.
   Reporting([this] {
@@ -317,11 +317,11 @@ void TDorixConfigForm::SetAsDefaultScreenSaver1Click() {
   });
 }
 
-void TDorixConfigForm::Exit1Click() {
+void BuilderWindow::SaveAndExitClick() {
   close();
 }
 
-void TDorixConfigForm::FlatSpeedButton10Click() {
+void BuilderWindow::UndoAndExitClick() {
   CollectOptions();
   if (Model_.ChangedSinceSaved()) {
     QMessageBox box(QMessageBox::Question, windowTitle(),
@@ -339,7 +339,7 @@ void TDorixConfigForm::FlatSpeedButton10Click() {
   close();
 }
 
-bool TDorixConfigForm::ChangesKeptBeforeLoading() {
+bool BuilderWindow::ChangesKeptBeforeLoading() {
   CollectOptions();
   if (!Model_.ChangedSinceKept()) return true;
   QMessageBox box(QMessageBox::Warning, windowTitle(),
@@ -360,59 +360,59 @@ bool TDorixConfigForm::ChangesKeptBeforeLoading() {
   }
 }
 
-QString TDorixConfigForm::DemoFolder() const {
+QString BuilderWindow::DemoFolder() const {
   const QFileInfo demo(QString::fromStdString(context_.Location.ExeDir + kDemoProjectFile));
   return demo.exists() ? QFileInfo(demo.canonicalFilePath()).absolutePath() : QString();
 }
 
-void TDorixConfigForm::LoadProject1Click() {
+void BuilderWindow::LoadProjectClick() {
   if (!ChangesKeptBeforeLoading()) return;
-  OpenDialog1->setNameFilter(QStringLiteral("*.dor"));
-  OpenDialog1->setWindowTitle(QStringLiteral("Open"));
+  OpenFileDialog->setNameFilter(QStringLiteral("*.dor"));
+  OpenFileDialog->setWindowTitle(QStringLiteral("Open"));
   // The demo project is at hand: the dialog starts beside it until the user has chosen
   // a project folder, and keeps it in the side bar.
   const QString demo = DemoFolder();
   if (!demo.isEmpty()) {
-    QList<QUrl> places = OpenDialog1->sidebarUrls();
+    QList<QUrl> places = OpenFileDialog->sidebarUrls();
     if (!places.contains(QUrl::fromLocalFile(demo))) {
       places << QUrl::fromLocalFile(demo);
-      OpenDialog1->setSidebarUrls(places);
+      OpenFileDialog->setSidebarUrls(places);
     }
   }
-  const QStringList chosen = folders_.Run(*OpenDialog1, FolderKind::Projects,
+  const QStringList chosen = folders_.Run(*OpenFileDialog, FolderKind::Projects,
                                           folders_.Remembers(FolderKind::Projects) ? QString() : demo);
   if (!chosen.isEmpty()) LoadProject(chosen.first());
 }
 
-void TDorixConfigForm::LoadProject(const QString& path) {
+void BuilderWindow::LoadProject(const QString& path) {
   builder::Thumbnail thumbnail = builder::Thumbnail::Keep;
   if (!Reporting([&] { thumbnail = builder::LoadProject(Model_, path.toStdString()); })) return;
   ShowProject(thumbnail);
   NoteKept(builder::KeptIn::Both);
   // The tree loads afresh on the next visit of its page; it is on screen now.
-  if (Pages1->currentIndex() == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
+  if (StepPages->currentIndex() == static_cast<int>(WizardStep::Effects)) EffectsPage->PrepareEffectsPage();
 }
 
-void TDorixConfigForm::Save1Click() {
+void BuilderWindow::SaveProjectClick() {
   Reporting([this] { SaveProject(); });
 }
 
-void TDorixConfigForm::SaveProject1Click() {
+void BuilderWindow::SaveProjectAsClick() {
   SaveProjectAsChosen();
 }
 
-bool TDorixConfigForm::SaveProjectAsChosen() {
-  SaveDialog1->selectFile(QString());
-  SaveDialog1->setNameFilter(QStringLiteral("*.dor"));
-  SaveDialog1->setWindowTitle(QStringLiteral("Save Project as..."));
-  const QStringList chosen = folders_.Run(*SaveDialog1, FolderKind::Projects);
+bool BuilderWindow::SaveProjectAsChosen() {
+  SaveFileDialog->selectFile(QString());
+  SaveFileDialog->setNameFilter(QStringLiteral("*.dor"));
+  SaveFileDialog->setWindowTitle(QStringLiteral("Save Project as..."));
+  const QStringList chosen = folders_.Run(*SaveFileDialog, FolderKind::Projects);
   if (chosen.isEmpty()) return false;
   const QString file = QString::fromStdString(builder::ProjectFileName(chosen.first().toStdString()));
-  return ReplaceConfirmed(this, SaveDialog1->windowTitle(), chosen.first(), file) &&
+  return ReplaceConfirmed(this, SaveFileDialog->windowTitle(), chosen.first(), file) &&
          SaveProjectAs(chosen.first());
 }
 
-bool TDorixConfigForm::SaveProjectAs(const QString& chosen) {
+bool BuilderWindow::SaveProjectAs(const QString& chosen) {
   return Reporting([&] {
     CollectOptions();
     builder::SaveProjectAs(Model_, chosen.toStdString());
@@ -420,7 +420,7 @@ bool TDorixConfigForm::SaveProjectAs(const QString& chosen) {
   });
 }
 
-void TDorixConfigForm::Help2Click() {
+void BuilderWindow::HelpClick() {
   // The manual the program carries beside itself (the package links it there); the
   // help file of an installation folder, then the home page, where it has none.
   for (const std::string& help :
@@ -430,18 +430,18 @@ void TDorixConfigForm::Help2Click() {
       return;
     }
   }
-  Register1Click();
+  HomePageClick();
 }
 
-void TDorixConfigForm::Register1Click() {
+void BuilderWindow::HomePageClick() {
   OpenOnDesktop(DesktopTarget::WebAddress, kMakerWebsite);
 }
 
-void TDorixConfigForm::Email1Click() {
+void BuilderWindow::EmailClick() {
   OpenOnDesktop(DesktopTarget::MailAddress, kMakerEmail);
 }
 
-void TDorixConfigForm::OpenOnDesktop(DesktopTarget kind, const std::string& target) {
+void BuilderWindow::OpenOnDesktop(DesktopTarget kind, const std::string& target) {
   static constexpr const char* kNoProgram[] = {
       "No web browser could be started to open %1.",
       "No program could be started to open %1.",
@@ -450,7 +450,7 @@ void TDorixConfigForm::OpenOnDesktop(DesktopTarget kind, const std::string& targ
   const QString message =
       QString::fromLatin1(kNoProgram[static_cast<int>(kind)]).arg(QString::fromStdString(target));
   // The desktop may find out only later that it has no program for it.
-  const auto failed = [window = QPointer<TDorixConfigForm>(this), message](const std::string&) {
+  const auto failed = [window = QPointer<BuilderWindow>(this), message](const std::string&) {
     if (window) window->ShowError(message);
   };
   bool started = false;
@@ -468,12 +468,12 @@ void TDorixConfigForm::OpenOnDesktop(DesktopTarget kind, const std::string& targ
   if (!started) failed({});
 }
 
-void TDorixConfigForm::About1Click() {
-  if (!AboutForm_) AboutForm_ = new TAboutForm(this);
+void BuilderWindow::AboutClick() {
+  if (!AboutForm_) AboutForm_ = new AboutForm(this);
   AboutForm_->exec();
 }
 
-void TDorixConfigForm::ShowProject(builder::Thumbnail thumbnail) {
+void BuilderWindow::ShowProject(builder::Thumbnail thumbnail) {
   ShowOptions();
   ImagesPage->ShowImages();
   MusicPage->ShowMusic();
@@ -481,32 +481,32 @@ void TDorixConfigForm::ShowProject(builder::Thumbnail thumbnail) {
   ImagesPage->ShowThumbnail(thumbnail);
 }
 
-void TDorixConfigForm::ShowOptions() {
+void BuilderWindow::ShowOptions() {
   EffectsPage->ShowOptions();
   OptionsPage->ShowOptions();
   ImagesPage->ShowBackground(ColorFromBGR(context_.Setting.BackgroundColor).name());
 }
 
-void TDorixConfigForm::CollectOptions() {
+void BuilderWindow::CollectOptions() {
   EffectsPage->CollectOptions();
   OptionsPage->CollectOptions();
 }
 
-void TDorixConfigForm::LoadFromSettings() {
+void BuilderWindow::LoadFromSettings() {
   ShowProject(Model_.LoadFromSettings());
 }
 
-void TDorixConfigForm::StoreToSettings(builder::WriteLists mode) {
+void BuilderWindow::StoreToSettings(builder::WriteLists mode) {
   CollectOptions();
   Model_.StoreToSettings(mode);
 }
 
-TExportVideoDialog* TDorixConfigForm::VideoExport() {
-  if (!VideoExport_) VideoExport_ = new TExportVideoDialog(this);
+ExportVideoDialog* BuilderWindow::VideoExport() {
+  if (!VideoExport_) VideoExport_ = new ExportVideoDialog(this);
   return VideoExport_;
 }
 
-void TDorixConfigForm::ExportVideo1Click() {
+void BuilderWindow::ExportVideoClick() {
   // Into the record only, as the preview does: the working file changes when the user
   // saves, not because a video was made.
   if (!Reporting([this] { StoreToSettings(builder::WriteLists::No); })) return;
@@ -515,49 +515,49 @@ void TDorixConfigForm::ExportVideo1Click() {
 
 // The pages' commands under the window's names for them.
 
-void TDorixConfigForm::AddPictureFiles(const QStringList& files) {
+void BuilderWindow::AddPictureFiles(const QStringList& files) {
   ImagesPage->AddPictureFiles(files);
 }
 
-void TDorixConfigForm::AddMusicFiles(const QStringList& files) {
+void BuilderWindow::AddMusicFiles(const QStringList& files) {
   MusicPage->AddMusicFiles(files);
 }
 
-void TDorixConfigForm::PreviewB2Click() {
-  ImagesPage->PreviewB2Click();
+void BuilderWindow::ThumbnailPreviewClick() {
+  ImagesPage->ThumbnailPreviewClick();
 }
 
-void TDorixConfigForm::ImportReadme(const QString& path) {
+void BuilderWindow::ImportReadme(const QString& path) {
   BuildPage->ImportReadme(path);
 }
 
-bool TDorixConfigForm::Build(const QString& chosen) {
+bool BuilderWindow::Build(const QString& chosen) {
   return BuildPage->Build(chosen);
 }
 
-void TDorixConfigForm::RunCompiler() {
+void BuilderWindow::RunCompiler() {
   BuildPage->RunCompiler();
 }
 
-const std::optional<builder::BuildNames>& TDorixConfigForm::BuildNames() const {
+const std::optional<builder::BuildNames>& BuilderWindow::BuildNames() const {
   return BuildPage->BuildNames();
 }
 
-const std::vector<std::string>& TDorixConfigForm::ScriptLines() const {
+const std::vector<std::string>& BuilderWindow::ScriptLines() const {
   return BuildPage->ScriptLines();
 }
 
-ScreenSlidePlayer* TDorixConfigForm::ThumbPreview() const {
+ScreenSlidePlayer* BuilderWindow::ThumbPreview() const {
   return ImagesPage->ThumbPreview();
 }
 
-ScreenSlidePlayer* TDorixConfigForm::EffectPreview() const {
+ScreenSlidePlayer* BuilderWindow::EffectPreview() const {
   return EffectsPage->EffectPreview();
 }
 
-QWidget* OpenDorixConfigForm() {
+QWidget* OpenBuilderWindow() {
   widgets::UseLook(Saver().Location.ExeDir);
-  auto* form = new TDorixConfigForm(Saver());
+  auto* form = new BuilderWindow(Saver());
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->show();
   return form;

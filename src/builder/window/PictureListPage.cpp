@@ -1,4 +1,4 @@
-#include "builder/window/ImagesPage.h"
+#include "builder/window/PictureListPage.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@
 #include "media/MediaKinds.h"
 #include "media/Picture.h"
 #include "runtime/ScreenSlidePlayer.h"
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/FormHelpers.h"
@@ -39,57 +39,57 @@ constexpr QSize kThumbnail(123, 94);
 
 }  // namespace
 
-TImagesPage::TImagesPage(QWidget* parent, TPageHost& host)
+PictureListPage::PictureListPage(QWidget* parent, PageHost& host)
     : QWidget(parent), host_(host), model_(host.Model()) {
   auto* heading = new QLabel(
       QStringLiteral("Add images here (%1), Up to 1000:").arg(MediaCaptionNames(MediaClass::Picture).c_str()),
       this);
-  ImageList = Named(new widgets::TCheckListBox(this), "ImageList");
+  ImageList = Named(new widgets::CheckListBox(this), "ImageList");
   ImageList->setSelectionMode(QAbstractItemView::SingleSelection);
   // Reordering goes through the arrows, which keep the change marks right.
   ImageList->setDragDropMode(QAbstractItemView::NoDragDrop);
   ImageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   ImageList->setAccessibleName(QStringLiteral("Pictures"));
-  FlatSpeedButton1 = Named(
-      new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
-      "FlatSpeedButton1");
-  FlatSpeedButton1->setText(QStringLiteral("Move &Up"));
-  FlatSpeedButton2 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
-                                                     QStringLiteral("Move Down"), this),
-                           "FlatSpeedButton2");
-  FlatSpeedButton2->setText(QStringLiteral("Move &Down"));
+  PictureUpArrow = Named(
+      new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
+      "PictureUpArrow");
+  PictureUpArrow->setText(QStringLiteral("Move &Up"));
+  PictureDownArrow = Named(new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                    QStringLiteral("Move Down"), this),
+                           "PictureDownArrow");
+  PictureDownArrow->setText(QStringLiteral("Move &Down"));
 
-  fsPanel = Named(new widgets::TFlatPanel({}, this), "fsPanel");
-  fsPanel->setFrameShape(QFrame::NoFrame);
-  fsPanel->setFixedSize(kThumbnail);
-  fsPanel->setAccessibleName(QStringLiteral("Thumbnail"));
-  Image1 = Named(new QLabel(fsPanel), "Image1");
-  Image1->setAccessibleName(QStringLiteral("Thumbnail"));
-  Image1->setAlignment(Qt::AlignCenter);
-  Image1->setGeometry(QRect(QPoint(0, 0), kThumbnail));
-  FlatSpeedButton4 = Named(new widgets::TSpeedButton(this), "FlatSpeedButton4");
-  FlatSpeedButton4->setText(QStringLiteral("Previe&w"));
-  FlatSpeedButton4->setToolTip(QStringLiteral("Preview the show here"));
+  ThumbnailPanel = Named(new widgets::FlatPanel({}, this), "ThumbnailPanel");
+  ThumbnailPanel->setFrameShape(QFrame::NoFrame);
+  ThumbnailPanel->setFixedSize(kThumbnail);
+  ThumbnailPanel->setAccessibleName(QStringLiteral("Thumbnail"));
+  ThumbnailLabel = Named(new QLabel(ThumbnailPanel), "ThumbnailLabel");
+  ThumbnailLabel->setAccessibleName(QStringLiteral("Thumbnail"));
+  ThumbnailLabel->setAlignment(Qt::AlignCenter);
+  ThumbnailLabel->setGeometry(QRect(QPoint(0, 0), kThumbnail));
+  ThumbnailPreviewButton = Named(new widgets::SpeedButton(this), "ThumbnailPreviewButton");
+  ThumbnailPreviewButton->setText(QStringLiteral("Previe&w"));
+  ThumbnailPreviewButton->setToolTip(QStringLiteral("Preview the show here"));
   CountLabel = Named(new QLabel(QStringLiteral("Images Count: 0"), this), "CountLabel");
 
-  FlatButton1 = Named(new QPushButton(QStringLiteral("&Add"), this), "FlatButton1");
-  FlatButton2 = Named(new QPushButton(QStringLiteral("&Remove"), this), "FlatButton2");
-  FlatButton3 = Named(new QPushButton(QStringLiteral("C&lear"), this), "FlatButton3");
-  Row = new TWizardRow(1, this);
+  AddPicturesButton = Named(new QPushButton(QStringLiteral("&Add"), this), "AddPicturesButton");
+  RemovePictureButton = Named(new QPushButton(QStringLiteral("&Remove"), this), "RemovePictureButton");
+  ClearPicturesButton = Named(new QPushButton(QStringLiteral("C&lear"), this), "ClearPicturesButton");
+  Row = new WizardRow(1, this);
 
   auto* arrows = new QVBoxLayout;
   arrows->addStretch(1);
-  arrows->addWidget(FlatSpeedButton1);
-  arrows->addWidget(FlatSpeedButton2);
+  arrows->addWidget(PictureUpArrow);
+  arrows->addWidget(PictureDownArrow);
   arrows->addStretch(1);
   auto* side = new QVBoxLayout;
-  side->addWidget(fsPanel, 0, Qt::AlignHCenter);
-  side->addWidget(FlatSpeedButton4, 0, Qt::AlignHCenter);
+  side->addWidget(ThumbnailPanel, 0, Qt::AlignHCenter);
+  side->addWidget(ThumbnailPreviewButton, 0, Qt::AlignHCenter);
   side->addWidget(CountLabel, 0, Qt::AlignHCenter);
   side->addStretch(1);
-  side->addWidget(FlatButton1);
-  side->addWidget(FlatButton2);
-  side->addWidget(FlatButton3);
+  side->addWidget(AddPicturesButton);
+  side->addWidget(RemovePictureButton);
+  side->addWidget(ClearPicturesButton);
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(6, 6, 6, 6);
@@ -103,42 +103,42 @@ TImagesPage::TImagesPage(QWidget* parent, TPageHost& host)
   ConnectControls();
 }
 
-TImagesPage::~TImagesPage() = default;
+PictureListPage::~PictureListPage() = default;
 
-void TImagesPage::ConnectControls() {
-  connect(FlatButton1, &QPushButton::clicked, this, &TImagesPage::FlatButton1Click);
-  connect(FlatButton2, &QPushButton::clicked, this, &TImagesPage::FlatButton2Click);
-  connect(FlatButton3, &QPushButton::clicked, this, &TImagesPage::FlatButton3Click);
-  // Crossed on purpose: the upper arrow (FlatSpeedButton1) runs the handler named after
+void PictureListPage::ConnectControls() {
+  connect(AddPicturesButton, &QPushButton::clicked, this, &PictureListPage::AddPicturesClick);
+  connect(RemovePictureButton, &QPushButton::clicked, this, &PictureListPage::RemovePictureClick);
+  connect(ClearPicturesButton, &QPushButton::clicked, this, &PictureListPage::ClearPicturesClick);
+  // Crossed on purpose: the upper arrow (PictureUpArrow) runs the handler named after
   // the lower one, which moves the picture up, and the lower arrow the other.
-  connect(FlatSpeedButton1, &QToolButton::clicked, this, &TImagesPage::FlatSpeedButton2Click);
-  connect(FlatSpeedButton2, &QToolButton::clicked, this, &TImagesPage::FlatSpeedButton1Click);
-  connect(FlatSpeedButton4, &QToolButton::clicked, this, &TImagesPage::PreviewB2Click);
-  connect(ImageList, &QListWidget::currentRowChanged, this, &TImagesPage::ImageListClick);
-  connect(ImageList, &widgets::TCheckListBox::CheckChanged, this, &TImagesPage::ImageListClickCheck);
+  connect(PictureUpArrow, &QToolButton::clicked, this, &PictureListPage::MovePictureUpClick);
+  connect(PictureDownArrow, &QToolButton::clicked, this, &PictureListPage::MovePictureDownClick);
+  connect(ThumbnailPreviewButton, &QToolButton::clicked, this, &PictureListPage::ThumbnailPreviewClick);
+  connect(ImageList, &QListWidget::currentRowChanged, this, &PictureListPage::ImageListClick);
+  connect(ImageList, &widgets::CheckListBox::CheckChanged, this, &PictureListPage::ImageListClickCheck);
   // Delete on the list removes the selected picture, as "Remove" does.
   auto* remove = new QShortcut(QKeySequence::Delete, ImageList, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(remove, &QShortcut::activated, this, &TImagesPage::FlatButton2Click);
+  connect(remove, &QShortcut::activated, this, &PictureListPage::RemovePictureClick);
 
   // The list owns its adapter; the component lets go of it first.
-  VyrOLEDrop1.SetTargetControl(new TWidgetDropTarget(ImageList));
-  VyrOLEDrop1.OnDropFiles = [this](TMyDragDrop*, const std::vector<std::string>& names) {
-    VyrOLEDrop1DropFiles(names);
+  PictureDrop.SetTargetControl(new WidgetDropTarget(ImageList));
+  PictureDrop.OnDropFiles = [this](DragDropTarget*, const std::vector<std::string>& names) {
+    PicturesDropped(names);
   };
-  VyrOLEDrop1.Loaded();
+  PictureDrop.Loaded();
 }
 
-void TImagesPage::UpdateCountLabel() {
+void PictureListPage::UpdateCountLabel() {
   CountLabel->setText(QString::fromStdString(model_.CountLabel()));
 }
 
-void TImagesPage::ShowImages() {
+void PictureListPage::ShowImages() {
   ShowMediaList(ImageList, model_.Images());
   for (int row = 0; row < ImageList->count(); ++row) MarkRow(row);
   UpdateCountLabel();
 }
 
-void TImagesPage::MarkRow(int row) {
+void PictureListPage::MarkRow(int row) {
   QListWidgetItem* item = ImageList->item(row);
   if (!item) return;
   const QSignalBlocker block(ImageList);
@@ -155,7 +155,7 @@ void TImagesPage::MarkRow(int row) {
                 path + QStringLiteral(" (") + QString::fromLatin1(kCannotBeShown) + ")");
 }
 
-void TImagesPage::MarkPicture(const std::string& path, bool unshown) {
+void PictureListPage::MarkPicture(const std::string& path, bool unshown) {
   const bool changed =
       unshown ? unreadablePictures_.insert(path).second : unreadablePictures_.erase(path) > 0;
   if (!changed) return;
@@ -163,13 +163,13 @@ void TImagesPage::MarkPicture(const std::string& path, bool unshown) {
     if (ImageList->item(row)->text().toStdString() == path) MarkRow(row);
 }
 
-QPixmap TImagesPage::CannotBeShownPicture() const {
-  const qreal ratio = Image1->devicePixelRatioF();
-  QPixmap pixmap(Image1->size() * ratio);
+QPixmap PictureListPage::CannotBeShownPicture() const {
+  const qreal ratio = ThumbnailLabel->devicePixelRatioF();
+  QPixmap pixmap(ThumbnailLabel->size() * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(ColorFromBGR(model_.Context().Setting.BackgroundColor));
   QPainter painter(&pixmap);
-  const QRect area(QPoint(0, 0), Image1->size());
+  const QRect area(QPoint(0, 0), ThumbnailLabel->size());
   const int side = area.height() / 3;
   const QRect icon(area.center().x() - side / 2, area.top() + side / 3, side, side);
   style()->standardIcon(QStyle::SP_MessageBoxWarning).paint(&painter, icon);
@@ -181,12 +181,12 @@ QPixmap TImagesPage::CannotBeShownPicture() const {
   return pixmap;
 }
 
-void TImagesPage::ShowBackground(const QString& colour) {
-  fsPanel->setStyleSheet(QStringLiteral("#fsPanel { background-color: %1; }").arg(colour));
+void PictureListPage::ShowBackground(const QString& colour) {
+  ThumbnailPanel->setStyleSheet(QStringLiteral("#ThumbnailPanel { background-color: %1; }").arg(colour));
 }
 
-void TImagesPage::ShowThumbnail(Thumbnail what) {
-  QLabel* image = Image1;
+void PictureListPage::ShowThumbnail(Thumbnail what) {
+  QLabel* image = ThumbnailLabel;
   if (what == Thumbnail::Empty) {
     image->clear();
     return;
@@ -222,12 +222,12 @@ void TImagesPage::ShowThumbnail(Thumbnail what) {
   }
 }
 
-void TImagesPage::FlatButton1Click() {
+void PictureListPage::AddPicturesClick() {
   AddPictureFiles(
       AskForMediaFiles(this, MediaClass::Picture, host_.Folders(), model_.Context().Setting.PicturePath));
 }
 
-void TImagesPage::AddPictureFiles(const QStringList& files) {
+void PictureListPage::AddPictureFiles(const QStringList& files) {
   const Thumbnail t = model_.AddPictures(PathsOf(files));
   if (!files.isEmpty()) ShowImages();
   ShowThumbnail(t);
@@ -235,49 +235,49 @@ void TImagesPage::AddPictureFiles(const QStringList& files) {
   UpdateCountLabel();
 }
 
-void TImagesPage::FlatButton2Click() {
+void PictureListPage::RemovePictureClick() {
   if (!model_.Images().HasSelection()) return;
   const Thumbnail t = model_.RemovePicture();
   ShowImages();
-  Image1->clear();
+  ThumbnailLabel->clear();
   ShowThumbnail(t);
 }
 
-void TImagesPage::FlatButton3Click() {
+void PictureListPage::ClearPicturesClick() {
   ShowThumbnail(model_.ClearPictures());
   ShowImages();
 }
 
-void TImagesPage::FlatSpeedButton2Click() {
+void PictureListPage::MovePictureUpClick() {
   if (model_.MovePictureUp()) ShowImages();
 }
 
-void TImagesPage::FlatSpeedButton1Click() {
+void PictureListPage::MovePictureDownClick() {
   if (model_.MovePictureDown()) ShowImages();
 }
 
-void TImagesPage::ImageListClick(int row) {
+void PictureListPage::ImageListClick(int row) {
   ShowThumbnail(model_.SelectPicture(row));
 }
 
-void TImagesPage::ImageListClickCheck(int row, bool checked) {
+void PictureListPage::ImageListClickCheck(int row, bool checked) {
   model_.SetPictureChecked(row, checked);
 }
 
-void TImagesPage::PreviewB2Click() {
+void PictureListPage::ThumbnailPreviewClick() {
   host_.StoreToSettings(builder::WriteLists::No);
   if (!ThumbPreview_) {
-    ThumbPreview_ = std::make_unique<ScreenSlidePlayer>(model_.Context(), fsPanel, nullptr, nullptr, nullptr,
-                                                        ShowMode::Compact());
+    ThumbPreview_ = std::make_unique<ScreenSlidePlayer>(model_.Context(), ThumbnailPanel, nullptr, nullptr,
+                                                        nullptr, ShowMode::Compact());
   } else {
     ThumbPreview_->ApplySettings();
     ThumbPreview_->StartTransitionOnSurface();
   }
-  Image1->hide();
+  ThumbnailLabel->hide();
   ThumbPreview_->Surface()->show();
 }
 
-void TImagesPage::VyrOLEDrop1DropFiles(const std::vector<std::string>& names) {
+void PictureListPage::PicturesDropped(const std::vector<std::string>& names) {
   const Thumbnail thumbnail = model_.DropPictures(names);
   ShowImages();
   // A picture that cannot be shown is reported there; the drop stands.

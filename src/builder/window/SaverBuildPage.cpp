@@ -1,4 +1,4 @@
-#include "builder/window/BuildPage.h"
+#include "builder/window/SaverBuildPage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -82,55 +82,55 @@ void AppendLines(QPlainTextEdit* memo, QProcess* process, bool atEnd) {
 
 }  // namespace
 
-TBuildPage::TBuildPage(QWidget* parent, TPageHost& host)
+SaverBuildPage::SaverBuildPage(QWidget* parent, PageHost& host)
     : QWidget(parent), host_(host), model_(host.Model()) {
   random_.SeedFromClock();
 
-  Notebook1 = Named(new QStackedWidget(this), "Notebook1");
-  Notebook1->addWidget(BuildDefaultSheet());
-  Notebook1->addWidget(BuildAuthorSheet());
-  Notebook1->addWidget(BuildReadmeSheet());
-  Notebook1->addWidget(BuildStatusSheet());
+  BuildSheets = Named(new QStackedWidget(this), "BuildSheets");
+  BuildSheets->addWidget(BuildDefaultSheet());
+  BuildSheets->addWidget(BuildAuthorSheet());
+  BuildSheets->addWidget(BuildReadmeSheet());
+  BuildSheets->addWidget(BuildStatusSheet());
 
-  SpeedButton5 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowLeft),
-                                                 QStringLiteral("Back (5/5)"), this),
-                       "SpeedButton5");
-  SpeedButton5->setText(QStringLiteral("Back to the first step"));
-  BackB = Named(new QPushButton(QStringLiteral("<< Bac&k"), this), "BackB");
-  BackB->setEnabled(false);
-  NextB = Named(new QPushButton(QStringLiteral("&Next >>"), this), "NextB");
-  BuildB = Named(new QPushButton(QStringLiteral("B&uild"), this), "BuildB");
+  FirstStepArrow = Named(new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowLeft),
+                                                  QStringLiteral("Back (5/5)"), this),
+                         "FirstStepArrow");
+  FirstStepArrow->setText(QStringLiteral("Back to the first step"));
+  BackButton = Named(new QPushButton(QStringLiteral("<< Bac&k"), this), "BackButton");
+  BackButton->setEnabled(false);
+  NextButton = Named(new QPushButton(QStringLiteral("&Next >>"), this), "NextButton");
+  BuildButton = Named(new QPushButton(QStringLiteral("B&uild"), this), "BuildButton");
 
-  connect(NextB, &QPushButton::clicked, this, &TBuildPage::NextBClick);
-  connect(BackB, &QPushButton::clicked, this, &TBuildPage::BackBClick);
-  connect(Notebook1, &QStackedWidget::currentChanged, this, &TBuildPage::Notebook1PageChanged);
+  connect(NextButton, &QPushButton::clicked, this, &SaverBuildPage::NextClick);
+  connect(BackButton, &QPushButton::clicked, this, &SaverBuildPage::BackClick);
+  connect(BuildSheets, &QStackedWidget::currentChanged, this, &SaverBuildPage::BuildSheetChanged);
   for (QLineEdit* edit : {NameEdit, AuthorEdit, WebsiteEdit})
-    connect(edit, &QLineEdit::returnPressed, this, &TBuildPage::NameEditKeyDown);
+    connect(edit, &QLineEdit::returnPressed, this, &SaverBuildPage::NameEditKeyDown);
   // The name is the project's, saved and loaded with it.
   connect(NameEdit, &QLineEdit::textChanged, this,
           [this](const QString& text) { model_.SetSaverName(text.toStdString()); });
-  connect(Button6, &QPushButton::clicked, this, &TBuildPage::Button6Click);
-  Check_ = new TPictureCheck(this);
-  connect(Check_, &TPictureCheck::Progress, this, [this](int done, int) { StatusProgress->setValue(done); });
-  connect(Check_, &TPictureCheck::Finished, this, &TBuildPage::PicturesChecked);
-  Compiler_ = new TCompilerRun(this);
-  connect(Compiler_, &TCompilerRun::Reported, this,
+  connect(LoadReadmeButton, &QPushButton::clicked, this, &SaverBuildPage::LoadReadmeClick);
+  Check_ = new PictureCheck(this);
+  connect(Check_, &PictureCheck::Progress, this, [this](int done, int) { StatusProgress->setValue(done); });
+  connect(Check_, &PictureCheck::Finished, this, &SaverBuildPage::PicturesChecked);
+  Compiler_ = new CompilerRun(this);
+  connect(Compiler_, &CompilerRun::Reported, this,
           [this](int code, const QString& text) { WMCopyData(code, text.toStdString()); });
-  connect(BuildB, &QPushButton::clicked, this, &TBuildPage::BuildBClick);
+  connect(BuildButton, &QPushButton::clicked, this, &SaverBuildPage::BuildClick);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(SpeedButton5);
+  row->addWidget(FirstStepArrow);
   row->addStretch(1);
-  row->addWidget(BackB);
-  row->addWidget(NextB);
-  row->addWidget(BuildB);
+  row->addWidget(BackButton);
+  row->addWidget(NextButton);
+  row->addWidget(BuildButton);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
-  column->addWidget(Notebook1, 1);
+  column->addWidget(BuildSheets, 1);
   column->addLayout(row);
 }
 
-QWidget* TBuildPage::BuildDefaultSheet() {
+QWidget* SaverBuildPage::BuildDefaultSheet() {
   auto* group = new QGroupBox(QStringLiteral("Screen Saver Name"));
   NameEdit = Named(new QLineEdit(group), "NameEdit");
   auto* form = new QFormLayout(group);
@@ -138,7 +138,7 @@ QWidget* TBuildPage::BuildDefaultSheet() {
   return Named(MakeSheet(group, Note(nullptr)), "Default");
 }
 
-QWidget* TBuildPage::BuildAuthorSheet() {
+QWidget* SaverBuildPage::BuildAuthorSheet() {
   auto* group = new QGroupBox(QStringLiteral("Author Information"));
   AuthorEdit = Named(new QLineEdit(group), "AuthorEdit");
   WebsiteEdit = Named(new QLineEdit(QStringLiteral("http://"), group), "WebsiteEdit");
@@ -148,7 +148,7 @@ QWidget* TBuildPage::BuildAuthorSheet() {
   return Named(MakeSheet(group, Note(nullptr)), "author");
 }
 
-QWidget* TBuildPage::BuildReadmeSheet() {
+QWidget* SaverBuildPage::BuildReadmeSheet() {
   auto* group = new QGroupBox(QStringLiteral("Readme Text"));
   ReadmeMemo = Named(new QPlainTextEdit(group), "ReadmeMemo");
   ReadmeMemo->setAccessibleName(QStringLiteral("Readme text"));
@@ -156,14 +156,14 @@ QWidget* TBuildPage::BuildReadmeSheet() {
   ReadmeMemo->setTabChangesFocus(true);
   // In its own sheet, as a font set on the widget alone gives way to the look's polish.
   ReadmeMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: Verdana; }"));
-  Button6 = Named(new QPushButton(QStringLiteral("&Load From File..."), group), "Button6");
+  LoadReadmeButton = Named(new QPushButton(QStringLiteral("&Load From File..."), group), "LoadReadmeButton");
   auto* column = new QVBoxLayout(group);
   column->addWidget(ReadmeMemo, 1);
-  column->addWidget(Button6, 0, Qt::AlignRight);
+  column->addWidget(LoadReadmeButton, 0, Qt::AlignRight);
   return Named(MakeSheet(group, nullptr), "readme");
 }
 
-QWidget* TBuildPage::BuildStatusSheet() {
+QWidget* SaverBuildPage::BuildStatusSheet() {
   auto* group = new QGroupBox(QString::fromLatin1(kBuildingTitle));
   StatusGroup = Named(group, "StatusGroup");
   StatusMemo = Named(new QPlainTextEdit(group), "StatusMemo");
@@ -182,28 +182,28 @@ QWidget* TBuildPage::BuildStatusSheet() {
   return Named(MakeSheet(group, nullptr), "build");
 }
 
-TBuildPage::~TBuildPage() {
+SaverBuildPage::~SaverBuildPage() {
   // A build still waiting for its first report must not leave the busy cursor behind.
   RestoreCursor();
 }
 
-void TBuildPage::ShowName() {
+void SaverBuildPage::ShowName() {
   NameEdit->setText(QString::fromStdString(model_.SaverName()));
 }
 
-bool TBuildPage::Busy() const {
+bool SaverBuildPage::Busy() const {
   return pending_.has_value() || Compiler_->Running();
 }
 
-void TBuildPage::ShowFields() {
-  if (!Busy() && Notebook1->currentIndex() == Building) Notebook1->setCurrentIndex(Default);
+void SaverBuildPage::ShowFields() {
+  if (!Busy() && BuildSheets->currentIndex() == Building) BuildSheets->setCurrentIndex(Default);
   // The name first, whole, ready to be typed over.
-  if (Notebook1->currentIndex() != Default || !isVisible()) return;
+  if (BuildSheets->currentIndex() != Default || !isVisible()) return;
   NameEdit->setFocus(Qt::TabFocusReason);
   NameEdit->selectAll();
 }
 
-void TBuildPage::Button6Click() {
+void SaverBuildPage::LoadReadmeClick() {
   QFileDialog& open = host_.OpenDialog();
   open.setNameFilter(QStringLiteral("*.txt"));
   open.setWindowTitle(QStringLiteral("Open"));
@@ -211,7 +211,7 @@ void TBuildPage::Button6Click() {
   if (!chosen.isEmpty()) ImportReadme(chosen.first());
 }
 
-void TBuildPage::ImportReadme(const QString& path) {
+void SaverBuildPage::ImportReadme(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     host_.ShowError(QStringLiteral("Cannot open file %1").arg(path));
@@ -220,7 +220,7 @@ void TBuildPage::ImportReadme(const QString& path) {
   ReadmeMemo->setPlainText(QString::fromUtf8(file.readAll()));
 }
 
-bool TBuildPage::AskForOutput(QString& chosen) {
+bool SaverBuildPage::AskForOutput(QString& chosen) {
   QFileDialog& save = host_.SaveDialog();
   save.setNameFilter(QStringLiteral("*.exe"));
   const QString title = QStringLiteral("Save screen saver installation as...");
@@ -240,7 +240,7 @@ bool TBuildPage::AskForOutput(QString& chosen) {
   return true;
 }
 
-bool TBuildPage::SaverNameAccepted(const std::string& name) {
+bool SaverBuildPage::SaverNameAccepted(const std::string& name) {
   const std::optional<std::string> problem = builder::SaverNameProblem(name);
   if (problem)
     host_.ShowError(QStringLiteral("A saver cannot be named \"%1\": %2.")
@@ -248,7 +248,7 @@ bool TBuildPage::SaverNameAccepted(const std::string& name) {
   return !problem;
 }
 
-void TBuildPage::BuildBClick() {
+void SaverBuildPage::BuildClick() {
   // A name the field gives is judged before an output is asked for.
   const std::string field = NameEdit->text().toStdString();
   if (!NameEdit->text().trimmed().isEmpty() && !SaverNameAccepted(builder::SaverNameOf(field, {}))) return;
@@ -256,7 +256,7 @@ void TBuildPage::BuildBClick() {
   if (AskForOutput(chosen)) Build(chosen);
 }
 
-bool TBuildPage::Build(const QString& chosen) {
+bool SaverBuildPage::Build(const QString& chosen) {
   const SaverLocation& where = model_.Context().Location;
   // The system folder of this program's platform modules is its own folder.
   builder::BuildNames names = builder::MakeBuildNames(chosen.toStdString(), NameEdit->text().toStdString(),
@@ -283,26 +283,26 @@ bool TBuildPage::Build(const QString& chosen) {
   if (!host_.Reporting([this] { host_.SaveProject(); })) return false;
   // The pictures are checked first, in the background; the build goes on when they are.
   pending_ = Pending{names, std::move(project)};
-  BuildB->setEnabled(false);
+  BuildButton->setEnabled(false);
   SetBusyCursor();
   StatusMemo->clear();
   StatusGroup->setTitle(QString::fromLatin1(kCheckingTitle));
   StatusProgress->setRange(0, static_cast<int>(pending_->project.pictures.size()));
   StatusProgress->setValue(0);
   StatusProgress->show();
-  Notebook1->setCurrentIndex(Building);
-  NextB->setEnabled(false);
+  BuildSheets->setCurrentIndex(Building);
+  NextButton->setEnabled(false);
   Check_->Start(pending_->project.pictures);
   return true;
 }
 
-void TBuildPage::PicturesChecked() {
+void SaverBuildPage::PicturesChecked() {
   checkedWhileAsked_ = askingToStop_;
   if (!pending_ || askingToStop_) return;
   Pending pending = std::move(*pending_);
   pending_.reset();
   StatusProgress->hide();
-  const TPictureCheck::Result& checked = Check_->Outcome();
+  const PictureCheck::Result& checked = Check_->Outcome();
   pending.project.pictures = checked.kept;
   // Told before the build, as the video export tells after its own: the saver is built
   // without the pictures it could not show.
@@ -321,7 +321,7 @@ void TBuildPage::PicturesChecked() {
   RunCompiler();
 }
 
-bool TBuildPage::LeaveOutUnshown(const QStringList& unshown) {
+bool SaverBuildPage::LeaveOutUnshown(const QStringList& unshown) {
   RestoreCursor();
   QMessageBox box(QMessageBox::Warning, window()->windowTitle(),
                   unshown.size() == 1
@@ -340,21 +340,21 @@ bool TBuildPage::LeaveOutUnshown(const QStringList& unshown) {
   return box.exec() == QMessageBox::Ok;
 }
 
-void TBuildPage::EndWithoutBuild() {
+void SaverBuildPage::EndWithoutBuild() {
   RestoreCursor();
   StatusProgress->hide();
-  BuildB->setEnabled(true);
-  Notebook1->setCurrentIndex(Default);
+  BuildButton->setEnabled(true);
+  BuildSheets->setCurrentIndex(Default);
 }
 
-void TBuildPage::RunCompiler() {
+void SaverBuildPage::RunCompiler() {
   if (!BuildNames_) return;
-  BuildB->setEnabled(false);
+  BuildButton->setEnabled(false);
   SetBusyCursor();
   StatusMemo->clear();
   StatusGroup->setTitle(QString::fromLatin1(kBuildingTitle));
-  Notebook1->setCurrentIndex(Building);
-  NextB->setEnabled(false);
+  BuildSheets->setCurrentIndex(Building);
+  NextButton->setEnabled(false);
   window()->repaint();
   // The compiler writes the installer anew; an old one must not pass for its result.
   QFile::remove(QString::fromStdString(BuildNames_->CompiledFile()));
@@ -362,7 +362,7 @@ void TBuildPage::RunCompiler() {
                    QString::fromStdString(BuildNames_->ScriptFile()));
 }
 
-void TBuildPage::WMCopyData(int code, const std::string& text) {
+void SaverBuildPage::WMCopyData(int code, const std::string& text) {
   RestoreCursor();
   if (code == installer::kProgress) {
     if (const std::optional<std::string> line = builder::StatusLine(text))
@@ -391,10 +391,10 @@ void TBuildPage::WMCopyData(int code, const std::string& text) {
     if (AskForOutput(chosen) && Build(chosen)) return;
   }
   CleanUpBuildFiles();
-  BuildB->setEnabled(true);
+  BuildButton->setEnabled(true);
 }
 
-bool TBuildPage::StopBuildToClose() {
+bool SaverBuildPage::StopBuildToClose() {
   if (!Busy()) return true;
   // A check that ends while the user is asked waits for the answer.
   askingToStop_ = true;
@@ -412,11 +412,11 @@ bool TBuildPage::StopBuildToClose() {
   CleanUpBuildFiles();
   RestoreCursor();
   StatusGroup->setTitle(QString::fromLatin1(kStoppedTitle));
-  BuildB->setEnabled(true);
+  BuildButton->setEnabled(true);
   return true;
 }
 
-void TBuildPage::TestInstallation() {
+void SaverBuildPage::TestInstallation() {
   // The installer runs on its own; what it reports goes under the build's lines.
   const QString installer = QString::fromStdString(BuildNames_->CompiledFile());
   auto* process = new QProcess(this);
@@ -439,47 +439,47 @@ void TBuildPage::TestInstallation() {
   process->start(installer, {});
 }
 
-void TBuildPage::CleanUpBuildFiles() {
+void SaverBuildPage::CleanUpBuildFiles() {
   if (BuildNames_) builder::CleanUpBuildFiles(*BuildNames_);
 }
 
-void TBuildPage::SetBusyCursor() {
+void SaverBuildPage::SetBusyCursor() {
   if (busyCursor_) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   busyCursor_ = true;
 }
 
-void TBuildPage::RestoreCursor() {
+void SaverBuildPage::RestoreCursor() {
   if (!busyCursor_) return;
   busyCursor_ = false;
   QApplication::restoreOverrideCursor();
 }
 
-void TBuildPage::ClickBuild() {
-  if (BuildB->isEnabled()) BuildB->click();
+void SaverBuildPage::ClickBuild() {
+  if (BuildButton->isEnabled()) BuildButton->click();
 }
 
-void TBuildPage::NextBClick() {
-  const int page = Notebook1->currentIndex();
+void SaverBuildPage::NextClick() {
+  const int page = BuildSheets->currentIndex();
   if (page == Default || page == Author) {
-    Notebook1->setCurrentIndex(page + 1);
+    BuildSheets->setCurrentIndex(page + 1);
   } else {
     ClickBuild();
   }
 }
 
-void TBuildPage::BackBClick() {
-  const int page = Notebook1->currentIndex();
-  Notebook1->setCurrentIndex(page == Building ? Default : std::max(page - 1, 0));
+void SaverBuildPage::BackClick() {
+  const int page = BuildSheets->currentIndex();
+  BuildSheets->setCurrentIndex(page == Building ? Default : std::max(page - 1, 0));
 }
 
-void TBuildPage::Notebook1PageChanged() {
-  const int page = Notebook1->currentIndex();
-  BackB->setEnabled(page != Default);
-  if (page != Building) NextB->setEnabled(true);
+void SaverBuildPage::BuildSheetChanged() {
+  const int page = BuildSheets->currentIndex();
+  BackButton->setEnabled(page != Default);
+  if (page != Building) NextButton->setEnabled(true);
 }
 
-void TBuildPage::NameEditKeyDown() {
+void SaverBuildPage::NameEditKeyDown() {
   ClickBuild();
 }
 

@@ -1,4 +1,4 @@
-#include "settingsdialog/DistributeConfigForm.h"
+#include "settingsdialog/SaverSettingsDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,10 +56,10 @@ QWidget* MakeControl(const DistributeControl& row) {
       control = new QCheckBox(Text(row.Caption));
       break;
     case DistributeKind::Colour:
-      control = new widgets::TColorComboBox;
+      control = new widgets::ColorComboBox;
       break;
     case DistributeKind::Spin:
-      control = new widgets::TSpinEdit(row.Min, row.Max);
+      control = new widgets::SpinEdit(row.Min, row.Max);
       break;
   }
   control->setObjectName(Text(row.Control));
@@ -74,9 +74,9 @@ int64_t ValueOf(DistributeKind kind, const QWidget* control) {
     case DistributeKind::Check:
       return static_cast<const QAbstractButton*>(control)->isChecked() ? 1 : 0;
     case DistributeKind::Colour:
-      return static_cast<const widgets::TColorComboBox*>(control)->Value();
+      return static_cast<const widgets::ColorComboBox*>(control)->Value();
     case DistributeKind::Spin:
-      return static_cast<const widgets::TSpinEdit*>(control)->Value();
+      return static_cast<const widgets::SpinEdit*>(control)->Value();
   }
   return 0;
 }
@@ -88,46 +88,46 @@ void SetValueOf(DistributeKind kind, QWidget* control, int64_t value) {
       static_cast<QAbstractButton*>(control)->setChecked(value != 0);
       break;
     case DistributeKind::Colour:
-      static_cast<widgets::TColorComboBox*>(control)->SetValue(static_cast<uint32_t>(value));
+      static_cast<widgets::ColorComboBox*>(control)->SetValue(static_cast<uint32_t>(value));
       break;
     case DistributeKind::Spin:
-      static_cast<widgets::TSpinEdit*>(control)->SetValue(static_cast<int>(value));
+      static_cast<widgets::SpinEdit*>(control)->SetValue(static_cast<int>(value));
       break;
   }
 }
 
 }  // namespace
 
-TDistributeConfigForm::TDistributeConfigForm(SaverContext& context, QWidget* parent)
+SaverSettingsDialog::SaverSettingsDialog(SaverContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       context_(context) {
   setObjectName(QStringLiteral("DistributeConfigForm"));
   setWindowTitle(QStringLiteral("Setting"));
 
-  TitlePanel = Named(new widgets::TFlatPanel({}, this), "TitlePanel");
+  TitlePanel = Named(new widgets::FlatPanel({}, this), "TitlePanel");
   TitlePanel->setProperty("role", "title");
   TitlePanel->setFont(widgets::TitleFont(font(), 1.5));
   TitlePanel->setMinimumHeight(QFontMetrics(TitlePanel->font()).height() * 2);
 
-  PageControl1 = Named(new QTabWidget(this), "PageControl1");
-  PageControl1->addTab(BuildOptionsPage(), QStringLiteral("Options"));
-  PageControl1->addTab(BuildReadmePage(), QStringLiteral("Readme"));
-  PageControl1->addTab(BuildAboutPage(), QStringLiteral("About"));
+  SettingsTabs = Named(new QTabWidget(this), "SettingsTabs");
+  SettingsTabs->addTab(BuildOptionsPage(), QStringLiteral("Options"));
+  SettingsTabs->addTab(BuildReadmePage(), QStringLiteral("Readme"));
+  SettingsTabs->addTab(BuildAboutPage(), QStringLiteral("About"));
 
-  _BtnOK = Named(new QPushButton(QStringLiteral("&OK"), this), "_BtnOK");
-  _BtnOK->setDefault(true);
-  Button1 = Named(new QPushButton(QStringLiteral("&Cancel"), this), "Button1");
-  connect(_BtnOK, &QPushButton::clicked, this, &TDistributeConfigForm::_BtnOKClick);
-  connect(Button1, &QPushButton::clicked, this, &TDistributeConfigForm::Button1Click);
+  OkButton = Named(new QPushButton(QStringLiteral("&OK"), this), "OkButton");
+  OkButton->setDefault(true);
+  CancelButton = Named(new QPushButton(QStringLiteral("&Cancel"), this), "CancelButton");
+  connect(OkButton, &QPushButton::clicked, this, &SaverSettingsDialog::OkClick);
+  connect(CancelButton, &QPushButton::clicked, this, &SaverSettingsDialog::CancelClick);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(_BtnOK);
-  buttons->addWidget(Button1);
+  buttons->addWidget(OkButton);
+  buttons->addWidget(CancelButton);
   auto* body = new QVBoxLayout;
   body->setContentsMargins(8, 6, 8, 8);
-  body->addWidget(PageControl1, 1);
+  body->addWidget(SettingsTabs, 1);
   body->addLayout(buttons);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -142,21 +142,21 @@ TDistributeConfigForm::TDistributeConfigForm(SaverContext& context, QWidget* par
 }
 
 template <typename W>
-W* TDistributeConfigForm::Control(std::string_view name) const {
+W* SaverSettingsDialog::Control(std::string_view name) const {
   const size_t row = static_cast<size_t>(&DistributeControlNamed(name) - DistributeControls().data());
   return static_cast<W*>(controls_[row]);
 }
 
-QWidget* TDistributeConfigForm::BuildOptionsPage() {
+QWidget* SaverSettingsDialog::BuildOptionsPage() {
   auto* page = new QWidget;
   for (const DistributeControl& row : DistributeControls()) controls_.push_back(MakeControl(row));
   OriginalRadio = Control<QRadioButton>("OriginalRadio");
   StretchRadio = Control<QRadioButton>("StretchRadio");
   NormalizeRadio = Control<QRadioButton>("NormalizeRadio");
   RandomizeRadio = Control<QRadioButton>("RandomizeRadio");
-  BackcolorCb = Control<widgets::TColorComboBox>("BackcolorCb");
-  IntervalEdit = Control<widgets::TSpinEdit>("IntervalEdit");
-  SpeedEdit = Control<widgets::TSpinEdit>("SpeedEdit");
+  BackcolorCb = Control<widgets::ColorComboBox>("BackcolorCb");
+  IntervalEdit = Control<widgets::SpinEdit>("IntervalEdit");
+  SpeedEdit = Control<widgets::SpinEdit>("SpeedEdit");
   PlayMusicCheck = Control<QCheckBox>("PlayMusicCheck");
   CaptionCheck = Control<QCheckBox>("CaptionCheck");
 
@@ -179,28 +179,27 @@ QWidget* TDistributeConfigForm::BuildOptionsPage() {
   return page;
 }
 
-QWidget* TDistributeConfigForm::BuildReadmePage() {
+QWidget* SaverSettingsDialog::BuildReadmePage() {
   auto* page = new QWidget;
-  Memo1 = Named(new QPlainTextEdit(page), "Memo1");
-  Memo1->setReadOnly(true);
+  ReadmeView = Named(new QPlainTextEdit(page), "ReadmeView");
+  ReadmeView->setReadOnly(true);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->addWidget(Memo1);
+  layout->addWidget(ReadmeView);
   return page;
 }
 
-QWidget* TDistributeConfigForm::BuildAboutPage() {
+QWidget* SaverSettingsDialog::BuildAboutPage() {
   auto* page = new QWidget;
   AuthorLabel = Named(new QLabel(page), "AuthorLabel");
   AuthorLabel->setTextFormat(Qt::PlainText);
   AuthorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   AuthorLabel->setWordWrap(true);  // the dialog keeps its size whatever the author wrote
-  WebsiteLabel = Named(new widgets::TLinkLabel({}, page), "WebsiteLabel");
-  _TextWebsite = Named(new widgets::TLinkLabel(QString::fromLatin1(kMakerWebsite), page), "_TextWebsite");
-  connect(WebsiteLabel, &widgets::TLinkLabel::clicked, this,
-          [this] { _TextWebsiteClick(WebsiteLabel->text()); });
-  connect(_TextWebsite, &widgets::TLinkLabel::clicked, this,
-          [this] { _TextWebsiteClick(_TextWebsite->text()); });
+  WebsiteLabel = Named(new widgets::LinkLabel({}, page), "WebsiteLabel");
+  WebsiteLink = Named(new widgets::LinkLabel(QString::fromLatin1(kMakerWebsite), page), "WebsiteLink");
+  connect(WebsiteLabel, &widgets::LinkLabel::clicked, this,
+          [this] { WebsiteLinkClick(WebsiteLabel->text()); });
+  connect(WebsiteLink, &widgets::LinkLabel::clicked, this, [this] { WebsiteLinkClick(WebsiteLink->text()); });
 
   auto* grid = new QGridLayout(page);
   grid->setColumnStretch(1, 1);
@@ -211,27 +210,27 @@ QWidget* TDistributeConfigForm::BuildAboutPage() {
   grid->setRowStretch(2, 1);
   grid->addWidget(new QLabel(QStringLiteral("Powered by: ") + QString::fromLatin1(kProductTitle), page), 3, 0,
                   1, 2);
-  grid->addWidget(_TextWebsite, 4, 0, 1, 2, Qt::AlignLeft);
+  grid->addWidget(WebsiteLink, 4, 0, 1, 2, Qt::AlignLeft);
   return page;
 }
 
-void TDistributeConfigForm::showEvent(QShowEvent* event) {
+void SaverSettingsDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
 }
 
-void TDistributeConfigForm::FormShow() {
-  const TSaverSetting& s = context_.Setting;
-  PageControl1->setCurrentIndex(0);
+void SaverSettingsDialog::FormShow() {
+  const SaverSetting& s = context_.Setting;
+  SettingsTabs->setCurrentIndex(0);
   AuthorLabel->setText(QString::fromStdString(s.Author));
   WebsiteLabel->setText(QString::fromStdString(s.Website));
   TitlePanel->SetCaption(QString::fromStdString(context_.Location.SaverName));
-  Memo1->setPlainText(QString::fromStdString(ReadmeText(context_.Location)));
+  ReadmeView->setPlainText(QString::fromStdString(ReadmeText(context_.Location)));
 
   ShowOptions(OptionsFromSettings(s));
 }
 
-void TDistributeConfigForm::ShowOptions(const DistributeOptions& o) {
+void SaverSettingsDialog::ShowOptions(const DistributeOptions& o) {
   const std::span<const DistributeControl> rows = DistributeControls();
   for (size_t i = 0; i < rows.size(); ++i) {
     controls_[i]->setEnabled(o.Offered(rows[i].Control));
@@ -239,14 +238,14 @@ void TDistributeConfigForm::ShowOptions(const DistributeOptions& o) {
   }
 }
 
-DistributeOptions TDistributeConfigForm::ShownOptions() const {
+DistributeOptions SaverSettingsDialog::ShownOptions() const {
   DistributeOptions o;
   const std::span<const DistributeControl> rows = DistributeControls();
   for (size_t i = 0; i < rows.size(); ++i) o.SetNumber(rows[i].Control, ValueOf(rows[i].Kind, controls_[i]));
   return o;
 }
 
-void TDistributeConfigForm::_BtnOKClick() {
+void SaverSettingsDialog::OkClick() {
   StoreOptions(ShownOptions(), context_.Setting);
   try {
     SaveSettings(context_);
@@ -257,17 +256,17 @@ void TDistributeConfigForm::_BtnOKClick() {
   accept();
 }
 
-void TDistributeConfigForm::Button1Click() {
+void SaverSettingsDialog::CancelClick() {
   reject();
 }
 
-void TDistributeConfigForm::_TextWebsiteClick(const QString& address) {
+void SaverSettingsDialog::WebsiteLinkClick(const QString& address) {
   platform::ShellOpenWebAddress(address.toStdString());
 }
 
-QWidget* OpenDistributeConfigForm() {
+QWidget* OpenSaverSettingsDialog() {
   widgets::UseLook(Saver().Location.ExeDir);
-  auto* form = new TDistributeConfigForm(Saver());
+  auto* form = new SaverSettingsDialog(Saver());
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->show();
   return form;

@@ -23,48 +23,48 @@
 
 namespace dorix {
 
-enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum SurfaceAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // 0 is an instant change, 1..127 the transitions; larger numbers show the old picture.
-using TShowStyle = uint8_t;
+using ShowStyle = uint8_t;
 
-struct TCaptionFont {
+struct CaptionStyle {
   QFont Font;
   QColor Color{Qt::black};
 };
 
 // The effect surface: shows a picture on its background and brings the next one in
 // with one of the transition styles, frame by frame, on a worker thread or on the
-// calling thread. The frames themselves are made by TEffectEngine and composed with
+// calling thread. The frames themselves are made by EffectEngine and composed with
 // the background and the caption by ScreenCompositor; this control keeps the pictures,
 // paints its back buffer, and turns the engine's requests into repaints of just the
 // changed rectangle.
-class TDorixscreen : public QWidget, private TEffectHost {
+class EffectSurface : public QWidget, private EffectHost {
   Q_OBJECT
 
  public:
-  using TNotifyEvent = std::function<void(TDorixscreen* sender)>;
-  using TCustomDrawEvent = std::function<void(TDorixscreen* sender, const Bitmap& picture, Bitmap& screen)>;
-  using TMouseEvent = std::function<void(TDorixscreen* sender, QMouseEvent* event)>;
+  using NotifyEvent = std::function<void(EffectSurface* sender)>;
+  using CustomDrawEvent = std::function<void(EffectSurface* sender, const Bitmap& picture, Bitmap& screen)>;
+  using MouseEvent = std::function<void(EffectSurface* sender, QMouseEvent* event)>;
 
-  explicit TDorixscreen(QWidget* parent = nullptr);
-  ~TDorixscreen() override;
+  explicit EffectSurface(QWidget* parent = nullptr);
+  ~EffectSurface() override;
 
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
-  TBackgroundMode BgMode() const { return bgMode_; }
-  void SetBgMode(TBackgroundMode value);
-  const TPicture& BgPicture() const { return bgPicture_; }
-  void SetBgPicture(const TPicture* value);  // nullptr clears
+  BackgroundMode BgMode() const { return bgMode_; }
+  void SetBgMode(BackgroundMode value);
+  const PictureHolder& BgPicture() const { return bgPicture_; }
+  void SetBgPicture(const PictureHolder* value);  // nullptr clears
   bool Center() const { return center_; }
   void SetCenter(bool value);
   uint16_t Delay() const { return engine_->Delay(); }
   void SetDelay(uint16_t value) { engine_->SetDelay(value); }
   bool Manual() const { return engine_->Manual(); }
   void SetManual(bool value) { engine_->SetManual(value); }
-  const TPicture& Picture() const { return picture_; }
-  void SetPicture(const TPicture* value);  // nullptr clears
+  const PictureHolder& Picture() const { return picture_; }
+  void SetPicture(const PictureHolder* value);  // nullptr clears
   // For changing the picture in place; call PictureChanged afterwards.
-  TPicture& EditPicture() { return picture_; }
+  PictureHolder& EditPicture() { return picture_; }
   void PictureChanged();
   bool Reverse() const { return engine_->Reverse(); }
   void SetReverse(bool value) { engine_->SetReverse(value); }
@@ -74,23 +74,23 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void SetStretch(bool value);
   bool StretchFine() const { return stretchFine_; }
   void SetStretchFine(bool value);
-  TShowStyle Style() const { return static_cast<TShowStyle>(engine_->Style()); }
-  void SetStyle(int value) { engine_->SetStyle(static_cast<TShowStyle>(value)); }
+  ShowStyle Style() const { return static_cast<ShowStyle>(engine_->Style()); }
+  void SetStyle(int value) { engine_->SetStyle(static_cast<ShowStyle>(value)); }
   bool Threaded() const { return engine_->Threaded(); }
   void SetThreaded(bool value) { engine_->SetThreaded(value); }
-  TThreadPriority ThreadPriority() const { return engine_->ThreadPriority(); }
-  void SetThreadPriority(TThreadPriority value) { engine_->SetThreadPriority(value); }
+  AnimationPriority ThreadPriority() const { return engine_->ThreadPriority(); }
+  void SetThreadPriority(AnimationPriority value) { engine_->SetThreadPriority(value); }
   // The background colour, 0x00BBGGRR.
   uint32_t Color() const { return color_; }
   void SetColor(uint32_t value);
-  TAlign Align() const { return align_; }
+  SurfaceAlign Align() const { return align_; }
   // Where the composed screen's pieces go (device pixels).
   const ScreenCompositor& Compositor() const { return compositor_; }
-  void SetAlign(TAlign value);
+  void SetAlign(SurfaceAlign value);
 
-  TNotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
-  TCustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame, OnCustomDraw;
-  TMouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
+  NotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
+  CustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame, OnCustomDraw;
+  MouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
 
   int Progress() const { return engine_->Progress(); }
   bool Running() const { return engine_->Running(); }
@@ -103,7 +103,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   // In device pixels, as Screen is.
   Rect PicRect() const { return compositor_.PicRect(); }
   Rect ImageRect() const { return imageRect_; }
-  const TPicture* LoadedCopy() const { return preparer_.LoadedCopy(); }
+  const PictureHolder* LoadedCopy() const { return preparer_.LoadedCopy(); }
   bool HasWorker() const { return engine_->HasWorker(); }
 
   // Written directly by the slide-show driver.
@@ -111,8 +111,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   bool ShrinkToFit = false;
   bool PadToClient = false;
   std::string CaptionText;  // UTF-8
-  TCaptionFont CaptionFont;
-  TCaptionPosition CaptionPosition = cpOff;
+  CaptionStyle CaptionFont;
+  CaptionAnchor CaptionPosition = cpOff;
   int32_t CaptionX = 0;
   int32_t CaptionY = 0;
 
@@ -124,8 +124,8 @@ class TDorixscreen : public QWidget, private TEffectHost {
   // decoding itself (any thread; throws PictureError), and the preparation of what was
   // decoded (main thread; never throws).
   FitBox DecodeBox() const;
-  static TPicture DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background);
-  void LoadDecodedPicture(TPicture loaded, const std::string& fileName);
+  static PictureHolder DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background);
+  void LoadDecodedPicture(PictureHolder loaded, const std::string& fileName);
   // From what the control shows to Picture, with the current style and timing.
   void StartTransition();
   void StopTransition();
@@ -148,7 +148,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // TEffectHost
+  // EffectHost
   bool Painting() const override { return painting_; }
   bool Destroying() const override { return destroying_; }
   void InvalidateArea(const Rect& area) override;
@@ -166,7 +166,7 @@ class TDorixscreen : public QWidget, private TEffectHost {
   void ProgressChanged() override;
   void Completed() override;
 
-  void Notify(const TNotifyEvent& event);
+  void Notify(const NotifyEvent& event);
   void SizeToPicture();
   void ApplyAlign();
   // The surface works in device pixels (pictures fit, frames and the back buffer at the
@@ -197,18 +197,18 @@ class TDorixscreen : public QWidget, private TEffectHost {
   QRegion UpdateCaption();
   void Prepare(Bitmap& oldImage, Bitmap& newImage);
 
-  std::unique_ptr<TEffectEngine> engine_;
-  TPicture picture_;
-  TPicture bgPicture_;
+  std::unique_ptr<EffectEngine> engine_;
+  PictureHolder picture_;
+  PictureHolder bgPicture_;
   QImage bgFlat_;  // the background picture on the colour, 32-bit, for the compositor
   PicturePreparer preparer_;
-  TBackgroundMode bgMode_ = bmTiled;
+  BackgroundMode bgMode_ = bmTiled;
   bool autoSize_ = true;
   bool center_ = false;
   bool stretch_ = false;
   bool stretchFine_ = false;
   uint32_t color_ = 0;
-  TAlign align_ = alNone;
+  SurfaceAlign align_ = alNone;
   Rect imageRect_;
 
   QImage paintBuffer_;  // only where the window's buffer cannot be written to

@@ -1,4 +1,4 @@
-#include "music/MPEGPlay.h"
+#include "music/MpegPlayer.h"
 
 #include <algorithm>
 #include <array>
@@ -17,18 +17,18 @@ constexpr const char* kLibraryName = "mpegdll.dll";
 constexpr std::array<const char*, 6> kErrorTexts{
     "MPEG library not loaded", "Internal decoder error",       "Incorrect mode",
     "Input stream error",      "Input stream is non-seekable", "Output device failure"};
-constexpr std::array<std::pair<TPlayPriority, int32_t>, 7> kPriorityLevels{{
-    {TPlayPriority::Idle, -15},
-    {TPlayPriority::Lowest, -2},
-    {TPlayPriority::BelowNormal, -1},
-    {TPlayPriority::Normal, 0},
-    {TPlayPriority::AboveNormal, 1},
-    {TPlayPriority::Highest, 2},
-    {TPlayPriority::TimeCritical, 15},
+constexpr std::array<std::pair<PlayPriority, int32_t>, 7> kPriorityLevels{{
+    {PlayPriority::Idle, -15},
+    {PlayPriority::Lowest, -2},
+    {PlayPriority::BelowNormal, -1},
+    {PlayPriority::Normal, 0},
+    {PlayPriority::AboveNormal, 1},
+    {PlayPriority::Highest, 2},
+    {PlayPriority::TimeCritical, 15},
 }};
 
 [[noreturn]] void Raise(int code) {
-  throw TMPEGError(MPEGErrorText(code), static_cast<uint8_t>(code));
+  throw MpegError(MPEGErrorText(code), static_cast<uint8_t>(code));
 }
 
 // The library's buffers are fixed: 512 bytes for a stream name, 260 for an output file.
@@ -46,7 +46,7 @@ std::string MPEGErrorText(int code) {
   return "MPEG library error " + std::to_string(code);
 }
 
-struct TMPEGPlayer::Entries {
+struct MpegPlayer::Entries {
   MpegInitProc init;
   MpegVoidProc deinit;
   MpegOpenProc Open;
@@ -98,20 +98,20 @@ struct TMPEGPlayer::Entries {
   }
 };
 
-TMPEGPlayer::TMPEGPlayer() = default;
+MpegPlayer::MpegPlayer() = default;
 
-TMPEGPlayer::~TMPEGPlayer() {
+MpegPlayer::~MpegPlayer() {
   if (lib_ && opened_) lib_->Close();
   module_.Leak();
 }
 
-TPlayPriority TMPEGPlayer::PlayerPriority() const {
+PlayPriority MpegPlayer::PlayerPriority() const {
   for (const auto& [priority, level] : kPriorityLevels)
     if (level == priorityLevel_) return priority;
-  return TPlayPriority::Normal;
+  return PlayPriority::Normal;
 }
 
-void TMPEGPlayer::SetPlayerPriority(TPlayPriority priority) {
+void MpegPlayer::SetPlayerPriority(PlayPriority priority) {
   for (const auto& [p, level] : kPriorityLevels)
     if (p == priority) priorityLevel_ = level;
   if (Loaded()) {
@@ -120,7 +120,7 @@ void TMPEGPlayer::SetPlayerPriority(TPlayPriority priority) {
   }
 }
 
-void TMPEGPlayer::SetTimerFreq(int ms) {
+void MpegPlayer::SetTimerFreq(int ms) {
   timerFreq_ = ms;
   if (ms == 0) UseTimer = false;
   if (!timer_) return;
@@ -128,37 +128,37 @@ void TMPEGPlayer::SetTimerFreq(int ms) {
   if (timer_->Running()) timer_->Start(timerInterval_);
 }
 
-void TMPEGPlayer::SetStreamName(const std::string& name) {
+void MpegPlayer::SetStreamName(const std::string& name) {
   if (opened_) Close();
   streamName_ = name;
 }
 
-TOutputDevice TMPEGPlayer::OutputDevice() const {
-  return deviceCode_ != mpeg::kWaveMapper ? TOutputDevice::pcmfile : TOutputDevice::wavemapper;
+MpegOutput MpegPlayer::OutputDevice() const {
+  return deviceCode_ != mpeg::kWaveMapper ? MpegOutput::pcmfile : MpegOutput::wavemapper;
 }
 
-void TMPEGPlayer::SetOutputDevice(TOutputDevice device) {
-  deviceCode_ = device == TOutputDevice::pcmfile && !OutFilename.empty() ? mpeg::kPcmFile : mpeg::kWaveMapper;
+void MpegPlayer::SetOutputDevice(MpegOutput device) {
+  deviceCode_ = device == MpegOutput::pcmfile && !OutFilename.empty() ? mpeg::kPcmFile : mpeg::kWaveMapper;
 }
 
-void TMPEGPlayer::RequireLibrary() const {
+void MpegPlayer::RequireLibrary() const {
   if (!Loaded()) Raise(0);
 }
 
-void TMPEGPlayer::Check() {
+void MpegPlayer::Check() {
   lastError_ = lib_->LastError();
   if (lastError_ > 0) Raise(lastError_);
 }
 
-bool TMPEGPlayer::EndOfStream() {
+bool MpegPlayer::EndOfStream() {
   return std::atomic_ref<uint8_t>(endOfStream_).load() != 0;
 }
 
-void TMPEGPlayer::ClearEndOfStream() {
+void MpegPlayer::ClearEndOfStream() {
   std::atomic_ref<uint8_t>(endOfStream_).store(0);
 }
 
-void TMPEGPlayer::LoadMPEGLibrary() {
+void MpegPlayer::LoadMPEGLibrary() {
   // A library loaded before stays mapped; the player forgets it whatever happens next.
   lib_.reset();
   module_.Leak();
@@ -171,7 +171,7 @@ void TMPEGPlayer::LoadMPEGLibrary() {
     if (path.empty()) path = PathToDLL + (PathToDLL.back() == '/' ? "" : "/") + kLibraryName;
   }
   platform::Module module(path);
-  if (!module.IsLoaded()) throw TMPEGError("Can't load MPEG library", 0);
+  if (!module.IsLoaded()) throw MpegError("Can't load MPEG library", 0);
   auto entries = std::make_unique<Entries>();
   if (!entries->Resolve(module)) Raise(0);
   if ((entries->init() & 0xff) == 0) {
@@ -190,12 +190,12 @@ namespace {
 
 // The stream callbacks reach the player through the context; exceptions stop here,
 // short of the library's frames.
-TMPEGPlayer* Player(void* context) {
-  return static_cast<TMPEGPlayer*>(context);
+MpegPlayer* Player(void* context) {
+  return static_cast<MpegPlayer*>(context);
 }
 
 void OpenStreamCallback(void* context, uint8_t* nonseekable, void** stream) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   *stream = nullptr;
   if (!p->OnOpenStream) return;
   try {
@@ -209,7 +209,7 @@ void OpenStreamCallback(void* context, uint8_t* nonseekable, void** stream) {
 }
 
 void CloseStreamCallback(void* context, void* stream) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   if (!p->OnCloseStream) return;
   try {
     p->OnCloseStream(p, stream);
@@ -218,7 +218,7 @@ void CloseStreamCallback(void* context, void* stream) {
 }
 
 void RestartStreamCallback(void* context, void* stream, uint8_t* res) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   *res = 0;
   if (!p->OnRestartStream) return;
   try {
@@ -231,7 +231,7 @@ void RestartStreamCallback(void* context, void* stream, uint8_t* res) {
 
 void ReadStreamCallback(void* context, void* stream, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead,
                         uint8_t* res) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   *res = 0;
   if (!p->OnReadStream) return;
   try {
@@ -245,7 +245,7 @@ void ReadStreamCallback(void* context, void* stream, void* buffer, uint32_t byte
 }
 
 void SeekStreamCallback(void* context, void* stream, int64_t numBytes, uint32_t moveMethod, int64_t* res) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   *res = -1;
   if (!p->OnSeekStream) return;
   try {
@@ -257,7 +257,7 @@ void SeekStreamCallback(void* context, void* stream, int64_t numBytes, uint32_t 
 }
 
 void StreamSizeCallback(void* context, void* stream, int64_t* res) {
-  TMPEGPlayer* p = Player(context);
+  MpegPlayer* p = Player(context);
   *res = -1;
   if (!p->OnGetStreamSize) return;
   try {
@@ -270,7 +270,7 @@ void StreamSizeCallback(void* context, void* stream, int64_t* res) {
 
 }  // namespace
 
-void TMPEGPlayer::Open() {
+void MpegPlayer::Open() {
   RequireLibrary();
   if (opened_) Close();
   opened_ = false;
@@ -278,7 +278,7 @@ void TMPEGPlayer::Open() {
     lib_->Open(nullptr, 1, OpenStreamCallback, CloseStreamCallback, RestartStreamCallback, ReadStreamCallback,
                SeekStreamCallback, StreamSizeCallback, this);
   } else {
-    if (streamName_.empty()) throw TMPEGError("Can't play non-specified stream", 254);
+    if (streamName_.empty()) throw MpegError("Can't play non-specified stream", 254);
     const auto name = Truncated<512>(streamName_);
     lib_->Open(name.data(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
@@ -289,7 +289,7 @@ void TMPEGPlayer::Open() {
   if (AutoPlay) Play();
 }
 
-void TMPEGPlayer::Play() {
+void MpegPlayer::Play() {
   RequireLibrary();
   if (paused_) {
     Pause(false);
@@ -314,7 +314,7 @@ void TMPEGPlayer::Play() {
   StartTimer();
 }
 
-void TMPEGPlayer::Pause(bool value) {
+void MpegPlayer::Pause(bool value) {
   RequireLibrary();
   if (!playing_ || EndOfStream()) {
     paused_ = false;
@@ -326,7 +326,7 @@ void TMPEGPlayer::Pause(bool value) {
   paused_ = value;
 }
 
-void TMPEGPlayer::Stop() {
+void MpegPlayer::Stop() {
   if (!playing_ || EndOfStream()) Raise(2);
   RequireLibrary();
   lib_->Stop();
@@ -335,7 +335,7 @@ void TMPEGPlayer::Stop() {
   paused_ = false;
 }
 
-void TMPEGPlayer::Restart() {
+void MpegPlayer::Restart() {
   RequireLibrary();
   if (!opened_) Raise(2);
   ClearEndOfStream();
@@ -346,7 +346,7 @@ void TMPEGPlayer::Restart() {
   StartTimer();
 }
 
-void TMPEGPlayer::Close() {
+void MpegPlayer::Close() {
   RequireLibrary();
   opened_ = false;
   paused_ = false;
@@ -356,30 +356,30 @@ void TMPEGPlayer::Close() {
   Check();
 }
 
-int TMPEGPlayer::Ask(MpegIntProc Entries::*entry) {
+int MpegPlayer::Ask(MpegIntProc Entries::*entry) {
   RequireLibrary();
   const int v = (lib_.get()->*entry)();
   Check();
   return v;
 }
 
-int TMPEGPlayer::GetPlayerMode() {
+int MpegPlayer::GetPlayerMode() {
   return Ask(&Entries::GetPlayerMode);
 }
-int TMPEGPlayer::GetCurrentPos() {
+int MpegPlayer::GetCurrentPos() {
   return Ask(&Entries::GetCurrentPos);
 }
-int TMPEGPlayer::GetLength() {
+int MpegPlayer::GetLength() {
   return Ask(&Entries::GetLength);
 }
 
-void TMPEGPlayer::StartTimer() {
+void MpegPlayer::StartTimer() {
   if (!UseTimer || !timer_ || timerInterval_ == 0) return;
   timer_->Start(timerInterval_);
   TimerTick();
 }
 
-void TMPEGPlayer::TimerTick() {
+void MpegPlayer::TimerTick() {
   if (!opened_ || !playing_) {
     if (timer_) timer_->Stop();
     return;

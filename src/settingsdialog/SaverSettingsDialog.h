@@ -17,20 +17,20 @@ class QTabWidget;
 namespace dorix {
 
 namespace widgets {
-class TColorComboBox;
-class TFlatPanel;
-class TLinkLabel;
-class TSpinEdit;
+class ColorComboBox;
+class FlatPanel;
+class LinkLabel;
+class SpinEdit;
 }  // namespace widgets
 
 // A built saver's settings dialog: the few options its user may change, its readme and
 // its author. OK stores the options and writes them to the settings file; a refused
 // write shows the message and keeps the dialog open. Cancel stores nothing.
-class TDistributeConfigForm : public QDialog {
+class SaverSettingsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TDistributeConfigForm(SaverContext& context, QWidget* parent = nullptr);
+  explicit SaverSettingsDialog(SaverContext& context, QWidget* parent = nullptr);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,34 +46,34 @@ class TDistributeConfigForm : public QDialog {
   DistributeOptions ShownOptions() const;
 
   void FormShow();
-  void _BtnOKClick();
-  void Button1Click();
-  void _TextWebsiteClick(const QString& address);
+  void OkClick();
+  void CancelClick();
+  void WebsiteLinkClick(const QString& address);
 
   SaverContext& context_;
 
-  widgets::TFlatPanel* TitlePanel;
-  QTabWidget* PageControl1;
+  widgets::FlatPanel* TitlePanel;
+  QTabWidget* SettingsTabs;
   std::vector<QWidget*> controls_;  // one a row of DistributeControls(), made from it
   QRadioButton* OriginalRadio;
   QRadioButton* StretchRadio;
-  widgets::TColorComboBox* BackcolorCb;
-  widgets::TSpinEdit* IntervalEdit;
-  widgets::TSpinEdit* SpeedEdit;
+  widgets::ColorComboBox* BackcolorCb;
+  widgets::SpinEdit* IntervalEdit;
+  widgets::SpinEdit* SpeedEdit;
   QRadioButton* NormalizeRadio;
   QRadioButton* RandomizeRadio;
   QCheckBox* PlayMusicCheck;
   QCheckBox* CaptionCheck;
-  QPlainTextEdit* Memo1;
+  QPlainTextEdit* ReadmeView;
   QLabel* AuthorLabel;
-  widgets::TLinkLabel* WebsiteLabel;
-  widgets::TLinkLabel* _TextWebsite;
-  QPushButton* _BtnOK;
-  QPushButton* Button1;
+  widgets::LinkLabel* WebsiteLabel;
+  widgets::LinkLabel* WebsiteLink;
+  QPushButton* OkButton;
+  QPushButton* CancelButton;
 };
 
 // The settings dialog as the program's window for the running saver: the look applied,
 // created, shown; it deletes itself when closed, which ends the program.
-QWidget* OpenDistributeConfigForm();
+QWidget* OpenSaverSettingsDialog();
 
 }  // namespace dorix

@@ -18,18 +18,18 @@ class QStackedWidget;
 
 namespace dorix {
 
-class TCompilerRun;
-class TPageHost;
-class TPictureCheck;
+class CompilerRun;
+class PageHost;
+class PictureCheck;
 namespace widgets {
-class TSpeedButton;
+class SpeedButton;
 }
 
 // Step 5: the saver's name, its author, its readme, and the build's report, as a small
 // notebook of its own that "<< Back" and "Next >>" walk through. The page runs the
 // build: the new saver's files and script written into CompileDir, the installer
 // compiler started beside them, its reports shown, and the questions that end a run.
-class TBuildPage : public QWidget {
+class SaverBuildPage : public QWidget {
   Q_OBJECT
 
  public:
@@ -41,8 +41,8 @@ class TBuildPage : public QWidget {
   static constexpr const char* kFailedTitle = "Build Failed";
   static constexpr const char* kStoppedTitle = "Build Stopped";
 
-  TBuildPage(QWidget* parent, TPageHost& host);
-  ~TBuildPage() override;
+  SaverBuildPage(QWidget* parent, PageHost& host);
+  ~SaverBuildPage() override;
 
   // The saver's name as the project has it.
   void ShowName();
@@ -53,14 +53,14 @@ class TBuildPage : public QWidget {
   // From a check of the pictures to the compiler's final report.
   bool Busy() const;
 
-  void NextBClick();
-  void BackBClick();
-  void Notebook1PageChanged();
+  void NextClick();
+  void BackClick();
+  void BuildSheetChanged();
   // Enter in the name, author and website fields: the same as "Build", while it can be.
   void NameEditKeyDown();
 
   // "Load From File...": the readme from a text file, replacing the memo's text.
-  void Button6Click();
+  void LoadReadmeClick();
   void ImportReadme(const QString& path);
 
   // "Build": the output dialog, then Build with its answer. Build checks the name and
@@ -69,7 +69,7 @@ class TBuildPage : public QWidget {
   // once they are checked (and the user agreed to leave out those that cannot be
   // shown) the files are written and the compiler runs. Its reports, one line each,
   // come to WMCopyData.
-  void BuildBClick();
+  void BuildClick();
   bool Build(const QString& chosen);
   void RunCompiler();
   void WMCopyData(int code, const std::string& text);
@@ -81,19 +81,19 @@ class TBuildPage : public QWidget {
   const std::optional<builder::BuildNames>& BuildNames() const { return BuildNames_; }
   const std::vector<std::string>& ScriptLines() const { return ScriptLines_; }
 
-  QStackedWidget* Notebook1;
+  QStackedWidget* BuildSheets;
   QLineEdit* NameEdit;
   QLineEdit* AuthorEdit;
   QLineEdit* WebsiteEdit;
   QPlainTextEdit* ReadmeMemo;
-  QPushButton* Button6;  // "Load From File..."
+  QPushButton* LoadReadmeButton;  // "Load From File..."
   QGroupBox* StatusGroup;
   QProgressBar* StatusProgress;  // the pictures checked, while they are
   QPlainTextEdit* StatusMemo;
-  widgets::TSpeedButton* SpeedButton5;  // back to the first step
-  QPushButton* BackB;
-  QPushButton* NextB;
-  QPushButton* BuildB;
+  widgets::SpeedButton* FirstStepArrow;  // back to the first step
+  QPushButton* BackButton;
+  QPushButton* NextButton;
+  QPushButton* BuildButton;
 
  private:
   void SetBusyCursor();
@@ -121,13 +121,13 @@ class TBuildPage : public QWidget {
     builder::BuildProject project;
   };
 
-  TPageHost& host_;
+  PageHost& host_;
   builder::ProjectModel& model_;
   std::optional<Pending> pending_;
   std::optional<builder::BuildNames> BuildNames_;
   std::vector<std::string> ScriptLines_;
-  TPictureCheck* Check_ = nullptr;
-  TCompilerRun* Compiler_ = nullptr;
+  PictureCheck* Check_ = nullptr;
+  CompilerRun* Compiler_ = nullptr;
   bool busyCursor_ = false;
   bool askingToStop_ = false;       // the question of StopBuildToClose is open
   bool checkedWhileAsked_ = false;  // and the pictures' check ended meanwhile

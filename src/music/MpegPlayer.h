@@ -1,8 +1,8 @@
 #pragma once
 
-// TMPEGPlayer: MP3 playback through the MPEG audio library mpegdll.dll, loaded at run
+// MpegPlayer: MP3 playback through the MPEG audio library mpegdll.dll, loaded at run
 // time. The library decodes and plays on its own thread; the player keeps the play
-// state, turns the library's error codes into TMPEGError, and polls position and end
+// state, turns the library's error codes into MpegError, and polls position and end
 // of play with a main-thread timer. Positions and lengths are milliseconds.
 
 #include <cstdint>
@@ -17,40 +17,40 @@
 
 namespace dorix {
 
-class TMPEGError : public std::runtime_error {
+class MpegError : public std::runtime_error {
  public:
-  TMPEGError(const std::string& message, uint8_t code) : std::runtime_error(message), ErrorCode(code) {}
+  MpegError(const std::string& message, uint8_t code) : std::runtime_error(message), ErrorCode(code) {}
   uint8_t ErrorCode;
 };
 
 // The text of a library error code 0..5.
 std::string MPEGErrorText(int code);
 
-enum class TPlayPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
-enum class TOutputDevice { wavemapper, pcmfile };
+enum class PlayPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
+enum class MpegOutput { wavemapper, pcmfile };
 
-class TMPEGPlayer;
+class MpegPlayer;
 // Stream mode: the player's user supplies the bytes. These run on the library's
 // playing thread as well as on the main thread.
-using TOpenStreamEvent = std::function<void(TMPEGPlayer* Sender, bool& Nonseekable, void*& Context)>;
-using TCloseStreamEvent = std::function<void(TMPEGPlayer* Sender, void* Context)>;
-using TRestartStreamEvent = std::function<void(TMPEGPlayer* Sender, void* Context, bool& Res)>;
-using TReadStreamEvent = std::function<void(TMPEGPlayer* Sender, void* Context, void* Buffer,
-                                            uint32_t BytesToRead, uint32_t& BytesRead, bool& Res)>;
-using TSeekStreamEvent = std::function<void(TMPEGPlayer* Sender, void* Context, int64_t NumBytes,
-                                            uint32_t MoveMethod, int64_t& Res)>;
-using TGetStreamSizeEvent = std::function<void(TMPEGPlayer* Sender, void* Context, int64_t& Res)>;
-using TPosUpdateEvent = std::function<void(TMPEGPlayer* Sender, int Pos, int Len)>;
-using TNotifyEvent = std::function<void(TMPEGPlayer* Sender)>;
+using OpenStreamEvent = std::function<void(MpegPlayer* Sender, bool& Nonseekable, void*& Context)>;
+using CloseStreamEvent = std::function<void(MpegPlayer* Sender, void* Context)>;
+using RestartStreamEvent = std::function<void(MpegPlayer* Sender, void* Context, bool& Res)>;
+using ReadStreamEvent = std::function<void(MpegPlayer* Sender, void* Context, void* Buffer,
+                                           uint32_t BytesToRead, uint32_t& BytesRead, bool& Res)>;
+using SeekStreamEvent = std::function<void(MpegPlayer* Sender, void* Context, int64_t NumBytes,
+                                           uint32_t MoveMethod, int64_t& Res)>;
+using GetStreamSizeEvent = std::function<void(MpegPlayer* Sender, void* Context, int64_t& Res)>;
+using PosUpdateEvent = std::function<void(MpegPlayer* Sender, int Pos, int Len)>;
+using NotifyEvent = std::function<void(MpegPlayer* Sender)>;
 
-class TMPEGPlayer {
+class MpegPlayer {
  public:
-  TMPEGPlayer();
+  MpegPlayer();
   // Frees the timer. The library stays loaded for the life of the process, but a stream
   // still open is closed, so that the library never writes into a player that is gone.
-  virtual ~TMPEGPlayer();
-  TMPEGPlayer(const TMPEGPlayer&) = delete;
-  TMPEGPlayer& operator=(const TMPEGPlayer&) = delete;
+  virtual ~MpegPlayer();
+  MpegPlayer(const MpegPlayer&) = delete;
+  MpegPlayer& operator=(const MpegPlayer&) = delete;
 
   bool Seekable = false;
   bool FromStream = false;
@@ -62,23 +62,23 @@ class TMPEGPlayer {
   int StartPos = 0;
   int EndPos = 0;
 
-  TOpenStreamEvent OnOpenStream;
-  TCloseStreamEvent OnCloseStream;
-  TRestartStreamEvent OnRestartStream;
-  TGetStreamSizeEvent OnGetStreamSize;
-  TSeekStreamEvent OnSeekStream;
-  TReadStreamEvent OnReadStream;
-  TPosUpdateEvent OnPosUpdate;
-  TNotifyEvent OnPlayEnd;
+  OpenStreamEvent OnOpenStream;
+  CloseStreamEvent OnCloseStream;
+  RestartStreamEvent OnRestartStream;
+  GetStreamSizeEvent OnGetStreamSize;
+  SeekStreamEvent OnSeekStream;
+  ReadStreamEvent OnReadStream;
+  PosUpdateEvent OnPosUpdate;
+  NotifyEvent OnPlayEnd;
 
-  TPlayPriority PlayerPriority() const;
-  void SetPlayerPriority(TPlayPriority priority);
+  PlayPriority PlayerPriority() const;
+  void SetPlayerPriority(PlayPriority priority);
   int TimerFreq() const { return timerFreq_; }
   void SetTimerFreq(int ms);  // 0 also clears UseTimer
   const std::string& StreamName() const { return streamName_; }
   void SetStreamName(const std::string& name);  // closes an open stream
-  TOutputDevice OutputDevice() const;
-  void SetOutputDevice(TOutputDevice device);  // pcmfile only once OutFilename is set
+  MpegOutput OutputDevice() const;
+  void SetOutputDevice(MpegOutput device);  // pcmfile only once OutFilename is set
   int PlayedXTimes() const { return playedXTimes_; }
 
   bool Loaded() const { return module_.IsLoaded(); }
@@ -86,7 +86,7 @@ class TMPEGPlayer {
   bool Playing() const { return playing_; }
   bool Paused() const { return paused_; }
 
-  // Every operation throws TMPEGError on failure.
+  // Every operation throws MpegError on failure.
   void LoadMPEGLibrary();
   void Open();
   void Play();

@@ -1,4 +1,4 @@
-#include "builder/window/MusicPage.h"
+#include "builder/window/MusicListPage.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,45 +22,45 @@ namespace dorix {
 
 using widgets::Named;
 
-TMusicPage::TMusicPage(QWidget* parent, TPageHost& host)
+MusicListPage::MusicListPage(QWidget* parent, PageHost& host)
     : QWidget(parent), host_(host), model_(host.Model()) {
   auto* heading = new QLabel(
       QStringLiteral("Add background music here (%1):").arg(MediaCaptionNames(MediaClass::Music).c_str()),
       this);
-  MusicList = Named(new widgets::TCheckListBox(this), "MusicList");
+  MusicList = Named(new widgets::CheckListBox(this), "MusicList");
   MusicList->setSelectionMode(QAbstractItemView::SingleSelection);
   MusicList->setDragDropMode(QAbstractItemView::NoDragDrop);
   MusicList->setAccessibleName(QStringLiteral("Music"));
-  FlatSpeedButton6 = Named(
-      new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
-      "FlatSpeedButton6");
-  FlatSpeedButton6->setText(QStringLiteral("Move &Up"));
-  FlatSpeedButton5 = Named(new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
-                                                     QStringLiteral("Move Down"), this),
-                           "FlatSpeedButton5");
-  FlatSpeedButton5->setText(QStringLiteral("Move &Down"));
-  FlatButton4 = Named(new QPushButton(QStringLiteral("&Add"), this), "FlatButton4");
-  FlatButton5 = Named(new QPushButton(QStringLiteral("&Remove"), this), "FlatButton5");
-  FlatButton6 = Named(new QPushButton(QStringLiteral("C&lear"), this), "FlatButton6");
-  FlatSpeedButton7 = Named(new QPushButton(QStringLiteral("Pla&y"), this), "FlatSpeedButton7");
-  FlatSpeedButton8 = Named(new QPushButton(QStringLiteral("S&top"), this), "FlatSpeedButton8");
+  MusicUpArrow = Named(
+      new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Move Up"), this),
+      "MusicUpArrow");
+  MusicUpArrow->setText(QStringLiteral("Move &Up"));
+  MusicDownArrow = Named(new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowDown),
+                                                  QStringLiteral("Move Down"), this),
+                         "MusicDownArrow");
+  MusicDownArrow->setText(QStringLiteral("Move &Down"));
+  AddMusicButton = Named(new QPushButton(QStringLiteral("&Add"), this), "AddMusicButton");
+  RemoveMusicButton = Named(new QPushButton(QStringLiteral("&Remove"), this), "RemoveMusicButton");
+  ClearMusicButton = Named(new QPushButton(QStringLiteral("C&lear"), this), "ClearMusicButton");
+  PlayButton = Named(new QPushButton(QStringLiteral("Pla&y"), this), "PlayButton");
+  StopButton = Named(new QPushButton(QStringLiteral("S&top"), this), "StopButton");
   MusicHint = Named(new QLabel(this), "MusicHint");
   MusicHint->setWordWrap(true);
   ShowPlayNote({});
-  Row = new TWizardRow(2, this);
+  Row = new WizardRow(2, this);
 
   auto* arrows = new QVBoxLayout;
   arrows->addStretch(1);
-  arrows->addWidget(FlatSpeedButton6);
-  arrows->addWidget(FlatSpeedButton5);
+  arrows->addWidget(MusicUpArrow);
+  arrows->addWidget(MusicDownArrow);
   arrows->addStretch(1);
   auto* buttons = new QVBoxLayout;
-  buttons->addWidget(FlatButton4);
-  buttons->addWidget(FlatButton5);
-  buttons->addWidget(FlatButton6);
+  buttons->addWidget(AddMusicButton);
+  buttons->addWidget(RemoveMusicButton);
+  buttons->addWidget(ClearMusicButton);
   buttons->addSpacing(fontMetrics().height());
-  buttons->addWidget(FlatSpeedButton7);
-  buttons->addWidget(FlatSpeedButton8);
+  buttons->addWidget(PlayButton);
+  buttons->addWidget(StopButton);
   buttons->addStretch(1);
 
   auto* grid = new QGridLayout(this);
@@ -76,70 +76,70 @@ TMusicPage::TMusicPage(QWidget* parent, TPageHost& host)
   ConnectControls();
 }
 
-void TMusicPage::ConnectControls() {
-  connect(FlatButton4, &QPushButton::clicked, this, &TMusicPage::FlatButton4Click);
-  connect(FlatButton5, &QPushButton::clicked, this, &TMusicPage::FlatButton5Click);
-  connect(FlatButton6, &QPushButton::clicked, this, &TMusicPage::FlatButton6Click);
-  connect(FlatSpeedButton6, &QToolButton::clicked, this, &TMusicPage::FlatSpeedButton6Click);
-  connect(FlatSpeedButton5, &QToolButton::clicked, this, &TMusicPage::FlatSpeedButton5Click);
-  connect(FlatSpeedButton7, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton7Click);
-  connect(FlatSpeedButton8, &QPushButton::clicked, this, &TMusicPage::FlatSpeedButton8Click);
+void MusicListPage::ConnectControls() {
+  connect(AddMusicButton, &QPushButton::clicked, this, &MusicListPage::AddMusicClick);
+  connect(RemoveMusicButton, &QPushButton::clicked, this, &MusicListPage::RemoveMusicClick);
+  connect(ClearMusicButton, &QPushButton::clicked, this, &MusicListPage::ClearMusicClick);
+  connect(MusicUpArrow, &QToolButton::clicked, this, &MusicListPage::MoveMusicUpClick);
+  connect(MusicDownArrow, &QToolButton::clicked, this, &MusicListPage::MoveMusicDownClick);
+  connect(PlayButton, &QPushButton::clicked, this, &MusicListPage::PlayClick);
+  connect(StopButton, &QPushButton::clicked, this, &MusicListPage::StopClick);
   connect(MusicList, &QListWidget::currentRowChanged, this, [this](int row) { model_.SelectMusic(row); });
   // A double click plays the entry, and so does Enter.
-  connect(MusicList, &QListWidget::itemActivated, this, &TMusicPage::FlatSpeedButton7Click);
+  connect(MusicList, &QListWidget::itemActivated, this, &MusicListPage::PlayClick);
   auto* remove = new QShortcut(QKeySequence::Delete, MusicList, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(remove, &QShortcut::activated, this, &TMusicPage::FlatButton5Click);
-  connect(MusicList, &widgets::TCheckListBox::CheckChanged, this, &TMusicPage::MusicListClickCheck);
+  connect(remove, &QShortcut::activated, this, &MusicListPage::RemoveMusicClick);
+  connect(MusicList, &widgets::CheckListBox::CheckChanged, this, &MusicListPage::MusicListClickCheck);
 
   // The list owns its adapter; the component lets go of it first.
-  VyrOLEDrop2.SetTargetControl(new TWidgetDropTarget(MusicList));
-  VyrOLEDrop2.OnDropFiles = [this](TMyDragDrop*, const std::vector<std::string>& names) {
-    VyrOLEDrop2DropFiles(names);
+  MusicDrop.SetTargetControl(new WidgetDropTarget(MusicList));
+  MusicDrop.OnDropFiles = [this](DragDropTarget*, const std::vector<std::string>& names) {
+    MusicDropped(names);
   };
-  VyrOLEDrop2.Loaded();
+  MusicDrop.Loaded();
 }
 
-void TMusicPage::ShowMusic() {
+void MusicListPage::ShowMusic() {
   ShowMediaList(MusicList, model_.Music());
 }
 
-void TMusicPage::FlatButton4Click() {
+void MusicListPage::AddMusicClick() {
   AddMusicFiles(
       AskForMediaFiles(this, MediaClass::Music, host_.Folders(), model_.Context().Setting.MusicPath));
 }
 
-void TMusicPage::AddMusicFiles(const QStringList& files) {
+void MusicListPage::AddMusicFiles(const QStringList& files) {
   if (!model_.AddMusic(PathsOf(files))) return;
   ShowMusic();
   host_.ReportRefused();
 }
 
-void TMusicPage::FlatButton5Click() {
+void MusicListPage::RemoveMusicClick() {
   if (!model_.Music().HasSelection()) return;
   StopMusic();
   model_.RemoveMusic();
   ShowMusic();
 }
 
-void TMusicPage::FlatButton6Click() {
+void MusicListPage::ClearMusicClick() {
   StopMusic();
   model_.ClearMusic();
   ShowMusic();
 }
 
-void TMusicPage::FlatSpeedButton6Click() {
+void MusicListPage::MoveMusicUpClick() {
   if (model_.MoveMusicUp()) ShowMusic();
 }
 
-void TMusicPage::FlatSpeedButton5Click() {
+void MusicListPage::MoveMusicDownClick() {
   if (model_.MoveMusicDown()) ShowMusic();
 }
 
-void TMusicPage::MusicListClickCheck(int row, bool checked) {
+void MusicListPage::MusicListClickCheck(int row, bool checked) {
   model_.SetMusicChecked(row, checked);
 }
 
-void TMusicPage::FlatSpeedButton7Click() {
+void MusicListPage::PlayClick() {
   const builder::MediaList& music = model_.Music();
   if (!music.HasSelection()) return;
   StopMusic();
@@ -156,18 +156,18 @@ void TMusicPage::FlatSpeedButton7Click() {
   PlayMusicFile(path);
 }
 
-void TMusicPage::FlatSpeedButton8Click() {
+void MusicListPage::StopClick() {
   ClearMusicList();
   StopMusic();
 }
 
-void TMusicPage::VyrOLEDrop2DropFiles(const std::vector<std::string>& names) {
+void MusicListPage::MusicDropped(const std::vector<std::string>& names) {
   model_.DropMusic(names);
   ShowMusic();
   host_.ReportRefused();
 }
 
-void TMusicPage::ShowPlayNote(const QString& note) {
+void MusicListPage::ShowPlayNote(const QString& note) {
   MusicHint->setText(
       note.isEmpty()
           ? QStringLiteral("(Hint: the list box accepts music files dragged from the file manager)")

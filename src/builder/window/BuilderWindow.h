@@ -18,18 +18,18 @@ class QStackedWidget;
 
 namespace dorix {
 
-class TAboutForm;
-class TBuildPage;
-class TEffectsPage;
-class TExportVideoDialog;
+class AboutForm;
+class SaverBuildPage;
+class EffectChoicePage;
+class ExportVideoDialog;
 class ShowSession;
-class TImagesPage;
-class TMusicPage;
-class TOptionsPage;
+class PictureListPage;
+class MusicListPage;
+class ShowOptionsPage;
 class ScreenSlidePlayer;
-class TWizardRow;
+class WizardRow;
 namespace widgets {
-class TOutlookBar;
+class OutlookBar;
 }
 
 // The builder's main window: the outlook bar and the five steps of the wizard, the
@@ -38,44 +38,44 @@ class TOutlookBar;
 //
 // Each page owns its controls and their handlers (named after the controls); the window
 // holds the pages, builds the menu (ConfigMenu) and connects the rows under the pages:
-//   Images (TImagesPage): "Add" FlatButton1Click, "Remove" FlatButton2Click, "Clear"
-//     FlatButton3Click, "Move Up" FlatSpeedButton2Click and "Move Down"
-//     FlatSpeedButton1Click (the arrows cross: the upper is FlatSpeedButton1), "Preview"
-//     beside the thumbnail PreviewB2Click, a drop VyrOLEDrop1DropFiles;
-//   Music (TMusicPage): "Add" FlatButton4Click, "Remove" FlatButton5Click, "Clear"
-//     FlatButton6Click, "Move Up" FlatSpeedButton6Click, "Move Down"
-//     FlatSpeedButton5Click, "Play" FlatSpeedButton7Click, "Stop" FlatSpeedButton8Click,
-//     a drop VyrOLEDrop2DropFiles;
-//   Effects (TEffectsPage): "Select All" FlatButton8Click (on FlatButton9), "Disable All"
-//     FlatButton7Click (on FlatButton10), "+" FlatSpeedButton11Click, "-"
-//     FlatSpeedButton12Click, the speed bar SpeedScrollBarScroll;
-//   Options (TOptionsPage): "Caption Font..." FlatButton11Click;
-//   Build (TBuildPage): "Build" BuildBClick, "Load From File..." Button6Click, "<< Back"
-//     BackBClick, "Next >>" NextBClick;
-//   every row: the arrow SpeedButton1Click (next step), "Preview" Preview1Click, "OK"
-//     Exit1Click, "Cancel" FlatSpeedButton10Click; the Build page's arrow
-//     SpeedButton5Click (back to the first step).
-class TDorixConfigForm : public QMainWindow, public TPageHost {
+//   Images (PictureListPage): "Add" AddPicturesClick, "Remove" RemovePictureClick, "Clear"
+//     ClearPicturesClick, "Move Up" MovePictureUpClick and "Move Down"
+//     MovePictureDownClick (the arrows cross: the upper is PictureUpArrow), "Preview"
+//     beside the thumbnail ThumbnailPreviewClick, a drop PicturesDropped;
+//   Music (MusicListPage): "Add" AddMusicClick, "Remove" RemoveMusicClick, "Clear"
+//     ClearMusicClick, "Move Up" MoveMusicUpClick, "Move Down"
+//     MoveMusicDownClick, "Play" PlayClick, "Stop" StopClick,
+//     a drop MusicDropped;
+//   Effects (EffectChoicePage): "Select All" SelectAllClick (on SelectAllButton), "Disable All"
+//     DisableAllClick (on DisableAllButton), "+" ExpandAllClick, "-"
+//     CollapseAllClick, the speed bar SpeedScrollBarScroll;
+//   Options (ShowOptionsPage): "Caption Font..." CaptionFontClick;
+//   Build (SaverBuildPage): "Build" BuildClick, "Load From File..." LoadReadmeClick, "<< Back"
+//     BackClick, "Next >>" NextClick;
+//   every row: the arrow NextStepClick (next step), "Preview" PreviewClick, "OK"
+//     SaveAndExitClick, "Cancel" UndoAndExitClick; the Build page's arrow
+//     FirstStepClick (back to the first step).
+class BuilderWindow : public QMainWindow, public PageHost {
   Q_OBJECT
 
  public:
-  explicit TDorixConfigForm(SaverContext& context, QWidget* parent = nullptr);
-  ~TDorixConfigForm() override;
+  explicit BuilderWindow(SaverContext& context, QWidget* parent = nullptr);
+  ~BuilderWindow() override;
 
   // The menu's commands.
-  void Preview1Click();
-  void SetAsDefaultScreenSaver1Click();
-  void Exit1Click();
-  void FlatSpeedButton10Click();
-  void LoadProject1Click();
-  void Save1Click();
-  void SaveProject1Click();
-  void BuildandSend1Click();
-  void ExportVideo1Click();
-  void Help2Click();
-  void Register1Click();
-  void Email1Click();
-  void About1Click();
+  void PreviewClick();
+  void DefaultSaverClick();
+  void SaveAndExitClick();
+  void UndoAndExitClick();
+  void LoadProjectClick();
+  void SaveProjectClick();
+  void SaveProjectAsClick();
+  void BuildProjectClick();
+  void ExportVideoClick();
+  void HelpClick();
+  void HomePageClick();
+  void EmailClick();
+  void AboutClick();
 
   // The wizard.
   void GoToStep(int step);
@@ -88,8 +88,8 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
     GoToStep(static_cast<int>(Step));
   }
   void OutlookBarChange(int item);
-  void SpeedButton1Click();
-  void SpeedButton5Click();
+  void NextStepClick();
+  void FirstStepClick();
   int CurrentStep() const;
 
   // The project in the window and the settings record.
@@ -104,7 +104,7 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   // The pages' commands that others call by the window's name for them.
   void AddPictureFiles(const QStringList& files);
   void AddMusicFiles(const QStringList& files);
-  void PreviewB2Click();
+  void ThumbnailPreviewClick();
   void ImportReadme(const QString& path);
   bool Build(const QString& chosen);
   void RunCompiler();
@@ -116,13 +116,13 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   builder::ProjectModel& Model() override { return Model_; }
   ShowSession* FullscreenShow() const { return FullscreenShow_; }
   // The video export, made on first use.
-  TExportVideoDialog* VideoExport();
+  ExportVideoDialog* VideoExport();
 
-  TImagesPage* ImagesPage;
-  TMusicPage* MusicPage;
-  TEffectsPage* EffectsPage;
-  TOptionsPage* OptionsPage;
-  TBuildPage* BuildPage;
+  PictureListPage* ImagesPage;
+  MusicListPage* MusicPage;
+  EffectChoicePage* EffectsPage;
+  ShowOptionsPage* OptionsPage;
+  SaverBuildPage* BuildPage;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -135,16 +135,16 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   enum class DesktopTarget { WebAddress, File, MailAddress };
 
   // What the pages ask of the window.
-  TDialogFolders& Folders() override { return folders_; }
-  QFileDialog& OpenDialog() override { return *OpenDialog1; }
-  QFileDialog& SaveDialog() override { return *SaveDialog1; }
+  DialogFolders& Folders() override { return folders_; }
+  QFileDialog& OpenDialog() override { return *OpenFileDialog; }
+  QFileDialog& SaveDialog() override { return *SaveFileDialog; }
   void ShowError(const QString& message) override;
   bool Reporting(const std::function<void()>& command) override;
   void ReportRefused() override;
   void SaveProject() override;
 
   void BuildMenu();
-  void ConnectRow(TWizardRow* row);
+  void ConnectRow(WizardRow* row);
   void FormCreate();
   void FormShow();
   bool FormClose();
@@ -170,19 +170,19 @@ class TDorixConfigForm : public QMainWindow, public TPageHost {
   builder::ProjectModel Model_;
   CloseAction closeAction_ = CloseAction::Save;
   bool shown_ = false;
-  widgets::TOutlookBar* OutlookBar;
-  QStackedWidget* Pages1;
-  QFileDialog* OpenDialog1;
-  QFileDialog* SaveDialog1;
+  widgets::OutlookBar* OutlookBar;
+  QStackedWidget* StepPages;
+  QFileDialog* OpenFileDialog;
+  QFileDialog* SaveFileDialog;
   ShowSession* FullscreenShow_ = nullptr;
-  TAboutForm* AboutForm_ = nullptr;
-  TExportVideoDialog* VideoExport_ = nullptr;
+  AboutForm* AboutForm_ = nullptr;
+  ExportVideoDialog* VideoExport_ = nullptr;
   // Where each kind of file dialog opens.
-  TDialogFolders folders_;
+  DialogFolders folders_;
 };
 
 // The builder as the program's window: the look applied, created and shown; it deletes
 // itself when it closes, which ends the program.
-QWidget* OpenDorixConfigForm();
+QWidget* OpenBuilderWindow();
 
 }  // namespace dorix

@@ -14,22 +14,22 @@ class QTabWidget;
 
 namespace dorix {
 
-class TPageHost;
-class TWizardRow;
+class PageHost;
+class WizardRow;
 namespace widgets {
-class TColorComboBox;
-class TFlatPanel;
-class TSpinEdit;
+class ColorComboBox;
+class FlatPanel;
+class SpinEdit;
 }  // namespace widgets
 
 // Step 4: the show's options on four sheets: pictures and captions, music, effects,
 // and what ends the show. The page shows the project's option values in its controls
 // and reads them back, and keeps the caption font through the font dialog.
-class TOptionsPage : public QWidget {
+class ShowOptionsPage : public QWidget {
   Q_OBJECT
 
  public:
-  TOptionsPage(QWidget* parent, TPageHost& host);
+  ShowOptionsPage(QWidget* parent, PageHost& host);
 
   // The option controls of this page from the model, and back; the caption sample too.
   void ShowOptions();
@@ -37,9 +37,9 @@ class TOptionsPage : public QWidget {
   // The caption sample in the caption font and colour on the show's background.
   void ShowSample();
   // "Caption Font...": the font dialog, with a row for the caption's colour.
-  void FlatButton11Click();
+  void CaptionFontClick();
 
-  QTabWidget* PageControl2;
+  QTabWidget* OptionSheets;
   // Image Options
   QRadioButton* OriginalRadio;
   QRadioButton* StretchRadio;
@@ -47,22 +47,22 @@ class TOptionsPage : public QWidget {
   QRadioButton* RandomizeRadio;
   // The caption positions in the order of their stored values 0..5.
   std::array<QRadioButton*, 6> PositionRadios;
-  widgets::TSpinEdit* XSpin;
-  widgets::TSpinEdit* YSpin;
+  widgets::SpinEdit* XSpin;
+  widgets::SpinEdit* YSpin;
   QCheckBox* FilenameCheck;
   QCheckBox* PathCheck;
   QCheckBox* ExtensionCheck;
   QCheckBox* AdditionalTextCheck;
   QLineEdit* ImageCaptionEdit;
-  QPushButton* FlatButton11;  // "Caption Font..."
-  widgets::TFlatPanel* FontLabel;
+  QPushButton* CaptionFontButton;  // "Caption Font..."
+  widgets::FlatPanel* FontLabel;
   // Music Options
   QCheckBox* PlayMusicCheck;
   QCheckBox* RandomMusicCheck;
   QCheckBox* LoopMusicCheck;
   // Effect Options
-  widgets::TColorComboBox* BackcolorCb;
-  widgets::TSpinEdit* IntervalEdit;
+  widgets::ColorComboBox* BackcolorCb;
+  widgets::SpinEdit* IntervalEdit;
   QCheckBox* EveryMonitorCheck;
   QCheckBox* ReverseCheck;
   QCheckBox* ClearOldCheck;
@@ -71,7 +71,7 @@ class TOptionsPage : public QWidget {
   QCheckBox* MousePressCheck;
   QCheckBox* KeyboardCheck;
   QLabel* RangeNote;  // what a number typed out of range was taken as
-  TWizardRow* Row;
+  WizardRow* Row;
 
  private:
   builder::ProjectModel& model_;

@@ -15,38 +15,38 @@ class QPushButton;
 
 namespace dorix {
 
-class TPageHost;
+class PageHost;
 class ScreenSlidePlayer;
-class TWizardRow;
+class WizardRow;
 namespace widgets {
-class TCheckListBox;
-class TFlatPanel;
-class TSpeedButton;
+class CheckListBox;
+class FlatPanel;
+class SpeedButton;
 }  // namespace widgets
 
 // Step 1: the pictures of the show, in order, with check marks; the thumbnail of the
 // selected one, or the live preview of the show in its place. The page edits the
 // project's picture list and shows the model's answers.
-class TImagesPage : public QWidget {
+class PictureListPage : public QWidget {
   Q_OBJECT
 
  public:
-  TImagesPage(QWidget* parent, TPageHost& host);
-  ~TImagesPage() override;
+  PictureListPage(QWidget* parent, PageHost& host);
+  ~PictureListPage() override;
 
   // The handlers. Each button's own name is kept for the handler, except for the arrows,
   // which are crossed (see the constructor).
-  void FlatButton1Click();  // "Add": the open dialog, then AddPictureFiles
+  void AddPicturesClick();  // "Add": the open dialog, then AddPictureFiles
   void AddPictureFiles(const QStringList& files);
-  void FlatButton2Click();       // "Remove"
-  void FlatButton3Click();       // "Clear"
-  void FlatSpeedButton2Click();  // "Move Up" (on FlatSpeedButton1)
-  void FlatSpeedButton1Click();  // "Move Down" (on FlatSpeedButton2)
+  void RemovePictureClick();    // "Remove"
+  void ClearPicturesClick();    // "Clear"
+  void MovePictureUpClick();    // "Move Up" (on PictureUpArrow)
+  void MovePictureDownClick();  // "Move Down" (on PictureDownArrow)
   void ImageListClick(int row);
   void ImageListClickCheck(int row, bool checked);
-  void PreviewB2Click();  // "Preview" beside the thumbnail: the live show in its place
+  void ThumbnailPreviewClick();  // "Preview" beside the thumbnail: the live show in its place
   // Files dropped from the file manager, full paths in drop order.
-  void VyrOLEDrop1DropFiles(const std::vector<std::string>& names);
+  void PicturesDropped(const std::vector<std::string>& names);
 
   // The model's list shown afresh, with the count; the thumbnail as an operation left it.
   void ShowImages();
@@ -62,17 +62,17 @@ class TImagesPage : public QWidget {
   // Whether the list marks path as a picture that cannot be shown.
   bool Unshown(const std::string& path) const { return unreadablePictures_.count(path) > 0; }
 
-  widgets::TCheckListBox* ImageList;
-  widgets::TSpeedButton* FlatSpeedButton1;  // the upper arrow
-  widgets::TSpeedButton* FlatSpeedButton2;  // the lower arrow
-  widgets::TFlatPanel* fsPanel;
-  QLabel* Image1;
-  widgets::TSpeedButton* FlatSpeedButton4;  // "Preview" beside the thumbnail
+  widgets::CheckListBox* ImageList;
+  widgets::SpeedButton* PictureUpArrow;    // the upper arrow
+  widgets::SpeedButton* PictureDownArrow;  // the lower arrow
+  widgets::FlatPanel* ThumbnailPanel;
+  QLabel* ThumbnailLabel;
+  widgets::SpeedButton* ThumbnailPreviewButton;  // "Preview" beside the thumbnail
   QLabel* CountLabel;
-  QPushButton* FlatButton1;  // "Add"
-  QPushButton* FlatButton2;  // "Remove"
-  QPushButton* FlatButton3;  // "Clear"
-  TWizardRow* Row;
+  QPushButton* AddPicturesButton;    // "Add"
+  QPushButton* RemovePictureButton;  // "Remove"
+  QPushButton* ClearPicturesButton;  // "Clear"
+  WizardRow* Row;
 
  private:
   void ConnectControls();
@@ -82,9 +82,9 @@ class TImagesPage : public QWidget {
   void MarkPicture(const std::string& path, bool unshown);
   QPixmap CannotBeShownPicture() const;
 
-  TPageHost& host_;
+  PageHost& host_;
   builder::ProjectModel& model_;
-  TVyrOLEDrop VyrOLEDrop1;  // on ImageList
+  DropArea PictureDrop;  // on ImageList
   // The live preview; it goes before the panel that holds its surface.
   std::unique_ptr<ScreenSlidePlayer> ThumbPreview_;
   // Pictures whose thumbnail failed, marked in the list; the user has been told of each.

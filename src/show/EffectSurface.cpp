@@ -1,4 +1,4 @@
-#include "show/Dorixscreen.h"
+#include "show/EffectSurface.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,15 +35,15 @@ ConstPixelPlane ConstPlaneOf(const QImage& image) {
 
 }  // namespace
 
-TDorixscreen::TDorixscreen(QWidget* parent)
-    : QWidget(parent), engine_(std::make_unique<TEffectEngine>(static_cast<TEffectHost&>(*this))) {
+EffectSurface::EffectSurface(QWidget* parent)
+    : QWidget(parent), engine_(std::make_unique<EffectEngine>(static_cast<EffectHost&>(*this))) {
   // Every pixel is painted by the control itself: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   resize(100, 100);
 }
 
-TDorixscreen::~TDorixscreen() {
+EffectSurface::~EffectSurface() {
   destroying_ = true;
   if (parentWidget()) parentWidget()->removeEventFilter(this);
   // The engine waits for a running worker, answering its last calls, while the rest
@@ -51,24 +51,24 @@ TDorixscreen::~TDorixscreen() {
   engine_.reset();
 }
 
-void TDorixscreen::Notify(const TNotifyEvent& event) {
+void EffectSurface::Notify(const NotifyEvent& event) {
   if (event) event(this);
 }
 
-void TDorixscreen::SetAutoSize(bool value) {
+void EffectSurface::SetAutoSize(bool value) {
   if (autoSize_ == value) return;
   autoSize_ = value;
   if (value) SizeToPicture();
 }
 
-void TDorixscreen::SetBgMode(TBackgroundMode value) {
+void EffectSurface::SetBgMode(BackgroundMode value) {
   if (bgMode_ == value) return;
   bgMode_ = value;
   BackgroundChanged();
   if (!bgPicture_.IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::SetBgPicture(const TPicture* value) {
+void EffectSurface::SetBgPicture(const PictureHolder* value) {
   if (value) {
     bgPicture_ = *value;
   } else {
@@ -78,7 +78,7 @@ void TDorixscreen::SetBgPicture(const TPicture* value) {
   if (bgMode_ != bmNone && !painting_) Repaint();
 }
 
-void TDorixscreen::BackgroundChanged() {
+void EffectSurface::BackgroundChanged() {
   compositor_.SetColor(color_);
   if (bgPicture_.IsEmpty() || bgMode_ == bmNone) {
     bgFlat_ = QImage();
@@ -93,18 +93,18 @@ void TDorixscreen::BackgroundChanged() {
   compositor_.SetBackgroundPicture(&plane, bgMode_);
 }
 
-void TDorixscreen::PlacementChanged() {
+void EffectSurface::PlacementChanged() {
   compositor_.SetPlacement(stretch_, stretchFine_, center_);
 }
 
-void TDorixscreen::SetCenter(bool value) {
+void EffectSurface::SetCenter(bool value) {
   if (center_ == value) return;
   center_ = value;
   PlacementChanged();
   if (!picture_.IsEmpty() && !Screen().IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::SetPicture(const TPicture* value) {
+void EffectSurface::SetPicture(const PictureHolder* value) {
   if (value) {
     picture_ = *value;
   } else {
@@ -113,34 +113,34 @@ void TDorixscreen::SetPicture(const TPicture* value) {
   PictureChanged();
 }
 
-void TDorixscreen::PictureChanged() {
+void EffectSurface::PictureChanged() {
   if (destroying_) return;
   if (autoSize_) SizeToPicture();
   Notify(OnChange);
 }
 
-void TDorixscreen::SetStretch(bool value) {
+void EffectSurface::SetStretch(bool value) {
   if (stretch_ == value) return;
   stretch_ = value;
   PlacementChanged();
   if (!Screen().IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::SetStretchFine(bool value) {
+void EffectSurface::SetStretchFine(bool value) {
   if (stretchFine_ == value) return;
   stretchFine_ = value;
   PlacementChanged();
   if (!Screen().IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::SetColor(uint32_t value) {
+void EffectSurface::SetColor(uint32_t value) {
   if (color_ == value) return;
   color_ = value;
   BackgroundChanged();
   if (!painting_) Repaint();
 }
 
-void TDorixscreen::SetAlign(TAlign value) {
+void EffectSurface::SetAlign(SurfaceAlign value) {
   if (align_ == value) return;
   align_ = value;
   if (QWidget* p = parentWidget()) {
@@ -150,7 +150,7 @@ void TDorixscreen::SetAlign(TAlign value) {
   ApplyAlign();
 }
 
-void TDorixscreen::ApplyAlign() {
+void EffectSurface::ApplyAlign() {
   QWidget* p = parentWidget();
   if (!p || align_ == alNone) return;
   const QRect area = p->contentsRect();
@@ -175,25 +175,25 @@ void TDorixscreen::ApplyAlign() {
   }
 }
 
-bool TDorixscreen::eventFilter(QObject* watched, QEvent* event) {
+bool EffectSurface::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) ApplyAlign();
   return QWidget::eventFilter(watched, event);
 }
 
-qreal TDorixscreen::Dpr() const {
+qreal EffectSurface::Dpr() const {
   return devicePixelRatioF();
 }
 
-QSize TDorixscreen::DeviceSize() const {
+QSize EffectSurface::DeviceSize() const {
   const qreal dpr = Dpr();
   return {qRound(width() * dpr), qRound(height() * dpr)};
 }
 
-QRect TDorixscreen::DeviceRect() const {
+QRect EffectSurface::DeviceRect() const {
   return {QPoint(0, 0), DeviceSize()};
 }
 
-QRect TDorixscreen::ToLogical(const QRect& device) const {
+QRect EffectSurface::ToLogical(const QRect& device) const {
   const qreal dpr = Dpr();
   const int l = qFloor(device.left() / dpr), t = qFloor(device.top() / dpr);
   const int r = qCeil((device.left() + device.width()) / dpr),
@@ -201,7 +201,7 @@ QRect TDorixscreen::ToLogical(const QRect& device) const {
   return QRect(l, t, r - l, b - t);
 }
 
-QRect TDorixscreen::ToDevice(const QRect& logical) const {
+QRect EffectSurface::ToDevice(const QRect& logical) const {
   const qreal dpr = Dpr();
   const int l = qFloor(logical.left() * dpr), t = qFloor(logical.top() * dpr);
   const int r = qCeil((logical.left() + logical.width()) * dpr);
@@ -209,49 +209,49 @@ QRect TDorixscreen::ToDevice(const QRect& logical) const {
   return QRect(l, t, r - l, b - t) & DeviceRect();
 }
 
-void TDorixscreen::SizeToPicture() {
+void EffectSurface::SizeToPicture() {
   if (picture_.IsEmpty() || align_ != alNone) return;
   const qreal dpr = Dpr();
   resize(qCeil(picture_.Width() / dpr), qCeil(picture_.Height() / dpr));
 }
 
-void TDorixscreen::Repaint() {
+void EffectSurface::Repaint() {
   if (painting_) return;
   update();
 }
 
-void TDorixscreen::StartTransition() {
+void EffectSurface::StartTransition() {
   if (Running() || picture_.IsEmpty()) return;
   SyncGeometry();
   engine_->StartTransition(picture_.Width(), picture_.Height(),
                            [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });
 }
 
-void TDorixscreen::Prepare(Bitmap& oldImage, Bitmap& newImage) {
+void EffectSurface::Prepare(Bitmap& oldImage, Bitmap& newImage) {
   // What the control shows now without its caption, where the new picture will cover
   // it, scaled to the picture's size.
   compositor_.Snapshot(Screen(), oldImage);
   newImage = ImageToBitmap(picture_.Image);
 }
 
-void TDorixscreen::StopTransition() {
+void EffectSurface::StopTransition() {
   engine_->StopTransition();
 }
 
-void TDorixscreen::ClearScreen() {
+void EffectSurface::ClearScreen() {
   if (!engine_->ClearScreen()) return;
   // The bare background: the caption goes with the picture it named.
   compositor_.HideCaption();
   Repaint();
 }
 
-PictureFrame TDorixscreen::Frame() const {
+PictureFrame EffectSurface::Frame() const {
   // Stretched over the whole control, every picture is made the control's size.
   if (stretch_ && !stretchFine_) return PictureFrame::FillClient;
   return PadToClient ? PictureFrame::PadToClient : PictureFrame::CoverPrevious;
 }
 
-FitBox TDorixscreen::DecodeBox() const {
+FitBox EffectSurface::DecodeBox() const {
   // Decoders may shrink while decoding when they know the box; only when the
   // control will not first resize itself to the full picture.
   const bool boxFirst = PrepareLoaded && ShrinkToFit && !(autoSize_ && align_ == alNone);
@@ -259,13 +259,13 @@ FitBox TDorixscreen::DecodeBox() const {
   return boxFirst ? FitBox{client.width(), client.height()} : FitBox{};
 }
 
-TPicture TDorixscreen::DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background) {
-  TPicture loaded;
+PictureHolder EffectSurface::DecodePictureFile(const std::string& fileName, FitBox box, uint32_t background) {
+  PictureHolder loaded;
   LoadPictureByExtension(loaded, fileName, box, background);
   return loaded;
 }
 
-bool TDorixscreen::LoadPictureFile(const std::string& fileName) {
+bool EffectSurface::LoadPictureFile(const std::string& fileName) {
   try {
     LoadDecodedPicture(DecodePictureFile(fileName, DecodeBox(), color_), fileName);
     return true;
@@ -275,7 +275,7 @@ bool TDorixscreen::LoadPictureFile(const std::string& fileName) {
   }
 }
 
-void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileName) {
+void EffectSurface::LoadDecodedPicture(PictureHolder loaded, const std::string& fileName) {
   try {
     picture_ = std::move(loaded);
     PictureChanged();
@@ -292,13 +292,13 @@ void TDorixscreen::LoadDecodedPicture(TPicture loaded, const std::string& fileNa
   }
 }
 
-void TDorixscreen::resizeEvent(QResizeEvent* event) {
+void EffectSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   SyncGeometry();
   if (!picture_.IsEmpty() && !Screen().IsEmpty() && !painting_) Repaint();
 }
 
-void TDorixscreen::SyncGeometry() {
+void EffectSurface::SyncGeometry() {
   const QSize device = DeviceSize();
   if (device.width() != compositor_.Width() || device.height() != compositor_.Height() ||
       Dpr() != compositor_.Scale())
@@ -308,7 +308,7 @@ void TDorixscreen::SyncGeometry() {
     compositor_.FrameSized(Screen().Width(), Screen().Height());
 }
 
-bool TDorixscreen::SizeBuffer() {
+bool EffectSurface::SizeBuffer() {
   SyncGeometry();
   if (paintBuffer_.size() == DeviceSize()) return false;
   paintBuffer_ = QImage(DeviceSize(), QImage::Format_RGB32);
@@ -316,13 +316,13 @@ bool TDorixscreen::SizeBuffer() {
   return true;
 }
 
-void TDorixscreen::ComposeBuffer(const QRect& requested) {
+void EffectSurface::ComposeBuffer(const QRect& requested) {
   const QRect area = SizeBuffer() ? DeviceRect() : requested & DeviceRect();
   if (area.isEmpty()) return;
   compositor_.Compose(PlaneOf(paintBuffer_), FromQRect(area), Screen());
 }
 
-bool TDorixscreen::PaintIntoTheWindow(const QRegion& region) {
+bool EffectSurface::PaintIntoTheWindow(const QRegion& region) {
   QPainter painter(this);
   QPaintEngine* engine = painter.paintEngine();
   QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
@@ -352,7 +352,7 @@ bool TDorixscreen::PaintIntoTheWindow(const QRegion& region) {
   return true;
 }
 
-void TDorixscreen::PaintThroughTheBuffer(const QRegion& region) {
+void EffectSurface::PaintThroughTheBuffer(const QRegion& region) {
   if (SizeBuffer()) ComposeBuffer(DeviceRect());
   for (const QRect& r : region) ComposeBuffer(ToDevice(r));
   QPainter p(this);
@@ -361,7 +361,7 @@ void TDorixscreen::PaintThroughTheBuffer(const QRegion& region) {
     p.drawImage(QRectF(r), paintBuffer_, QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
-void TDorixscreen::paintEvent(QPaintEvent* event) {
+void EffectSurface::paintEvent(QPaintEvent* event) {
   if (QThread::currentThread() != thread()) return;
   painting_ = true;
   SyncGeometry();
@@ -378,11 +378,11 @@ void TDorixscreen::paintEvent(QPaintEvent* event) {
   }
 }
 
-bool TDorixscreen::CaptionShown() const {
+bool EffectSurface::CaptionShown() const {
   return !CaptionText.empty() && CaptionPosition != cpOff;
 }
 
-QRegion TDorixscreen::UpdateCaption() {
+QRegion EffectSurface::UpdateCaption() {
   SyncGeometry();
   Rect changed;
   if (CaptionShown()) {
@@ -403,14 +403,14 @@ QRegion TDorixscreen::UpdateCaption() {
   return changed.isEmpty() ? QRegion() : QRegion(ToLogical(ToQRect(changed)));
 }
 
-void TDorixscreen::InvalidateArea(const Rect& area) {
+void EffectSurface::InvalidateArea(const Rect& area) {
   if (destroying_) return;
   SyncGeometry();
   const Rect inControl = compositor_.AreaOnDisplay(area);
   if (!inControl.isEmpty()) pendingUpdate_ += ToLogical(ToQRect(inControl));
 }
 
-void TDorixscreen::RepaintNow() {
+void EffectSurface::RepaintNow() {
   if (destroying_) return;
   QRegion region = pendingUpdate_;
   pendingUpdate_ = QRegion();
@@ -418,13 +418,13 @@ void TDorixscreen::RepaintNow() {
   if (!region.isEmpty()) repaint(region);
 }
 
-void TDorixscreen::DrawCaption() {
+void EffectSurface::DrawCaption() {
   if (destroying_ || !CaptionShown()) return;
   const QRegion changed = UpdateCaption();
   if (!changed.isEmpty()) update(changed);
 }
 
-void TDorixscreen::PumpMessages(uint32_t maxWaitMs) {
+void EffectSurface::PumpMessages(uint32_t maxWaitMs) {
   // A timer bounds the wait for the next message.
   QTimer deadline;
   deadline.setSingleShot(true);
@@ -432,7 +432,7 @@ void TDorixscreen::PumpMessages(uint32_t maxWaitMs) {
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void TDorixscreen::WakeMainThread() {
+void EffectSurface::WakeMainThread() {
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -441,53 +441,53 @@ void TDorixscreen::WakeMainThread() {
       Qt::QueuedConnection);
 }
 
-void TDorixscreen::BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {
+void EffectSurface::BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {
   if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
 }
 
-void TDorixscreen::AfterNewFrame(const Bitmap& picture, Bitmap& screen) {
+void EffectSurface::AfterNewFrame(const Bitmap& picture, Bitmap& screen) {
   if (OnAfterNewFrame) OnAfterNewFrame(this, picture, screen);
 }
 
-void TDorixscreen::CustomDraw(const Bitmap& picture, Bitmap& screen) {
+void EffectSurface::CustomDraw(const Bitmap& picture, Bitmap& screen) {
   if (OnCustomDraw) OnCustomDraw(this, picture, screen);
 }
 
-void TDorixscreen::ProgressChanged() {
+void EffectSurface::ProgressChanged() {
   Notify(OnProgress);
 }
 
-void TDorixscreen::Completed() {
+void EffectSurface::Completed() {
   Notify(OnComplete);
 }
 
-void TDorixscreen::enterEvent(QEnterEvent* event) {
+void EffectSurface::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
   Notify(OnMouseEnter);
 }
 
-void TDorixscreen::leaveEvent(QEvent* event) {
+void EffectSurface::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
   Notify(OnMouseLeave);
 }
 
-void TDorixscreen::mousePressEvent(QMouseEvent* event) {
+void EffectSurface::mousePressEvent(QMouseEvent* event) {
   pressed_ = true;
   if (OnMouseDown) OnMouseDown(this, event);
 }
 
-void TDorixscreen::mouseMoveEvent(QMouseEvent* event) {
+void EffectSurface::mouseMoveEvent(QMouseEvent* event) {
   if (OnMouseMove) OnMouseMove(this, event);
 }
 
-void TDorixscreen::mouseReleaseEvent(QMouseEvent* event) {
+void EffectSurface::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && rect().contains(event->position().toPoint());
   pressed_ = false;
   if (OnMouseUp) OnMouseUp(this, event);
   if (click) Notify(OnClick);
 }
 
-void TDorixscreen::mouseDoubleClickEvent(QMouseEvent* event) {
+void EffectSurface::mouseDoubleClickEvent(QMouseEvent* event) {
   pressed_ = true;
   Notify(OnDblClick);
   if (OnMouseDown) OnMouseDown(this, event);

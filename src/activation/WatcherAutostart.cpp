@@ -1,4 +1,4 @@
-#include "activation/IdleWatcher.h"
+#include "activation/WatcherAutostart.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
