@@ -79,7 +79,7 @@ class BuilderWindowTest : public QObject {
   void bottomRowsCarryTheirHints() {
     for (int step = 1; step <= 4; ++step) {
       const QByteArray n = QByteArray::number(step);
-      QCOMPARE(Arrow("SpeedButton" + n)->toolTip(), QString("Next (%1/5)").arg(step));
+      QCOMPARE(Arrow("NextArrow" + n)->toolTip(), QString("Next (%1/5)").arg(step));
       QCOMPARE(Button("PreviewButton" + n)->toolTip(), QString("Preview in full screen"));
       QCOMPARE(Button("OKButton" + n)->toolTip(), QString("Save and Exit"));
       QCOMPARE(Button("CancelButton" + n)->toolTip(), QString("Undo and Exit"));
@@ -92,7 +92,7 @@ class BuilderWindowTest : public QObject {
   void nextArrowsWalkTheStepsAndBackReturnsToTheFirst() {
     for (int step = 1; step <= 4; ++step) {
       QCOMPARE(Pages()->currentIndex(), step - 1);
-      Arrow(("SpeedButton" + QByteArray::number(step)).constData())->click();
+      Arrow(("NextArrow" + QByteArray::number(step)).constData())->click();
       QCOMPARE(Pages()->currentIndex(), step);
       QCOMPARE(w_->form->CurrentStep(), step);
     }

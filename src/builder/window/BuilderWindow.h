@@ -36,25 +36,10 @@ class OutlookBar;
 // menu, and the commands that belong to no single page. It edits the saver settings
 // of the context it is given; closing saves them, "Undo and Exit" does not.
 //
-// Each page owns its controls and their handlers (named after the controls); the window
-// holds the pages, builds the menu (ConfigMenu) and connects the rows under the pages:
-//   Images (PictureListPage): "Add" AddPicturesClick, "Remove" RemovePictureClick, "Clear"
-//     ClearPicturesClick, "Move Up" MovePictureUpClick and "Move Down"
-//     MovePictureDownClick (the arrows cross: the upper is PictureUpArrow), "Preview"
-//     beside the thumbnail ThumbnailPreviewClick, a drop PicturesDropped;
-//   Music (MusicListPage): "Add" AddMusicClick, "Remove" RemoveMusicClick, "Clear"
-//     ClearMusicClick, "Move Up" MoveMusicUpClick, "Move Down"
-//     MoveMusicDownClick, "Play" PlayClick, "Stop" StopClick,
-//     a drop MusicDropped;
-//   Effects (EffectChoicePage): "Select All" SelectAllClick (on SelectAllButton), "Disable All"
-//     DisableAllClick (on DisableAllButton), "+" ExpandAllClick, "-"
-//     CollapseAllClick, the speed bar SpeedScrollBarScroll;
-//   Options (ShowOptionsPage): "Caption Font..." CaptionFontClick;
-//   Build (SaverBuildPage): "Build" BuildClick, "Load From File..." LoadReadmeClick, "<< Back"
-//     BackClick, "Next >>" NextClick;
-//   every row: the arrow NextStepClick (next step), "Preview" PreviewClick, "OK"
-//     SaveAndExitClick, "Cancel" UndoAndExitClick; the Build page's arrow
-//     FirstStepClick (back to the first step).
+// Each page owns its controls and their handlers; the window holds the pages, builds
+// the menu (BuilderMenu) and connects the rows under the pages (WizardRow): the arrow
+// to the next step, "Preview", "OK" (SaveAndExitClick) and "Cancel"
+// (UndoAndExitClick); the Build page's arrow goes back to the first step.
 class BuilderWindow : public QMainWindow, public PageHost {
   Q_OBJECT
 

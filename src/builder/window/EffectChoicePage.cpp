@@ -138,8 +138,6 @@ void EffectChoicePage::ConnectControls() {
   connect(StyleList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) StyleListClick(item);
   });
-  // Crossed in name: "Select All" (SelectAllButton) runs SelectAllClick and "Disable All"
-  // (DisableAllButton) runs DisableAllClick.
   connect(SelectAllButton, &QPushButton::clicked, this, &EffectChoicePage::SelectAllClick);
   connect(DisableAllButton, &QPushButton::clicked, this, &EffectChoicePage::DisableAllClick);
   connect(ExpandAllButton, &QToolButton::clicked, this, &EffectChoicePage::ExpandAllClick);

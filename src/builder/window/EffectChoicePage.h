@@ -32,12 +32,11 @@ class EffectChoicePage : public QWidget {
   // The page comes into view: the tree from the catalogue on first use, the preview made
   // (or played again) on the project's pictures as the window holds them.
   void PrepareEffectsPage();
-  // The handlers. The two buttons over the preview are crossed in name (see the
-  // constructor).
+  // The handlers.
   void StyleListChecked(QTreeWidgetItem* item);
   void StyleListClick(QTreeWidgetItem* item);
-  void SelectAllClick();    // "Select All" (on SelectAllButton)
-  void DisableAllClick();   // "Disable All" (on DisableAllButton)
+  void SelectAllClick();    // "Select All"
+  void DisableAllClick();   // "Disable All"
   void ExpandAllClick();    // "+": expand all
   void CollapseAllClick();  // "-": collapse all
   void SpeedScrollBarScroll(int position);

@@ -27,7 +27,7 @@ class MusicListPage : public QWidget {
  public:
   MusicListPage(QWidget* parent, PageHost& host);
 
-  // The handlers, each named after its control.
+  // The handlers.
   void AddMusicClick();  // "Add": the open dialog, then AddMusicFiles
   void AddMusicFiles(const QStringList& files);
   void RemoveMusicClick();    // "Remove"
@@ -46,14 +46,14 @@ class MusicListPage : public QWidget {
   void ShowPlayNote(const QString& note);
 
   widgets::CheckListBox* MusicList;
-  widgets::SpeedButton* MusicUpArrow;    // move up
-  widgets::SpeedButton* MusicDownArrow;  // move down
-  QPushButton* AddMusicButton;           // "Add"
-  QPushButton* RemoveMusicButton;        // "Remove"
-  QPushButton* ClearMusicButton;         // "Clear"
-  QPushButton* PlayButton;               // "Play"
-  QPushButton* StopButton;               // "Stop"
-  QLabel* MusicHint;                     // the hint, or why nothing can be heard
+  widgets::SpeedButton* MusicUpArrow;
+  widgets::SpeedButton* MusicDownArrow;
+  QPushButton* AddMusicButton;     // "Add"
+  QPushButton* RemoveMusicButton;  // "Remove"
+  QPushButton* ClearMusicButton;   // "Clear"
+  QPushButton* PlayButton;         // "Play"
+  QPushButton* StopButton;         // "Stop"
+  QLabel* MusicHint;               // the hint, or why nothing can be heard
   WizardRow* Row;
 
  private:

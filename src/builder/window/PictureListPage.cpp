@@ -109,8 +109,6 @@ void PictureListPage::ConnectControls() {
   connect(AddPicturesButton, &QPushButton::clicked, this, &PictureListPage::AddPicturesClick);
   connect(RemovePictureButton, &QPushButton::clicked, this, &PictureListPage::RemovePictureClick);
   connect(ClearPicturesButton, &QPushButton::clicked, this, &PictureListPage::ClearPicturesClick);
-  // Crossed on purpose: the upper arrow (PictureUpArrow) runs the handler named after
-  // the lower one, which moves the picture up, and the lower arrow the other.
   connect(PictureUpArrow, &QToolButton::clicked, this, &PictureListPage::MovePictureUpClick);
   connect(PictureDownArrow, &QToolButton::clicked, this, &PictureListPage::MovePictureDownClick);
   connect(ThumbnailPreviewButton, &QToolButton::clicked, this, &PictureListPage::ThumbnailPreviewClick);

@@ -34,14 +34,13 @@ class PictureListPage : public QWidget {
   PictureListPage(QWidget* parent, PageHost& host);
   ~PictureListPage() override;
 
-  // The handlers. Each button's own name is kept for the handler, except for the arrows,
-  // which are crossed (see the constructor).
+  // The handlers.
   void AddPicturesClick();  // "Add": the open dialog, then AddPictureFiles
   void AddPictureFiles(const QStringList& files);
   void RemovePictureClick();    // "Remove"
   void ClearPicturesClick();    // "Clear"
-  void MovePictureUpClick();    // "Move Up" (on PictureUpArrow)
-  void MovePictureDownClick();  // "Move Down" (on PictureDownArrow)
+  void MovePictureUpClick();    // "Move Up"
+  void MovePictureDownClick();  // "Move Down"
   void ImageListClick(int row);
   void ImageListClickCheck(int row, bool checked);
   void ThumbnailPreviewClick();  // "Preview" beside the thumbnail: the live show in its place
@@ -63,8 +62,8 @@ class PictureListPage : public QWidget {
   bool Unshown(const std::string& path) const { return unreadablePictures_.count(path) > 0; }
 
   widgets::CheckListBox* ImageList;
-  widgets::SpeedButton* PictureUpArrow;    // the upper arrow
-  widgets::SpeedButton* PictureDownArrow;  // the lower arrow
+  widgets::SpeedButton* PictureUpArrow;
+  widgets::SpeedButton* PictureDownArrow;
   widgets::FlatPanel* ThumbnailPanel;
   QLabel* ThumbnailLabel;
   widgets::SpeedButton* ThumbnailPreviewButton;  // "Preview" beside the thumbnail
