@@ -56,6 +56,8 @@ void RunMainThreadTask(const MainThreadTask& task) {
   try {
     task();
   } catch (...) {
+    // Posted by the playing thread, the task has no caller to report to; a failing one
+    // must not end the event loop it runs on.
   }
 }
 

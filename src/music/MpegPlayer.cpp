@@ -194,6 +194,9 @@ MpegPlayer* Player(void* context) {
   return static_cast<MpegPlayer*>(context);
 }
 
+// The stream callbacks run inside the MPEG library. Each sets the library's answer for a
+// failure first, so a handler that throws leaves that answer and the library stops
+// reading the stream as it does at any failed read.
 void OpenStreamCallback(void* context, uint8_t* nonseekable, void** stream) {
   MpegPlayer* p = Player(context);
   *stream = nullptr;
@@ -205,6 +208,7 @@ void OpenStreamCallback(void* context, uint8_t* nonseekable, void** stream) {
     *nonseekable = ns ? 1 : 0;
     *stream = c;
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 
@@ -214,6 +218,7 @@ void CloseStreamCallback(void* context, void* stream) {
   try {
     p->OnCloseStream(p, stream);
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 
@@ -226,6 +231,7 @@ void RestartStreamCallback(void* context, void* stream, uint8_t* res) {
     p->OnRestartStream(p, stream, r);
     *res = r ? 1 : 0;
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 
@@ -241,6 +247,7 @@ void ReadStreamCallback(void* context, void* stream, void* buffer, uint32_t byte
     *bytesRead = n;
     *res = r ? 1 : 0;
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 
@@ -253,6 +260,7 @@ void SeekStreamCallback(void* context, void* stream, int64_t numBytes, uint32_t 
     p->OnSeekStream(p, stream, numBytes, moveMethod, r);
     *res = r;
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 
@@ -265,6 +273,7 @@ void StreamSizeCallback(void* context, void* stream, int64_t* res) {
     p->OnGetStreamSize(p, stream, r);
     *res = r;
   } catch (...) {
+    // Not into the library's C frames: it reads the failure set above.
   }
 }
 

@@ -69,6 +69,8 @@ void MusicPlaylist::PlayMusicFile(const std::string& name) {
         break;
     }
   } catch (...) {
+    // A tune that cannot be played leaves the show silent; the show goes on, and the
+    // builder's Play, which can tell its user, asks the players itself.
   }
 }
 
@@ -77,6 +79,7 @@ void MusicPlaylist::StopMusic() {
     players_.StopMP3();
     players_.StopMCI();
   } catch (...) {
+    // A player that fails to stop has stopped making sound as far as the show can tell.
   }
   set_.CurrentFile.clear();
 }

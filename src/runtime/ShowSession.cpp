@@ -256,6 +256,8 @@ bool ShowSession::PasswordAllowsExit() {
     }
     return allowed;
   } catch (...) {
+    // A password module that cannot be loaded cannot ask for the password: the show
+    // ends as it would without one, rather than keep the user locked out.
     return true;
   }
 }
