@@ -139,23 +139,16 @@ void EffectEngine::ServeWorkers() {
 void EffectEngine::RenderFrame() {
   if (!oldImage_ || !newImage_) return;
   FrameHooks hooks;
-  if (host_.HasBeforeNewFrame())
-    hooks.beforeNewFrame = [this](Bitmap& screen) { host_.BeforeNewFrame(*newImage_, screen); };
-  if (host_.HasCustomDraw())
-    hooks.customDraw = [this](const Bitmap& picture, Bitmap& screen) { host_.CustomDraw(picture, screen); };
   hooks.invalidate = [this](const Rect& area) { host_.InvalidateArea(area); };
 
-  const FrameStart start = screenIsLastFrame_ && !hooks.beforeNewFrame && !hooks.customDraw
-                               ? FrameStart::AfterLastFrame
-                               : FrameStart::FromScratch;
+  const FrameStart start = screenIsLastFrame_ ? FrameStart::AfterLastFrame : FrameStart::FromScratch;
   screenIsLastFrame_ = false;
   const FrameOutcome outcome = renderer_.RenderRun(style_, Progress(), step_, Reverse(), *oldImage_,
                                                    *newImage_, screen_, *random_, hooks, start);
   if (!outcome.composed) return;
-  screenIsLastFrame_ = !host_.HasAfterNewFrame();
+  screenIsLastFrame_ = true;
   if (outcome.jumpedToEnd) flags_.progress.store(Reverse() ? 0 : 100);
   host_.InvalidateArea(outcome.changed);
-  host_.AfterNewFrame(*newImage_, screen_);
   if (!host_.Painting()) host_.RepaintNow();
   host_.DrawCaption();
 }

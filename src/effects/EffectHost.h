@@ -28,14 +28,6 @@ class EffectHost {
 
   // 0x00BBGGRR; what a resized Screen shows before a frame is drawn on it.
   virtual uint32_t BackgroundColor() const { return 0; }
-  virtual bool HasBeforeNewFrame() const { return false; }
-  virtual bool HasCustomDraw() const { return false; }
-  // A host whose AfterNewFrame draws on the frame says so: the next frame cannot then
-  // build on this one.
-  virtual bool HasAfterNewFrame() const { return false; }
-  virtual void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {}
-  virtual void AfterNewFrame(const Bitmap& picture, Bitmap& screen) {}
-  virtual void CustomDraw(const Bitmap& picture, Bitmap& screen) {}
   virtual void ProgressChanged() {}
   virtual void Completed() {}
 };

@@ -29,9 +29,6 @@ Rect FromQRect(const QRect& r) {
 PixelPlane PlaneOf(QImage& image) {
   return {image.bits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
 }
-ConstPixelPlane ConstPlaneOf(const QImage& image) {
-  return {image.constBits(), image.width(), image.height(), static_cast<size_t>(image.bytesPerLine()), 4};
-}
 
 }  // namespace
 
@@ -65,32 +62,12 @@ void EffectSurface::SetBgMode(BackgroundMode value) {
   if (bgMode_ == value) return;
   bgMode_ = value;
   BackgroundChanged();
-  if (!bgPicture_.IsEmpty() && !painting_) Repaint();
-}
-
-void EffectSurface::SetBgPicture(const PictureHolder* value) {
-  if (value) {
-    bgPicture_ = *value;
-  } else {
-    bgPicture_.Clear();
-  }
-  BackgroundChanged();
-  if (bgMode_ != bmNone && !painting_) Repaint();
 }
 
 void EffectSurface::BackgroundChanged() {
+  // The surface shows no background picture: its colour fills what the frame leaves.
   compositor_.SetColor(color_);
-  if (bgPicture_.IsEmpty() || bgMode_ == bmNone) {
-    bgFlat_ = QImage();
-    compositor_.SetBackgroundPicture(nullptr, bmNone);
-    return;
-  }
-  // A picture with transparency shows the colour through it.
-  bgFlat_ = QImage(bgPicture_.Image.size(), QImage::Format_RGB32);
-  bgFlat_.fill(ColorFromBGR(color_));
-  QPainter(&bgFlat_).drawImage(0, 0, bgPicture_.Image);
-  const ConstPixelPlane plane = ConstPlaneOf(bgFlat_);
-  compositor_.SetBackgroundPicture(&plane, bgMode_);
+  compositor_.SetBackgroundPicture(nullptr, bmNone);
 }
 
 void EffectSurface::PlacementChanged() {
@@ -441,18 +418,6 @@ void EffectSurface::WakeMainThread() {
       Qt::QueuedConnection);
 }
 
-void EffectSurface::BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {
-  if (OnBeforeNewFrame) OnBeforeNewFrame(this, picture, screen);
-}
-
-void EffectSurface::AfterNewFrame(const Bitmap& picture, Bitmap& screen) {
-  if (OnAfterNewFrame) OnAfterNewFrame(this, picture, screen);
-}
-
-void EffectSurface::CustomDraw(const Bitmap& picture, Bitmap& screen) {
-  if (OnCustomDraw) OnCustomDraw(this, picture, screen);
-}
-
 void EffectSurface::ProgressChanged() {
   Notify(OnProgress);
 }
@@ -461,18 +426,7 @@ void EffectSurface::Completed() {
   Notify(OnComplete);
 }
 
-void EffectSurface::enterEvent(QEnterEvent* event) {
-  QWidget::enterEvent(event);
-  Notify(OnMouseEnter);
-}
-
-void EffectSurface::leaveEvent(QEvent* event) {
-  QWidget::leaveEvent(event);
-  Notify(OnMouseLeave);
-}
-
 void EffectSurface::mousePressEvent(QMouseEvent* event) {
-  pressed_ = true;
   if (OnMouseDown) OnMouseDown(this, event);
 }
 
@@ -481,15 +435,11 @@ void EffectSurface::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void EffectSurface::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && rect().contains(event->position().toPoint());
-  pressed_ = false;
   if (OnMouseUp) OnMouseUp(this, event);
-  if (click) Notify(OnClick);
 }
 
+// The second press of a double click comes here instead of mousePressEvent.
 void EffectSurface::mouseDoubleClickEvent(QMouseEvent* event) {
-  pressed_ = true;
-  Notify(OnDblClick);
   if (OnMouseDown) OnMouseDown(this, event);
 }
 

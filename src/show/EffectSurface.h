@@ -43,7 +43,6 @@ class EffectSurface : public QWidget, private EffectHost {
 
  public:
   using NotifyEvent = std::function<void(EffectSurface* sender)>;
-  using CustomDrawEvent = std::function<void(EffectSurface* sender, const Bitmap& picture, Bitmap& screen)>;
   using MouseEvent = std::function<void(EffectSurface* sender, QMouseEvent* event)>;
 
   explicit EffectSurface(QWidget* parent = nullptr);
@@ -53,8 +52,6 @@ class EffectSurface : public QWidget, private EffectHost {
   void SetAutoSize(bool value);
   BackgroundMode BgMode() const { return bgMode_; }
   void SetBgMode(BackgroundMode value);
-  const PictureHolder& BgPicture() const { return bgPicture_; }
-  void SetBgPicture(const PictureHolder* value);  // nullptr clears
   bool Center() const { return center_; }
   void SetCenter(bool value);
   uint16_t Delay() const { return engine_->Delay(); }
@@ -63,9 +60,6 @@ class EffectSurface : public QWidget, private EffectHost {
   void SetManual(bool value) { engine_->SetManual(value); }
   const PictureHolder& Picture() const { return picture_; }
   void SetPicture(const PictureHolder* value);  // nullptr clears
-  // For changing the picture in place; call PictureChanged afterwards.
-  PictureHolder& EditPicture() { return picture_; }
-  void PictureChanged();
   bool Reverse() const { return engine_->Reverse(); }
   void SetReverse(bool value) { engine_->SetReverse(value); }
   uint16_t Step() const { return engine_->Step(); }
@@ -79,7 +73,6 @@ class EffectSurface : public QWidget, private EffectHost {
   bool Threaded() const { return engine_->Threaded(); }
   void SetThreaded(bool value) { engine_->SetThreaded(value); }
   AnimationPriority ThreadPriority() const { return engine_->ThreadPriority(); }
-  void SetThreadPriority(AnimationPriority value) { engine_->SetThreadPriority(value); }
   // The background colour, 0x00BBGGRR.
   uint32_t Color() const { return color_; }
   void SetColor(uint32_t value);
@@ -88,8 +81,7 @@ class EffectSurface : public QWidget, private EffectHost {
   const ScreenCompositor& Compositor() const { return compositor_; }
   void SetAlign(SurfaceAlign value);
 
-  NotifyEvent OnChange, OnProgress, OnComplete, OnMouseEnter, OnMouseLeave, OnClick, OnDblClick;
-  CustomDrawEvent OnBeforeNewFrame, OnAfterNewFrame, OnCustomDraw;
+  NotifyEvent OnChange, OnProgress, OnComplete;
   MouseEvent OnMouseDown, OnMouseMove, OnMouseUp;
 
   int Progress() const { return engine_->Progress(); }
@@ -139,8 +131,6 @@ class EffectSurface : public QWidget, private EffectHost {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -157,16 +147,12 @@ class EffectSurface : public QWidget, private EffectHost {
   void PumpMessages(uint32_t maxWaitMs) override;
   void WakeMainThread() override;
   uint32_t BackgroundColor() const override { return color_; }
-  bool HasBeforeNewFrame() const override { return static_cast<bool>(OnBeforeNewFrame); }
-  bool HasAfterNewFrame() const override { return static_cast<bool>(OnAfterNewFrame); }
-  bool HasCustomDraw() const override { return static_cast<bool>(OnCustomDraw); }
-  void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) override;
-  void AfterNewFrame(const Bitmap& picture, Bitmap& screen) override;
-  void CustomDraw(const Bitmap& picture, Bitmap& screen) override;
   void ProgressChanged() override;
   void Completed() override;
 
   void Notify(const NotifyEvent& event);
+  // After picture_ changed: the control sized to it, OnChange raised.
+  void PictureChanged();
   void SizeToPicture();
   void ApplyAlign();
   // The surface works in device pixels (pictures fit, frames and the back buffer at the
@@ -199,8 +185,6 @@ class EffectSurface : public QWidget, private EffectHost {
 
   std::unique_ptr<EffectEngine> engine_;
   PictureHolder picture_;
-  PictureHolder bgPicture_;
-  QImage bgFlat_;  // the background picture on the colour, 32-bit, for the compositor
   PicturePreparer preparer_;
   BackgroundMode bgMode_ = bmTiled;
   bool autoSize_ = true;
@@ -220,7 +204,6 @@ class EffectSurface : public QWidget, private EffectHost {
   QString captionKey_;
   bool painting_ = false;
   bool destroying_ = false;
-  bool pressed_ = false;
 };
 
 }  // namespace dorix

@@ -46,7 +46,6 @@ class FakeHost : public EffectHost {
   bool destroying = false;
   std::vector<Rect> invalidated;
   std::function<void()> onProgress;
-  std::function<void(Bitmap& screen)> afterNewFrame;
 
   bool Painting() const override { return false; }
   bool Destroying() const override { return destroying; }
@@ -71,10 +70,6 @@ class FakeHost : public EffectHost {
     if (onProgress) onProgress();
   }
   void Completed() override { ++completed; }
-  bool HasAfterNewFrame() const override { return static_cast<bool>(afterNewFrame); }
-  void AfterNewFrame(const Bitmap&, Bitmap& screen) override {
-    if (afterNewFrame) afterNewFrame(screen);
-  }
 
   void Serve() {
     if (engine) engine->ServeWorkers();
@@ -207,21 +202,6 @@ class EngineTest : public QObject {
     QVERIFY(rig.Start());
     QCOMPARE(rig.host.progressSeen, (std::vector<int>{100, 0}));  // from 100 back to 0 at once
     QVERIFY(!rig.Start());                                        // running already
-  }
-
-  // The next frame is drawn over the last one, redrawing only what changed, unless
-  // the control's handler drew on the last frame after it was made.
-  void aHandlerDrawingOnTheFrameMakesTheNextOneStartAfresh() {
-    Rig rig;
-    rig.engine.SetManual(true);
-    rig.engine.SetStyle(5);  // a wipe from the left: the right edge stays old until the end
-    rig.host.afterNewFrame = [](Bitmap& screen) { screen.SetPixel(39, 29, 0x123456); };
-    QVERIFY(rig.Start());
-    rig.engine.SetProgress(20);
-    QCOMPARE(rig.engine.Screen().PixelAt(39, 29), 0x123456u);
-    rig.host.afterNewFrame = {};
-    rig.engine.SetProgress(40);
-    QCOMPARE(rig.engine.Screen().PixelAt(39, 29), rig.oldPicture.PixelAt(39, 29));
   }
 
   void goingBackwardsInvalidatesTheWholePicture() {
