@@ -44,9 +44,9 @@ static void BM_FileManagerDrag(benchmark::State& state) {
   for (auto _ : state) {
     auto data = std::make_shared<dorix::MimeDataObject>(std::make_unique<UriListSource>(uriList));
     dorix::DropEffect effect = dorix::deCopy | dorix::deMove;
-    target.DragEnter(data, 0, {}, effect);
-    for (int move = 0; move < 100; ++move) target.DragOver(0, {move, move}, effect);
-    target.Drop(data, 0, {}, effect);
+    target.DragEnter(data);
+    for (int move = 0; move < 100; ++move) target.DragOver(effect);
+    target.Drop();
   }
   benchmark::DoNotOptimize(names);
 }

@@ -50,27 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t seen = 0;
   DropEvents events;
   events.OnDropFiles = [&](DragDropTarget*, const std::vector<std::string>& names) { seen += names.size(); };
-  events.OnDropURL = [&](DragDropTarget*, const std::string& url, const std::string& name) {
-    seen += url.size() + name.size();
-  };
-  events.OnDropHTML = [&](DragDropTarget*, const std::string& url, const std::vector<std::string>& doc,
-                          const std::string& sel) { seen += url.size() + doc.size() + sel.size(); };
-  events.OnDropText = [&](DragDropTarget*, const std::string& text) { seen += text.size(); };
-  // Every kind at once, so that each reader sees these bytes whatever the search found.
-  events.OnOLEDragOver = [](DragDropTarget*, uint32_t, DropPoint&, DropEffect&, int32_t&, DropKinds& kinds) {
-    kinds = dtText | dtURL | dtFiles | dtHTML;
-  };
   DragDropTarget target(events);
   auto object = std::make_shared<MimeDataObject>(std::make_unique<BytesSource>(data, size));
   DropEffect effect = deCopy | deMove | deLink;
-  if (target.DragEnter(object, 0, {}, effect) == kDropOk) {
-    target.DragOver(0, {}, effect);
-    target.Drop(object, 0, {}, effect);
-  }
+  target.DragEnter(object);
+  target.DragOver(effect);
+  target.Drop();
   for (const ClipFormatRule& rule : DropFormatRules()) {
     if (std::optional<std::string> block = object->GetData(rule.Format)) {
-      seen += FileGroupDescriptorName(*block).size() + HtmlSourceURL(SplitLines(*block)).size() +
-              HDropNames(*block).size();
+      seen += DeliveredText(*block).size() + FileGroupDescriptorName(*block).size() +
+              HtmlSourceURL(SplitLines(*block)).size() + HDropNames(*block).size();
     }
   }
   return seen == SIZE_MAX;

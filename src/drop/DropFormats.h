@@ -41,14 +41,6 @@ inline constexpr DropKinds dtURL = 4;
 inline constexpr DropKinds dtFiles = 8;
 inline constexpr DropKinds dtHTML = 16;
 
-// Mouse buttons and modifier keys held during a drag.
-inline constexpr uint32_t mkLButton = 0x01;
-inline constexpr uint32_t mkRButton = 0x02;
-inline constexpr uint32_t mkShift = 0x04;
-inline constexpr uint32_t mkControl = 0x08;
-inline constexpr uint32_t mkMButton = 0x10;
-inline constexpr uint32_t mkAlt = 0x20;
-
 struct ClipFormatRule {
   ClipFormat Format;
   const char* Name;  // the registered name, or the standard format's name

@@ -1,14 +1,13 @@
 #pragma once
 
-// The drop target behind a control that takes files, URLs, HTML and text from other
-// programs. DragDropTarget answers the four steps of a drag (enter, over, leave, drop)
-// from what the drag's data object offers and reports the content through events;
-// DropArea is the component a window holds: it carries the events, creates the
-// drop target on activation and hands it to its target control, which a toolkit
-// adapter implements (drop/WidgetDropTarget.h for Qt).
+// The drop target behind a control that takes files from other programs.
+// DragDropTarget answers the four steps of a drag (enter, over, leave, drop) from what
+// the drag's data object offers and hands the dropped files on; DropArea is the
+// component a window holds: it carries the handler, creates the drop target on
+// activation and hands it to its target control, which a toolkit adapter implements
+// (drop/WidgetDropTarget.h for Qt).
 //
-// Results follow the drag protocol's convention: 0 for yes, 1 for "nothing here";
-// an event may set any value, which the step then returns.
+// Results follow the drag protocol's convention: 0 for yes, 1 for "nothing here".
 
 #include <functional>
 #include <memory>
@@ -21,45 +20,16 @@ namespace dorix {
 
 class DragDropTarget;
 
-struct DropPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-};
-
 inline constexpr int32_t kDropOk = 0;
 inline constexpr int32_t kDropNothing = 1;
 
-using DragEnterEvent =
-    std::function<void(DragDropTarget* sender, const DropDataObject* dataObj, uint32_t grfKeyState,
-                       DropPoint& pt, DropEffect& effect, int32_t& result)>;
-using DragOverEvent = std::function<void(DragDropTarget* sender, uint32_t grfKeyState, DropPoint& pt,
-                                         DropEffect& effect, int32_t& result, DropKinds& dropType)>;
-using DragLeaveEvent = std::function<void(DragDropTarget* sender, int32_t& result)>;
-using DropEvent = DragEnterEvent;
 using FilesDroppedEvent =
     std::function<void(DragDropTarget* sender, const std::vector<std::string>& fileNames)>;
-using UrlDroppedEvent =
-    std::function<void(DragDropTarget* sender, const std::string& url, const std::string& urlScript)>;
-using HtmlDroppedEvent =
-    std::function<void(DragDropTarget* sender, const std::string& url,
-                       const std::vector<std::string>& htmlDoc, const std::string& selText)>;
-using TextDroppedEvent = std::function<void(DragDropTarget* sender, const std::string& text)>;
-using RichTextDroppedEvent = std::function<void(DragDropTarget* sender, const std::string& richText)>;
-using PictureDroppedEvent = std::function<void(DragDropTarget* sender, const std::string& dibData)>;
 
-// The ten events. OnDropRichText and OnDropPict are never raised: no drop delivers
-// rich text or a picture, though a picture-only drag is recognised and shows copy.
+// What a drop hands on: the full paths of the dropped files, in drop order. A drag of
+// another kind (a web address, text, a picture) shows its effect but delivers nothing.
 struct DropEvents {
-  DragEnterEvent OnOLEDragEnter;
-  DragOverEvent OnOLEDragOver;
-  DragLeaveEvent OnOLEDragLeave;
-  DropEvent OnOLEDrop;
   FilesDroppedEvent OnDropFiles;
-  UrlDroppedEvent OnDropURL;
-  HtmlDroppedEvent OnDropHTML;
-  TextDroppedEvent OnDropText;
-  RichTextDroppedEvent OnDropRichText;
-  PictureDroppedEvent OnDropPict;
 };
 
 // The one effect a drag shows once DragOver has answered: the copy, move or link it
@@ -71,36 +41,27 @@ class DragDropTarget {
  public:
   explicit DragDropTarget(DropEvents events);
 
-  // Raises OnOLEDragEnter; unless it set a result, keeps dataObj for the drag and
-  // returns 0. effect is left as the caller passed it.
-  int32_t DragEnter(std::shared_ptr<const DropDataObject> dataObj, uint32_t grfKeyState, DropPoint pt,
-                    DropEffect& effect);
+  // Keeps dataObj for the drag.
+  void DragEnter(std::shared_ptr<const DropDataObject> dataObj);
   // Asks the kept data object for the formats in their order; the first one offered
-  // sets effect and the kinds. Nothing offered: returns 1, effect unchanged, no event.
-  // Else raises OnOLEDragOver (which may change all three) and returns its result.
-  int32_t DragOver(uint32_t grfKeyState, DropPoint pt, DropEffect& effect);
-  // Lets go of the data object and raises OnOLEDragLeave.
-  int32_t DragLeave();
-  // Raises OnOLEDrop, then delivers the kinds the last DragOver found from the data
-  // object kept at DragEnter: text, URL, files, HTML, in this order, each only when
-  // its event is assigned. Returns OnOLEDrop's result.
-  int32_t Drop(std::shared_ptr<const DropDataObject> dataObj, uint32_t grfKeyState, DropPoint pt,
-               DropEffect& effect);
+  // sets effect and the kinds, and DragOver returns 0. Nothing offered: returns 1,
+  // effect unchanged.
+  int32_t DragOver(DropEffect& effect);
+  // Lets go of the data object.
+  void DragLeave();
+  // Hands on the files of the data object kept at DragEnter when the last DragOver
+  // found files, and lets go of it.
+  void Drop();
 
   DropKinds DropType() const { return dropType_; }
 
  private:
-  void DeliverText();
-  void DeliverURL();
   void DeliverFiles();
-  void DeliverHTML();
-  std::optional<std::string> Request(ClipFormat format) const;
 
   DropEvents events_;
   std::shared_ptr<const DropDataObject> dataObj_;
   DropKinds dropType_ = 0;
   std::vector<std::string> fileNames_;
-  std::vector<std::string> htmlLines_;
 };
 
 class DropArea;
@@ -119,9 +80,9 @@ class DropControl {
   DropArea* component_ = nullptr;
 };
 
-// Assign the events and the target control, then call Loaded(): the drop target is
-// created with a copy of the events as they are at that moment, and the control
-// starts taking drags. Both undo themselves when the component goes.
+// Assign the handler and the target control, then call Loaded(): the drop target is
+// created with a copy of the handler as it is at that moment, and the control starts
+// taking drags. Both undo themselves when the component goes.
 class DropArea : public DropEvents {
  public:
   DropArea() = default;

@@ -43,19 +43,6 @@ class QtMimeSource : public MimeSource {
   QPointer<const QMimeData> data_;
 };
 
-uint32_t KeyState(const QDropEvent* event) {
-  uint32_t keys = 0;
-  const Qt::MouseButtons buttons = event->buttons();
-  const Qt::KeyboardModifiers modifiers = event->modifiers();
-  if (buttons & Qt::LeftButton) keys |= mkLButton;
-  if (buttons & Qt::RightButton) keys |= mkRButton;
-  if (buttons & Qt::MiddleButton) keys |= mkMButton;
-  if (modifiers & Qt::ShiftModifier) keys |= mkShift;
-  if (modifiers & Qt::ControlModifier) keys |= mkControl;
-  if (modifiers & Qt::AltModifier) keys |= mkAlt;
-  return keys;
-}
-
 DropEffect Allowed(Qt::DropActions actions) {
   DropEffect effect = deNone;
   if (actions & Qt::CopyAction) effect |= deCopy;
@@ -75,11 +62,6 @@ Qt::DropAction ActionOf(DropEffect effect) {
     default:
       return Qt::IgnoreAction;
   }
-}
-
-DropPoint ScreenPoint(QWidget* widget, const QDropEvent* event) {
-  const QPoint p = widget->mapToGlobal(event->position().toPoint());
-  return {p.x(), p.y()};
 }
 
 std::shared_ptr<const DropDataObject> DataObjectOf(const QDropEvent* event) {
@@ -125,7 +107,6 @@ bool WidgetDropTarget::IsOwnDrag(const QDropEvent* event) const {
 
 bool WidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
   if (!target_ || (watched != control_ && watched != viewport_)) return false;
-  auto* widget = static_cast<QWidget*>(watched);
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -133,14 +114,14 @@ bool WidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       if (IsOwnDrag(drop)) return false;
       if (event->type() == QEvent::DragEnter) {
-        DragEnter(widget, drop);
+        DragEnter(drop);
       } else if (event->type() == QEvent::DragMove) {
         if (inDrag_)
-          AnswerDragOver(widget, drop);
+          AnswerDragOver(drop);
         else
           drop->ignore();
       } else {
-        Drop(widget, drop);
+        Drop(drop);
       }
       return true;
     }
@@ -153,16 +134,11 @@ bool WidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-void WidgetDropTarget::DragEnter(QWidget* widget, QDropEvent* event) {
+void WidgetDropTarget::DragEnter(QDropEvent* event) {
   if (inDrag_) EndDrag();
-  DropEffect effect = Allowed(event->possibleActions());
-  if (target_->DragEnter(DataObjectOf(event), KeyState(event), ScreenPoint(widget, event), effect) !=
-      kDropOk) {
-    event->ignore();
-    return;
-  }
+  target_->DragEnter(DataObjectOf(event));
   inDrag_ = true;
-  AnswerDragOver(widget, event);
+  AnswerDragOver(event);
   // The enter is taken even when nothing here fits, so that the drag's moves and
   // its leave still arrive; the cursor shows no drop until something does.
   if (!event->isAccepted()) {
@@ -171,10 +147,10 @@ void WidgetDropTarget::DragEnter(QWidget* widget, QDropEvent* event) {
   }
 }
 
-void WidgetDropTarget::AnswerDragOver(QWidget* widget, QDropEvent* event) {
+void WidgetDropTarget::AnswerDragOver(QDropEvent* event) {
   const DropEffect allowed = Allowed(event->possibleActions());
   DropEffect effect = allowed;
-  const int32_t result = target_->DragOver(KeyState(event), ScreenPoint(widget, event), effect);
+  const int32_t result = target_->DragOver(effect);
   shown_ = ShownEffect(result, effect, allowed);
   if (shown_ == deNone) {
     event->ignore();
@@ -184,7 +160,7 @@ void WidgetDropTarget::AnswerDragOver(QWidget* widget, QDropEvent* event) {
   event->accept();
 }
 
-void WidgetDropTarget::Drop(QWidget* widget, QDropEvent* event) {
+void WidgetDropTarget::Drop(QDropEvent* event) {
   if (!inDrag_) {
     event->ignore();
     return;
@@ -197,13 +173,7 @@ void WidgetDropTarget::Drop(QWidget* widget, QDropEvent* event) {
     return;
   }
   inDrag_ = false;
-  DropEffect effect = Allowed(event->possibleActions());
-  const int32_t result =
-      target_->Drop(DataObjectOf(event), KeyState(event), ScreenPoint(widget, event), effect);
-  if (result != kDropOk) {
-    event->ignore();
-    return;
-  }
+  target_->Drop();
   event->setDropAction(ActionOf(shown_));
   event->accept();
 }

@@ -40,9 +40,9 @@ class WidgetDropTarget : public QObject, public DropControl {
 
  private:
   bool IsOwnDrag(const QDropEvent* event) const;
-  void DragEnter(QWidget* widget, QDropEvent* event);
-  void AnswerDragOver(QWidget* widget, QDropEvent* event);
-  void Drop(QWidget* widget, QDropEvent* event);
+  void DragEnter(QDropEvent* event);
+  void AnswerDragOver(QDropEvent* event);
+  void Drop(QDropEvent* event);
   void EndDrag();
 
   QWidget* control_;

@@ -48,33 +48,14 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// Every event of the component, written down in the order raised.
+// The files each drop hands on, one entry a drop.
 DropEvents Recorder(QStringList& log) {
   DropEvents e;
-  e.OnOLEDragEnter = [&log](DragDropTarget*, const DropDataObject*, uint32_t, DropPoint&, DropEffect&,
-                            int32_t&) { log << "enter"; };
-  e.OnOLEDragOver = [&log](DragDropTarget*, uint32_t, DropPoint&, DropEffect&, int32_t&, DropKinds&) {
-    log << "over";
-  };
-  e.OnOLEDragLeave = [&log](DragDropTarget*, int32_t&) { log << "leave"; };
-  e.OnOLEDrop = [&log](DragDropTarget*, const DropDataObject*, uint32_t, DropPoint&, DropEffect&, int32_t&) {
-    log << "drop";
-  };
   e.OnDropFiles = [&log](DragDropTarget*, const std::vector<std::string>& names) {
     QStringList n;
     for (const std::string& s : names) n << Q(s);
     log << "files:" + n.join('|');
   };
-  e.OnDropURL = [&log](DragDropTarget*, const std::string& url, const std::string& name) {
-    log << "url:" + Q(url) + "|" + Q(name);
-  };
-  e.OnDropHTML = [&log](DragDropTarget*, const std::string& url, const std::vector<std::string>& doc,
-                        const std::string& sel) {
-    log << QString("html:%1|%2 lines|%3").arg(Q(url)).arg(doc.size()).arg(Q(sel));
-  };
-  e.OnDropText = [&log](DragDropTarget*, const std::string& text) { log << "text:" + Q(text); };
-  e.OnDropRichText = [&log](DragDropTarget*, const std::string&) { log << "richtext"; };
-  e.OnDropPict = [&log](DragDropTarget*, const std::string&) { log << "pict"; };
   return e;
 }
 
@@ -107,45 +88,41 @@ class DropTargetTest : public QObject {
     QTest::addColumn<int>("result");
     QTest::addColumn<uint>("effect");
     QTest::addColumn<int>("kinds");
-    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("delivered");
 
     QTest::newRow("files from the file manager")
         << Offer{{ClipFormat::FileName, "/a/one.jpg"},
                  {ClipFormat::HDrop, MakeHDrop({"/a/one.jpg", "/a/two.mp3", longName})}}
-        << 0 << uint(deCopy) << int(dtFiles)
-        << QStringList{"enter", "over", "drop", "files:/a/one.jpg|/a/two.mp3|" + Q(longName)};
+        << 0 << uint(deCopy) << int(dtFiles) << QStringList{"files:/a/one.jpg|/a/two.mp3|" + Q(longName)};
     QTest::newRow("file group descriptor first")
         << Offer{{ClipFormat::FileGroupDescriptor, Descriptor("mail.txt")},
                  {ClipFormat::FileName, "/a/x.jpg"},
                  {ClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}}
-        << 0 << uint(kCallerEffect) << 0 << QStringList{"enter", "over", "drop"};
+        << 0 << uint(kCallerEffect) << 0 << QStringList{};
     QTest::newRow("CF_HDROP alone") << Offer{{ClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}} << 0
-                                    << uint(kCallerEffect) << 0 << QStringList{"enter", "over", "drop"};
+                                    << uint(kCallerEffect) << 0 << QStringList{};
     QTest::newRow("a picture only") << Offer{{ClipFormat::Dib, std::string("BM\0\0", 4)}} << 0 << uint(deCopy)
-                                    << int(dtPicture) << QStringList{"enter", "over", "drop"};
-    QTest::newRow("none of the formats")
-        << Offer{} << 1 << uint(kCallerEffect) << 0 << QStringList{"enter", "drop"};
+                                    << int(dtPicture) << QStringList{};
+    QTest::newRow("none of the formats") << Offer{} << 1 << uint(kCallerEffect) << 0 << QStringList{};
     QTest::newRow("URL with the descriptor's name")
         << Offer{{ClipFormat::UniformResourceLocator, std::string("http://example.org/\0junk", 24)},
                  {ClipFormat::FileGroupDescriptor, Descriptor("Example Page.url")},
                  {ClipFormat::Text, "http://example.org/"}}
-        << 0 << uint(deLink) << int(dtURL)
-        << QStringList{"enter", "over", "drop", "url:http://example.org/|Example Page"};
+        << 0 << uint(deLink) << int(dtURL) << QStringList{};
     QTest::newRow("bookmark without descriptor")
         << Offer{{ClipFormat::NetscapeBookmark, "http://example.org/b"}} << 0 << uint(deLink) << int(dtURL)
-        << QStringList{"enter", "over", "drop", "url:http://example.org/b|"};
+        << QStringList{};
     QTest::newRow("HTML with its source line")
         << Offer{{ClipFormat::HTMLFormat, kHtmlBlock}, {ClipFormat::Text, "Hi"}} << 0 << uint(deCopy)
-        << int(dtHTML)
-        << QStringList{"enter", "over", "drop", "html:http://example.org/page.html|11 lines|Hi"};
+        << int(dtHTML) << QStringList{};
     QTest::newRow("HTML of fewer than eight lines")
         << Offer{{ClipFormat::HTMLFormat, "Version:0.9\r\nStartHTML:1\r\n<b>x</b>"}} << 0 << uint(deCopy)
-        << int(dtHTML) << QStringList{"enter", "over", "drop", "html:|3 lines|"};
+        << int(dtHTML) << QStringList{};
     QTest::newRow("HTML with another key on the source line")
         << Offer{{ClipFormat::HTMLFormat, "a\nb\nc\nd\ne\nf\ng\n<p>page text</p>\n"}} << 0 << uint(deCopy)
-        << int(dtHTML) << QStringList{"enter", "over", "drop", "html:|8 lines|"};
+        << int(dtHTML) << QStringList{};
     QTest::newRow("text") << Offer{{ClipFormat::Text, std::string("hello\0rest", 10)}} << 0 << uint(deCopy)
-                          << int(dtText) << QStringList{"enter", "over", "drop", "text:hello"};
+                          << int(dtText) << QStringList{};
   }
   void dragAndDrop() {
     QFETCH(Offer, offer);
@@ -153,96 +130,47 @@ class DropTargetTest : public QObject {
     DragDropTarget target(Recorder(log));
     auto data = std::make_shared<FakeDataObject>(offer);
     DropEffect effect = kCallerEffect;
-    QCOMPARE(target.DragEnter(data, mkLButton, {10, 20}, effect), 0);
-    QCOMPARE(effect, kCallerEffect);
-    QTEST(target.DragOver(mkLButton, {11, 21}, effect), "result");
+    target.DragEnter(data);
+    QTEST(target.DragOver(effect), "result");
     QTEST(uint(effect), "effect");
     QTEST(int(target.DropType()), "kinds");
-    effect = kCallerEffect;
-    QCOMPARE(target.Drop(data, mkLButton, {11, 21}, effect), 0);
-    QTEST(log, "events");
-  }
-
-  void eventsDecide() {
-    QStringList log;
-    DropEvents events = Recorder(log);
-    events.OnOLEDragEnter = [](DragDropTarget*, const DropDataObject*, uint32_t, DropPoint&, DropEffect&,
-                               int32_t& result) { result = 5; };
-    DragDropTarget refusing(events);
-    auto files = std::make_shared<FakeDataObject>(Offer{{ClipFormat::FileName, "/a.jpg"}});
-    DropEffect effect = deCopy;
-    QCOMPARE(refusing.DragEnter(files, 0, {}, effect), 5);
-    QCOMPARE(refusing.DragOver(0, {}, effect), 1);  // nothing kept
-
-    // OnOLEDragOver may change the answer and what the drop delivers.
-    events = Recorder(log);
-    events.OnOLEDragOver = [](DragDropTarget*, uint32_t, DropPoint&, DropEffect& e, int32_t& result,
-                              DropKinds& kinds) {
-      e = deMove;
-      result = 7;
-      kinds = dtText;
-    };
-    log.clear();
-    DragDropTarget changing(events);
-    auto both = std::make_shared<FakeDataObject>(
-        Offer{{ClipFormat::FileName, "/a.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
-    QCOMPARE(changing.DragEnter(both, 0, {}, effect), 0);
-    QCOMPARE(changing.DragOver(0, {}, effect), 7);
-    QCOMPARE(effect, deMove);
-    changing.Drop(both, 0, {}, effect);
-    QCOMPARE(log, (QStringList{"enter", "drop", "text:"}));
+    target.Drop();
+    QTEST(log, "delivered");
   }
 
   void oneDropHandsOnNothingOfTheLast() {
     QStringList log;
     DragDropTarget target(Recorder(log));
     DropEffect effect = deCopy;
-    auto html = std::make_shared<FakeDataObject>(Offer{{ClipFormat::HTMLFormat, kHtmlBlock}});
-    target.DragEnter(html, 0, {}, effect);
-    target.DragOver(0, {}, effect);
+    auto files = std::make_shared<FakeDataObject>(
+        Offer{{ClipFormat::FileName, "/a.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
+    target.DragEnter(files);
+    target.DragOver(effect);
     target.DragLeave();
-    // A later drag that never reaches DragOver delivers nothing of the HTML drag.
-    log.clear();
-    auto text = std::make_shared<FakeDataObject>(Offer{{ClipFormat::Text, "t"}});
-    target.DragEnter(text, 0, {}, effect);
-    target.Drop(text, 0, {}, effect);
-    QCOMPARE(log, (QStringList{"enter", "drop"}));
+    // A later drag that never reaches DragOver delivers nothing of the files' drag.
+    auto more = std::make_shared<FakeDataObject>(
+        Offer{{ClipFormat::FileName, "/b.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/b.jpg"})}});
+    target.DragEnter(more);
+    target.Drop();
+    QCOMPARE(log, QStringList{});
     // The leave lets go of the data object: a later DragOver finds nothing.
-    target.DragEnter(text, 0, {}, effect);
-    QCOMPARE(target.DragOver(0, {}, effect), 0);
-    QCOMPARE(target.DragLeave(), 0);
-    QCOMPARE(target.DragOver(0, {}, effect), 1);
-    QCOMPARE(log.last(), QString("leave"));
+    target.DragEnter(more);
+    QCOMPARE(target.DragOver(effect), 0);
+    target.DragLeave();
+    QCOMPARE(target.DragOver(effect), 1);
+    target.Drop();
+    QCOMPARE(log, QStringList{});
   }
 
-  // OnOLEDragOver can ask for HTML that the drag does not hold: the lines of an earlier
-  // HTML drop must not come back.
-  void htmlListStartsEmpty() {
-    QStringList log;
-    DropEvents events = Recorder(log);
-    events.OnOLEDragOver = [](DragDropTarget*, uint32_t, DropPoint&, DropEffect&, int32_t&,
-                              DropKinds& kinds) { kinds = dtHTML; };
-    DragDropTarget target(events);
-    DropEffect effect = deCopy;
-    for (const Offer& offer : {Offer{{ClipFormat::HTMLFormat, kHtmlBlock}}, Offer{{ClipFormat::Text, "t"}}}) {
-      auto data = std::make_shared<FakeDataObject>(offer);
-      target.DragEnter(data, 0, {}, effect);
-      target.DragOver(0, {}, effect);
-      target.Drop(data, 0, {}, effect);
-    }
-    QCOMPARE(log.filter("html:"),
-             (QStringList{"html:http://example.org/page.html|11 lines|", "html:|0 lines|t"}));
-  }
-
-  void withoutHandlers() {
+  void withoutHandler() {
     DragDropTarget target{DropEvents{}};
     auto data = std::make_shared<FakeDataObject>(
         Offer{{ClipFormat::FileName, "/a.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
     DropEffect effect = deCopy | deMove;
-    QCOMPARE(target.DragEnter(data, 0, {}, effect), 0);
-    QCOMPARE(target.DragOver(0, {}, effect), 0);
+    target.DragEnter(data);
+    QCOMPARE(target.DragOver(effect), 0);
     QCOMPARE(effect, deCopy);
-    QCOMPARE(target.Drop(data, 0, {}, effect), 0);
+    target.Drop();
   }
 
   void shownEffect_data() {
@@ -377,20 +305,23 @@ class DropTargetTest : public QObject {
       drop.Loaded();
       QVERIFY(!drop.DropTarget());  // no control, no activation
       drop.SetTargetControl(&control);
-      drop.OnDropText = [&log](DragDropTarget*, const std::string& t) { log << Q(t); };
+      drop.OnDropFiles = [&log](DragDropTarget*, const std::vector<std::string>& names) {
+        for (const std::string& n : names) log << Q(n);
+      };
       drop.Loaded();
-      drop.OnDropText = nullptr;  // the target keeps the handlers it was given
+      drop.OnDropFiles = nullptr;  // the target keeps the handler it was given
       QVERIFY(drop.DropTarget());
       QCOMPARE(control.Registered, (std::vector<DragDropTarget*>{drop.DropTarget()}));
       drop.Loaded();
       QCOMPARE(control.Registered.size(), size_t(1));
 
-      auto text = std::make_shared<FakeDataObject>(Offer{{ClipFormat::Text, "dropped"}});
+      auto files = std::make_shared<FakeDataObject>(
+          Offer{{ClipFormat::FileName, "/dropped"}, {ClipFormat::HDrop, MakeHDrop({"/dropped"})}});
       DropEffect effect = deCopy;
-      drop.DropTarget()->DragEnter(text, 0, {}, effect);
-      drop.DropTarget()->DragOver(0, {}, effect);
-      drop.DropTarget()->Drop(text, 0, {}, effect);
-      QCOMPARE(log, QStringList{"dropped"});
+      drop.DropTarget()->DragEnter(files);
+      drop.DropTarget()->DragOver(effect);
+      drop.DropTarget()->Drop();
+      QCOMPARE(log, QStringList{"/dropped"});
 
       {
         Control second;

@@ -138,35 +138,6 @@ class WidgetDropTargetTest : public QObject {
     QCOMPARE(target.List.Entries(), QStringList{"/p/a.jpg"});
   }
 
-  // The drop target hears where the drag is on the screen, and which keys are held.
-  void pointAndKeys() {
-    QWidget window;
-    widgets::CheckListBox box(&window);
-    box.setGeometry(30, 40, 200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    DropArea drop;
-    drop.SetTargetControl(new WidgetDropTarget(&box));
-    DropPoint seen;
-    uint32_t keys = 0;
-    drop.OnOLEDragOver = [&](DragDropTarget*, uint32_t k, DropPoint& pt, DropEffect&, int32_t&, DropKinds&) {
-      seen = pt;
-      keys = k;
-    };
-    drop.Loaded();
-    const std::unique_ptr<QMimeData> files = FileManagerData({"/p/a.jpg"});
-    const QPoint pos(10, 10);
-    QDragEnterEvent enter(pos, Qt::CopyAction, files.get(), Qt::LeftButton,
-                          Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(box.viewport(), &enter);
-    // Qt keeps the drag's widget until a leave or a drop, also for the next test.
-    QDragLeaveEvent leave;
-    QApplication::sendEvent(box.viewport(), &leave);
-    QVERIFY(box.viewport()->mapTo(&window, pos) != box.mapTo(&window, pos));
-    QCOMPARE(QPoint(seen.X, seen.Y), box.viewport()->mapToGlobal(pos));
-    QCOMPARE(keys, mkLButton | mkControl | mkShift);
-  }
-
   void registration() {
     QListWidget plain;
     QVERIFY(!plain.acceptDrops());
