@@ -21,16 +21,16 @@
 #include <memory>
 #include <string>
 
-#include "builder/window/BuildPage.h"
-#include "builder/window/ConfigForm.h"
+#include "builder/window/BuilderWindow.h"
+#include "builder/window/SaverBuildPage.h"
 #include "platform/Trace.h"
 #include "runtime/Settings.h"
 #include "support/BenchJpeg.h"
 
 namespace {
 
+using dorix::BuilderWindow;
 using dorix::SaverContext;
-using dorix::TDorixConfigForm;
 
 // A builder in a folder of its own whose working settings list count pictures; the
 // first ones are real photos, the rest copies of a small one.
@@ -62,11 +62,11 @@ void BM_ShowWith1200Pictures(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     {
-      TDorixConfigForm form(project.ctx);
+      BuilderWindow form(project.ctx);
       form.show();
       QApplication::processEvents();
       auto* list = form.findChild<QListWidget*>("ImageList");
-      auto* thumbnail = form.findChild<QLabel*>("Image1");
+      auto* thumbnail = form.findChild<QLabel*>("ThumbnailLabel");
       if (list->count() != 1200 || thumbnail->pixmap().isNull()) state.SkipWithError("not shown");
       state.SetIterationTime(clock.nsecsElapsed() / 1e9);
       state.counters["shown_ms"] = clock.nsecsElapsed() / 1e6;
@@ -79,9 +79,9 @@ BENCHMARK(BM_ShowWith1200Pictures)->UseManualTime()->Unit(benchmark::kMillisecon
 
 void BM_LongestStallWhilePreviewsRun(benchmark::State& state) {
   Project project(12);
-  TDorixConfigForm form(project.ctx);
+  BuilderWindow form(project.ctx);
   form.show();
-  form.PreviewB2Click();
+  form.ThumbnailPreviewClick();
   for (QToolButton* item : form.findChildren<QToolButton*>())
     if (item->text().remove('&') == "Effects") item->click();
   form.StoreToSettings(dorix::builder::WriteLists::No);
@@ -130,7 +130,7 @@ void BM_LongestStallWhileBuildChecksPictures(benchmark::State& state) {
   compiler.setPermissions(compiler.permissions() | QFile::ExeOwner);
   project.ctx.Location.InstallDir = (folder + "/").toStdString();
   for (auto _ : state) {
-    TDorixConfigForm form(project.ctx);
+    BuilderWindow form(project.ctx);
     form.show();
     form.AddPictureFiles(photos);
     QApplication::processEvents();
@@ -144,7 +144,7 @@ void BM_LongestStallWhileBuildChecksPictures(benchmark::State& state) {
     since.start();
     probe.start();
     form.Build(folder + "/Show");
-    const QString checking = QString::fromLatin1(dorix::TBuildPage::kCheckingTitle);
+    const QString checking = QString::fromLatin1(dorix::SaverBuildPage::kCheckingTitle);
     while (form.BuildPage->StatusGroup->title() == checking)
       QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     longest = std::max(longest, since.elapsed());

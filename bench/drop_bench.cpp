@@ -11,7 +11,7 @@
 
 namespace {
 
-class UriListSource : public dorix::TMimeSource {
+class UriListSource : public dorix::MimeSource {
  public:
   explicit UriListSource(std::string uriList) : uriList_(std::move(uriList)) {}
   std::vector<std::string> Formats() const override { return {"text/uri-list", "text/plain"}; }
@@ -37,16 +37,16 @@ std::string FileManagerUriList(int files) {
 // list, and the drop that hands every name on.
 static void BM_FileManagerDrag(benchmark::State& state) {
   const std::string uriList = FileManagerUriList(static_cast<int>(state.range(0)));
-  dorix::TDropEvents events;
+  dorix::DropEvents events;
   size_t names = 0;
-  events.OnDropFiles = [&](dorix::TMyDragDrop*, const std::vector<std::string>& n) { names += n.size(); };
-  dorix::TMyDragDrop target(events);
+  events.OnDropFiles = [&](dorix::DragDropTarget*, const std::vector<std::string>& n) { names += n.size(); };
+  dorix::DragDropTarget target(events);
   for (auto _ : state) {
-    auto data = std::make_shared<dorix::TMimeDataObject>(std::make_unique<UriListSource>(uriList));
-    dorix::TDropEffect effect = dorix::deCopy | dorix::deMove;
-    target.DragEnter(data, 0, {}, effect);
-    for (int move = 0; move < 100; ++move) target.DragOver(0, {move, move}, effect);
-    target.Drop(data, 0, {}, effect);
+    auto data = std::make_shared<dorix::MimeDataObject>(std::make_unique<UriListSource>(uriList));
+    dorix::DropEffect effect = dorix::deCopy | dorix::deMove;
+    target.DragEnter(data);
+    for (int move = 0; move < 100; ++move) target.DragOver(effect);
+    target.Drop();
   }
   benchmark::DoNotOptimize(names);
 }
@@ -54,7 +54,7 @@ BENCHMARK(BM_FileManagerDrag)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond)
 
 // The picture list's rules over many names (the list itself is a plain vector here).
 static void BM_DropPictureFiles(benchmark::State& state) {
-  class VectorList : public dorix::TDropList {
+  class VectorList : public dorix::DroppableList {
    public:
     bool ContainsIgnoringCase(const std::string& path) const override {
       return std::find(Entries.begin(), Entries.end(), path) != Entries.end();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/idle/Inhibitions.h"
+#include "idle/Inhibitions.h"
 
 using dorix::idle::Inhibitions;
 

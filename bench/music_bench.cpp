@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/MediaPlayer.h"
-#include "platform/audio/MidiSource.h"
-#include "platform/mpegdll/MpegDecoder.h"
+#include "music/MediaPlayer.h"
+#include "music/MidiSource.h"
+#include "music/MpegDecoder.h"
 
 // What music costs: decoding speed on the library's thread, and what opening a track
 // costs the main thread (the MP3's length scan, the headers of a wave or MIDI file).
@@ -107,7 +107,7 @@ static void BM_DecodeMp3(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond);
 
-// TMPEGPlayer's Open on the main thread: the library opens the file and scans every
+// MpegPlayer's Open on the main thread: the library opens the file and scans every
 // frame header for the exact length.
 static void BM_OpenMp3(benchmark::State& state) {
   const std::string path = Media(static_cast<int>(state.range(0)), ".mp3");
@@ -120,10 +120,10 @@ BENCHMARK(BM_OpenMp3)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
 // The media player's Open on the main thread, for a wave and a MIDI file.
 static void BM_OpenMediaPlayer(benchmark::State& state) {
   const std::string path = state.range(0) == 0 ? Media(60, ".wav") : LongMidi();
-  dorix::platform::TMediaPlayer player;
+  dorix::platform::MediaPlayer player;
   player.FileName = path;
-  player.Device = state.range(0) == 0 ? dorix::platform::TMediaDevice::WaveAudio
-                                      : dorix::platform::TMediaDevice::Sequencer;
+  player.Device =
+      state.range(0) == 0 ? dorix::platform::MediaDevice::WaveAudio : dorix::platform::MediaDevice::Sequencer;
   for (auto _ : state) player.Open();
   state.SetLabel(state.range(0) == 0 ? "60 s wave" : "MIDI");
 }

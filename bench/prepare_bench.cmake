@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE dorix_effects)
+target_link_libraries(${name} PRIVATE dorix_effects_pictures)

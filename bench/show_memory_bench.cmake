@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE dorix_effects dorix_bench_support)
+target_link_libraries(${name} PRIVATE dorix_show dorix_bench_support)

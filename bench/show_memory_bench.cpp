@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/Dorixscreen.h"
+#include "show/EffectSurface.h"
 #include "support/BenchJpeg.h"
 
 namespace {
@@ -128,7 +128,7 @@ std::vector<uint8_t> FlatJpeg(int width, int height) {
   QApplication app(argc, argv);
   QWidget window;
   window.resize(1920, 1080);
-  auto* surface = new dorix::TDorixscreen(&window);
+  auto* surface = new dorix::EffectSurface(&window);
   surface->SetAutoSize(false);
   surface->SetAlign(dorix::alClient);
   surface->ShrinkToFit = true;
@@ -141,7 +141,7 @@ std::vector<uint8_t> FlatJpeg(int width, int height) {
   for (int slide = 0; slide < 2; ++slide) {
     try {
       surface->LoadDecodedPicture(
-          dorix::TDorixscreen::DecodePictureFile(file, surface->DecodeBox(), surface->Color()), file);
+          dorix::EffectSurface::DecodePictureFile(file, surface->DecodeBox(), surface->Color()), file);
     } catch (...) {
       std::_Exit(3);
     }

@@ -2,30 +2,41 @@
 #
 # Fails when a file under src/ includes a header of a folder its own folder may not use,
 # so the layers stay as docs/ARCHITECTURE.md draws them: the program on top; the builder,
-# the settings dialog, the Screen Saver panel, the runtime and the export beside each
-# other; media, effects, the drop target and widgets below them; the platform and the
-# base at the bottom. A folder may always use itself. A sub-folder with a row of its own
-# (builder/project) is a place of its own; any other (platform/audio) belongs to its top
-# folder.
+# the settings dialog, the Screen Saver panel, the runtime, the export and the idle
+# watcher beside each other; the show's core below them; media, music, effects, the drop
+# target, widgets and the installer below that; making a saver active, the platform and
+# the base at the bottom. A folder may always use itself. A sub-folder with a row of its
+# own (builder/project) is a place of its own; any other (platform/password) belongs to
+# its top folder.
 
 # Which places each place may include from. Naming a folder lets in its sub-folders
 # too. A top folder missing here is an error, so a new folder has to take its place in
 # the order before it builds.
-set(uses_app builder settingsdialog panel runtime export installer media effects widgets drop platform base)
-set(uses_builder settingsdialog runtime export installer media effects widgets drop platform base)
-# The builder's project stays free of its window: no page or form header comes in.
-set(uses_builder/project runtime installer media effects widgets drop platform base)
-set(uses_builder/window builder/project settingsdialog runtime export installer media effects widgets drop platform
+set(uses_app builder settingsdialog panel runtime export idle installer show music media effects widgets drop
+    activation platform base)
+set(uses_builder settingsdialog runtime export installer show music media effects widgets drop activation platform
     base)
-set(uses_settingsdialog runtime media effects widgets platform base)
-set(uses_panel runtime installer widgets platform base)
-set(uses_export runtime media effects platform base)
-set(uses_runtime media effects widgets platform base)
-set(uses_installer platform base)
+# The builder's project stays free of its window: no page or form header comes in.
+set(uses_builder/project runtime installer show media effects widgets drop activation platform base)
+set(uses_builder/window builder/project settingsdialog runtime export installer show music media effects widgets
+    drop activation platform base)
+set(uses_settingsdialog runtime show media effects widgets platform base)
+set(uses_panel runtime idle installer widgets activation platform base)
+set(uses_export runtime show music media effects platform base)
+set(uses_runtime show music media effects widgets platform base)
+# The idle watcher's room: its program is in app/, and the panel reads its record.
+set(uses_idle platform base)
+set(uses_installer activation platform base)
+# The show's core: the slide sequence and the driver that makes slides of it.
+set(uses_show effects media platform base)
+set(uses_music media platform base)
 set(uses_drop media platform base)
 set(uses_effects media platform base)
 set(uses_media platform base)
 set(uses_widgets platform base)
+# Making a program the active saver: the installer, the builder, the panel and the
+# watcher's program share it; it stands on the platform alone.
+set(uses_activation platform base)
 set(uses_platform base)
 set(uses_base "")
 

@@ -13,7 +13,7 @@ namespace {
 const char* const kTypes[] = {"text/uri-list", "text/x-moz-url", "text/x-moz-url-priv", "text/html",
                               "text/plain",    "image/png",      "FileGroupDescriptor", "Netscape Bookmark"};
 
-class BytesSource : public dorix::TMimeSource {
+class BytesSource : public dorix::MimeSource {
  public:
   // Records of one type byte, a two-byte length and that many bytes.
   BytesSource(const uint8_t* data, size_t size) {
@@ -48,29 +48,18 @@ class BytesSource : public dorix::TMimeSource {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace dorix;
   size_t seen = 0;
-  TDropEvents events;
-  events.OnDropFiles = [&](TMyDragDrop*, const std::vector<std::string>& names) { seen += names.size(); };
-  events.OnDropURL = [&](TMyDragDrop*, const std::string& url, const std::string& name) {
-    seen += url.size() + name.size();
-  };
-  events.OnDropHTML = [&](TMyDragDrop*, const std::string& url, const std::vector<std::string>& doc,
-                          const std::string& sel) { seen += url.size() + doc.size() + sel.size(); };
-  events.OnDropText = [&](TMyDragDrop*, const std::string& text) { seen += text.size(); };
-  // Every kind at once, so that each reader sees these bytes whatever the search found.
-  events.OnOLEDragOver = [](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect&, int32_t&, TDropType& kinds) {
-    kinds = dtText | dtURL | dtFiles | dtHTML;
-  };
-  TMyDragDrop target(events);
-  auto object = std::make_shared<TMimeDataObject>(std::make_unique<BytesSource>(data, size));
-  TDropEffect effect = deCopy | deMove | deLink;
-  if (target.DragEnter(object, 0, {}, effect) == kDropOk) {
-    target.DragOver(0, {}, effect);
-    target.Drop(object, 0, {}, effect);
-  }
-  for (const TDropFormatRule& rule : DropFormatRules()) {
+  DropEvents events;
+  events.OnDropFiles = [&](DragDropTarget*, const std::vector<std::string>& names) { seen += names.size(); };
+  DragDropTarget target(events);
+  auto object = std::make_shared<MimeDataObject>(std::make_unique<BytesSource>(data, size));
+  DropEffect effect = deCopy | deMove | deLink;
+  target.DragEnter(object);
+  target.DragOver(effect);
+  target.Drop();
+  for (const ClipFormatRule& rule : DropFormatRules()) {
     if (std::optional<std::string> block = object->GetData(rule.Format)) {
-      seen += FileGroupDescriptorName(*block).size() + HtmlSourceURL(SplitLines(*block)).size() +
-              HDropNames(*block).size();
+      seen += DeliveredText(*block).size() + FileGroupDescriptorName(*block).size() +
+              HtmlSourceURL(SplitLines(*block)).size() + HDropNames(*block).size();
     }
   }
   return seen == SIZE_MAX;

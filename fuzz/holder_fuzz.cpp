@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
-  dorix::TPicture holder;
+  dorix::PictureHolder holder;
   try {
     dorix::LoadPictureByExtension(holder, file);
   } catch (const dorix::PictureError&) {

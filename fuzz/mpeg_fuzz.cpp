@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mpegdll/MpegDecoder.h"
+#include "music/MpegDecoder.h"
 
 // Any bytes through mpegdll.dll's decoding path to PCM: opening, scanning for the
 // length, seeking and decoding must neither crash nor hang.

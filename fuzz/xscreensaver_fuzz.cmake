@@ -1,1 +1,1 @@
-target_link_libraries(${name} PRIVATE dorix_platform_core)
+target_link_libraries(${name} PRIVATE dorix_activation_core)

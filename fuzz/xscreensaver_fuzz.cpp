@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/XScreenSaverFile.h"
+#include "activation/XScreenSaverFile.h"
 
 // Any bytes as ~/.xscreensaver: our saver joins the programs: list first, with the
 // user's entries after it as they were and the selection moved along, and leaving the

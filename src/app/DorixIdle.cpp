@@ -16,18 +16,18 @@
 #include <optional>
 #include <string>
 
+#include "activation/ScreenSaverInstall.h"
+#include "idle/Backends.h"
+#include "idle/GnomeSession.h"
+#include "idle/Logind.h"
+#include "idle/Loop.h"
+#include "idle/RecordWatch.h"
+#include "idle/SaverRecord.h"
+#include "idle/ScreenSaverService.h"
+#include "idle/SessionHost.h"
+#include "idle/SessionLock.h"
+#include "idle/Watcher.h"
 #include "platform/Registry.h"
-#include "platform/ScreenSaverInstall.h"
-#include "platform/idle/Backends.h"
-#include "platform/idle/GnomeSession.h"
-#include "platform/idle/Logind.h"
-#include "platform/idle/Loop.h"
-#include "platform/idle/RecordWatch.h"
-#include "platform/idle/SaverRecord.h"
-#include "platform/idle/ScreenSaverService.h"
-#include "platform/idle/SessionHost.h"
-#include "platform/idle/SessionLock.h"
-#include "platform/idle/Watcher.h"
 
 using namespace dorix;
 using namespace dorix::idle;

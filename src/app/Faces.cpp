@@ -4,19 +4,19 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "builder/window/ConfigForm.h"
+#include "builder/window/BuilderWindow.h"
 #include "panel/ScreenSaverPanel.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
-#include "settingsdialog/DistributeConfigForm.h"
+#include "settingsdialog/SaverSettingsDialog.h"
 
 namespace dorix {
 
 QObject* CreateFace(Face face) {
   switch (face) {
     case Face::DistributeDialog:
-      return OpenDistributeConfigForm();
+      return OpenSaverSettingsDialog();
     case Face::Fullscreen: {
       auto* session = new ShowSession(Saver(), ShowPlace::For(Startup().HostWindow));
       QObject::connect(session, &ShowSession::Closed, session, &QObject::deleteLater);
@@ -24,7 +24,7 @@ QObject* CreateFace(Face face) {
       return session;
     }
     case Face::Preview: {
-      auto* form = new TPreviewForm(Saver(), Startup().HostWindow);
+      auto* form = new PreviewForm(Saver(), Startup().HostWindow);
       form->setAttribute(Qt::WA_DeleteOnClose);
       if (form->HostMissing()) {
         // Never a top-level window that nobody asked for and nothing would end.
@@ -38,7 +38,7 @@ QObject* CreateFace(Face face) {
       return form;
     }
     case Face::Builder:
-      return OpenDorixConfigForm();
+      return OpenBuilderWindow();
     case Face::ScreenSaverPanel:
       return OpenScreenSaverPanel();
     case Face::ChangePassword:

@@ -5,7 +5,7 @@
 namespace dorix {
 
 // Where a show puts a picture's caption.
-enum TCaptionPosition : uint8_t {
+enum CaptionAnchor : uint8_t {
   cpOff = 0,
   cpBelowImage = 1,
   cpAboveImage = 2,

@@ -12,15 +12,15 @@ namespace {
 
 // The order is the order of the search: the five registered formats, then the
 // three standard ones.
-constexpr std::array<TDropFormatRule, 8> kRules{{
-    {TClipFormat::UniformResourceLocator, "UniformResourceLocator", deLink, dtURL},
-    {TClipFormat::FileGroupDescriptor, "FileGroupDescriptor", deNone, 0},
-    {TClipFormat::NetscapeBookmark, "Netscape Bookmark", deLink, dtURL},
-    {TClipFormat::FileName, "FileName", deCopy, dtFiles},
-    {TClipFormat::HTMLFormat, "HTML Format", deCopy, dtHTML},
-    {TClipFormat::Text, "CF_TEXT", deCopy, dtText},
-    {TClipFormat::Dib, "CF_DIB", deCopy, dtPicture},
-    {TClipFormat::HDrop, "CF_HDROP", deNone, 0},
+constexpr std::array<ClipFormatRule, 8> kRules{{
+    {ClipFormat::UniformResourceLocator, "UniformResourceLocator", deLink, dtURL},
+    {ClipFormat::FileGroupDescriptor, "FileGroupDescriptor", deNone, 0},
+    {ClipFormat::NetscapeBookmark, "Netscape Bookmark", deLink, dtURL},
+    {ClipFormat::FileName, "FileName", deCopy, dtFiles},
+    {ClipFormat::HTMLFormat, "HTML Format", deCopy, dtHTML},
+    {ClipFormat::Text, "CF_TEXT", deCopy, dtText},
+    {ClipFormat::Dib, "CF_DIB", deCopy, dtPicture},
+    {ClipFormat::HDrop, "CF_HDROP", deNone, 0},
 }};
 
 // A file group descriptor block: a 4-byte count, then descriptors whose fixed
@@ -63,13 +63,13 @@ bool IsLocalHost(std::string_view host) {
 
 }  // namespace
 
-std::span<const TDropFormatRule> DropFormatRules() {
+std::span<const ClipFormatRule> DropFormatRules() {
   return kRules;
 }
 
-const TDropFormatRule& DropFormatRule(TClipFormat format) {
+const ClipFormatRule& DropFormatRule(ClipFormat format) {
   return *std::find_if(kRules.begin(), kRules.end(),
-                       [format](const TDropFormatRule& r) { return r.Format == format; });
+                       [format](const ClipFormatRule& r) { return r.Format == format; });
 }
 
 std::string DeliveredText(std::string_view block) {

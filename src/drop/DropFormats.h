@@ -3,7 +3,7 @@
 // What a drag can carry, as the drop target sees it: the clipboard formats it asks
 // for, in the order it asks, the data-object interface that answers, and the small
 // readers for the blocks some formats deliver. No toolkit here; a toolkit adapter
-// implements TDropDataObject over its own drag data.
+// implements DropDataObject over its own drag data.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@
 
 namespace dorix {
 
-enum class TClipFormat : uint8_t {
+enum class ClipFormat : uint8_t {
   UniformResourceLocator,
   FileGroupDescriptor,
   NetscapeBookmark,
@@ -27,39 +27,31 @@ enum class TClipFormat : uint8_t {
 
 // Effects as the drag source and target trade them: the caller passes the set it
 // allows, the target answers with the one it would do.
-using TDropEffect = uint32_t;
-inline constexpr TDropEffect deNone = 0;
-inline constexpr TDropEffect deCopy = 1;
-inline constexpr TDropEffect deMove = 2;
-inline constexpr TDropEffect deLink = 4;
+using DropEffect = uint32_t;
+inline constexpr DropEffect deNone = 0;
+inline constexpr DropEffect deCopy = 1;
+inline constexpr DropEffect deMove = 2;
+inline constexpr DropEffect deLink = 4;
 
 // The kinds of content a drag was found to hold (a set in one byte).
-using TDropType = uint8_t;
-inline constexpr TDropType dtText = 1;
-inline constexpr TDropType dtPicture = 2;
-inline constexpr TDropType dtURL = 4;
-inline constexpr TDropType dtFiles = 8;
-inline constexpr TDropType dtHTML = 16;
+using DropKinds = uint8_t;
+inline constexpr DropKinds dtText = 1;
+inline constexpr DropKinds dtPicture = 2;
+inline constexpr DropKinds dtURL = 4;
+inline constexpr DropKinds dtFiles = 8;
+inline constexpr DropKinds dtHTML = 16;
 
-// Mouse buttons and modifier keys held during a drag.
-inline constexpr uint32_t mkLButton = 0x01;
-inline constexpr uint32_t mkRButton = 0x02;
-inline constexpr uint32_t mkShift = 0x04;
-inline constexpr uint32_t mkControl = 0x08;
-inline constexpr uint32_t mkMButton = 0x10;
-inline constexpr uint32_t mkAlt = 0x20;
-
-struct TDropFormatRule {
-  TClipFormat Format;
+struct ClipFormatRule {
+  ClipFormat Format;
   const char* Name;  // the registered name, or the standard format's name
-  TDropEffect Effect;
-  TDropType Kind;
+  DropEffect Effect;
+  DropKinds Kind;
 };
 
 // Every format in the order DragOver asks for it; the first one the drag delivers
 // decides its effect and kind (deNone and 0: it is recognised but taken as nothing).
-std::span<const TDropFormatRule> DropFormatRules();
-const TDropFormatRule& DropFormatRule(TClipFormat format);
+std::span<const ClipFormatRule> DropFormatRules();
+const ClipFormatRule& DropFormatRule(ClipFormat format);
 
 // The data of one drag. Offers(F) is true exactly when GetData(F) delivers.
 //
@@ -67,11 +59,11 @@ const TDropFormatRule& DropFormatRule(TClipFormat format);
 // as UTF-8, read up to the first zero byte; FileGroupDescriptor as its raw block;
 // CF_DIB as the picture's bytes; CF_HDROP as the full path of every dropped file in
 // drop order, each followed by one zero byte. FileName is the path of the first file.
-class TDropDataObject {
+class DropDataObject {
  public:
-  virtual ~TDropDataObject() = default;
-  virtual bool Offers(TClipFormat format) const = 0;
-  virtual std::optional<std::string> GetData(TClipFormat format) const = 0;
+  virtual ~DropDataObject() = default;
+  virtual bool Offers(ClipFormat format) const = 0;
+  virtual std::optional<std::string> GetData(ClipFormat format) const = 0;
 };
 
 // A delivered text: the bytes up to the first zero byte.

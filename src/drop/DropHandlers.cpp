@@ -15,7 +15,7 @@ bool Takes(const std::vector<std::string>& extensions, const std::string& name) 
   return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
 }
 
-void DropFiles(TDropList& list, const std::vector<std::string>& extensions,
+void DropFiles(DroppableList& list, const std::vector<std::string>& extensions,
                const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     if (Takes(extensions, name) && !list.ContainsIgnoringCase(name)) list.AppendChecked(name);
@@ -41,12 +41,12 @@ const std::vector<std::string>& DropMusicExtensions() {
   return extensions;
 }
 
-void DropPictureFiles(TDropList& list, const std::vector<std::string>& names) {
+void DropPictureFiles(DroppableList& list, const std::vector<std::string>& names) {
   DropFiles(list, DropPictureExtensions(), names);
   list.UpdateCountLabel();
 }
 
-void DropMusicFiles(TDropList& list, const std::vector<std::string>& names) {
+void DropMusicFiles(DroppableList& list, const std::vector<std::string>& names) {
   DropFiles(list, DropMusicExtensions(), names);
 }
 

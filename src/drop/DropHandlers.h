@@ -1,7 +1,7 @@
 #pragma once
 
 // What the builder does with files dropped on its picture list and its music list.
-// The lists belong to the builder's window; it hands them in through TDropList.
+// The lists belong to the builder's window; it hands them in through DroppableList.
 
 #include <string>
 #include <vector>
@@ -9,9 +9,9 @@
 namespace dorix {
 
 // The few things a drop asks of a list of media paths.
-class TDropList {
+class DroppableList {
  public:
-  virtual ~TDropList() = default;
+  virtual ~DroppableList() = default;
   // Whether path is already an entry, compared ignoring case.
   virtual bool ContainsIgnoringCase(const std::string& path) const = 0;
   // Appends path as a new, checked entry.
@@ -34,7 +34,7 @@ const std::vector<std::string>& DropMusicExtensions();
 // For each name in order: appended, checked, when its lower-cased extension is one
 // the list takes and the path is not in the list yet; then, accepted or not, the
 // last entry is selected and the list marked. Pictures end with UpdateCountLabel.
-void DropPictureFiles(TDropList& list, const std::vector<std::string>& names);
-void DropMusicFiles(TDropList& list, const std::vector<std::string>& names);
+void DropPictureFiles(DroppableList& list, const std::vector<std::string>& names);
+void DropMusicFiles(DroppableList& list, const std::vector<std::string>& names);
 
 }  // namespace dorix

@@ -1,14 +1,13 @@
 #pragma once
 
-// The drop target behind a control that takes files, URLs, HTML and text from other
-// programs. TMyDragDrop answers the four steps of a drag (enter, over, leave, drop)
-// from what the drag's data object offers and reports the content through events;
-// TVyrOLEDrop is the component a window holds: it carries the events, creates the
-// drop target on activation and hands it to its target control, which a toolkit
-// adapter implements (drop/WidgetDropTarget.h for Qt).
+// The drop target behind a control that takes files from other programs.
+// DragDropTarget answers the four steps of a drag (enter, over, leave, drop) from what
+// the drag's data object offers and hands the dropped files on; DropArea is the
+// component a window holds: it carries the handler, creates the drop target on
+// activation and hands it to its target control, which a toolkit adapter implements
+// (drop/WidgetDropTarget.h for Qt).
 //
-// Results follow the drag protocol's convention: 0 for yes, 1 for "nothing here";
-// an event may set any value, which the step then returns.
+// Results follow the drag protocol's convention: 0 for yes, 1 for "nothing here".
 
 #include <functional>
 #include <memory>
@@ -19,125 +18,89 @@
 
 namespace dorix {
 
-class TMyDragDrop;
-
-struct TDropPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-};
+class DragDropTarget;
 
 inline constexpr int32_t kDropOk = 0;
 inline constexpr int32_t kDropNothing = 1;
 
-using TOnOLEDragEnter =
-    std::function<void(TMyDragDrop* sender, const TDropDataObject* dataObj, uint32_t grfKeyState,
-                       TDropPoint& pt, TDropEffect& effect, int32_t& result)>;
-using TOnOLEDragOver = std::function<void(TMyDragDrop* sender, uint32_t grfKeyState, TDropPoint& pt,
-                                          TDropEffect& effect, int32_t& result, TDropType& dropType)>;
-using TOnOLEDragLeave = std::function<void(TMyDragDrop* sender, int32_t& result)>;
-using TOnOLEDrop = TOnOLEDragEnter;
-using TOnDropFiles = std::function<void(TMyDragDrop* sender, const std::vector<std::string>& fileNames)>;
-using TOnDropURL =
-    std::function<void(TMyDragDrop* sender, const std::string& url, const std::string& urlScript)>;
-using TOnDropHTML = std::function<void(TMyDragDrop* sender, const std::string& url,
-                                       const std::vector<std::string>& htmlDoc, const std::string& selText)>;
-using TOnDropText = std::function<void(TMyDragDrop* sender, const std::string& text)>;
-using TOnDropRichText = std::function<void(TMyDragDrop* sender, const std::string& richText)>;
-using TOnDropPict = std::function<void(TMyDragDrop* sender, const std::string& dibData)>;
+using FilesDroppedEvent =
+    std::function<void(DragDropTarget* sender, const std::vector<std::string>& fileNames)>;
 
-// The ten events. OnDropRichText and OnDropPict are never raised: no drop delivers
-// rich text or a picture, though a picture-only drag is recognised and shows copy.
-struct TDropEvents {
-  TOnOLEDragEnter OnOLEDragEnter;
-  TOnOLEDragOver OnOLEDragOver;
-  TOnOLEDragLeave OnOLEDragLeave;
-  TOnOLEDrop OnOLEDrop;
-  TOnDropFiles OnDropFiles;
-  TOnDropURL OnDropURL;
-  TOnDropHTML OnDropHTML;
-  TOnDropText OnDropText;
-  TOnDropRichText OnDropRichText;
-  TOnDropPict OnDropPict;
+// What a drop hands on: the full paths of the dropped files, in drop order. A drag of
+// another kind (a web address, text, a picture) shows its effect but delivers nothing.
+struct DropEvents {
+  FilesDroppedEvent OnDropFiles;
 };
 
 // The one effect a drag shows once DragOver has answered: the copy, move or link it
 // chose, when the drag's source allows it; deNone for anything else (a result other
 // than 0, or an effect left as the set the caller passed).
-TDropEffect ShownEffect(int32_t result, TDropEffect effect, TDropEffect allowed);
+DropEffect ShownEffect(int32_t result, DropEffect effect, DropEffect allowed);
 
-class TMyDragDrop {
+class DragDropTarget {
  public:
-  explicit TMyDragDrop(TDropEvents events);
+  explicit DragDropTarget(DropEvents events);
 
-  // Raises OnOLEDragEnter; unless it set a result, keeps dataObj for the drag and
-  // returns 0. effect is left as the caller passed it.
-  int32_t DragEnter(std::shared_ptr<const TDropDataObject> dataObj, uint32_t grfKeyState, TDropPoint pt,
-                    TDropEffect& effect);
+  // Keeps dataObj for the drag.
+  void DragEnter(std::shared_ptr<const DropDataObject> dataObj);
   // Asks the kept data object for the formats in their order; the first one offered
-  // sets effect and the kinds. Nothing offered: returns 1, effect unchanged, no event.
-  // Else raises OnOLEDragOver (which may change all three) and returns its result.
-  int32_t DragOver(uint32_t grfKeyState, TDropPoint pt, TDropEffect& effect);
-  // Lets go of the data object and raises OnOLEDragLeave.
-  int32_t DragLeave();
-  // Raises OnOLEDrop, then delivers the kinds the last DragOver found from the data
-  // object kept at DragEnter: text, URL, files, HTML, in this order, each only when
-  // its event is assigned. Returns OnOLEDrop's result.
-  int32_t Drop(std::shared_ptr<const TDropDataObject> dataObj, uint32_t grfKeyState, TDropPoint pt,
-               TDropEffect& effect);
+  // sets effect and the kinds, and DragOver returns 0. Nothing offered: returns 1,
+  // effect unchanged.
+  int32_t DragOver(DropEffect& effect);
+  // Lets go of the data object.
+  void DragLeave();
+  // Hands on the files of the data object kept at DragEnter when the last DragOver
+  // found files, and lets go of it.
+  void Drop();
 
-  TDropType DropType() const { return dropType_; }
+  DropKinds DropType() const { return dropType_; }
 
  private:
-  void DeliverText();
-  void DeliverURL();
   void DeliverFiles();
-  void DeliverHTML();
-  std::optional<std::string> Request(TClipFormat format) const;
 
-  TDropEvents events_;
-  std::shared_ptr<const TDropDataObject> dataObj_;
-  TDropType dropType_ = 0;
+  DropEvents events_;
+  std::shared_ptr<const DropDataObject> dataObj_;
+  DropKinds dropType_ = 0;
   std::vector<std::string> fileNames_;
-  std::vector<std::string> htmlLines_;
 };
 
-class TVyrOLEDrop;
+class DropArea;
 
 // A control that drags can be dropped on. The component hands it its drop target on
 // activation and takes it back (nullptr) before the target goes away; a control that
 // goes first detaches itself from its component.
-class TDropTargetControl {
+class DropControl {
  public:
-  virtual ~TDropTargetControl();
+  virtual ~DropControl();
   // From now on the control's drags go to target; nullptr: they go nowhere.
-  virtual void RegisterDragDrop(TMyDragDrop* target) = 0;
+  virtual void RegisterDragDrop(DragDropTarget* target) = 0;
 
  private:
-  friend class TVyrOLEDrop;
-  TVyrOLEDrop* component_ = nullptr;
+  friend class DropArea;
+  DropArea* component_ = nullptr;
 };
 
-// Assign the events and the target control, then call Loaded(): the drop target is
-// created with a copy of the events as they are at that moment, and the control
-// starts taking drags. Both undo themselves when the component goes.
-class TVyrOLEDrop : public TDropEvents {
+// Assign the handler and the target control, then call Loaded(): the drop target is
+// created with a copy of the handler as it is at that moment, and the control starts
+// taking drags. Both undo themselves when the component goes.
+class DropArea : public DropEvents {
  public:
-  TVyrOLEDrop() = default;
-  TVyrOLEDrop(const TVyrOLEDrop&) = delete;
-  TVyrOLEDrop& operator=(const TVyrOLEDrop&) = delete;
-  ~TVyrOLEDrop();
+  DropArea() = default;
+  DropArea(const DropArea&) = delete;
+  DropArea& operator=(const DropArea&) = delete;
+  ~DropArea();
 
-  TDropTargetControl* TargetControl() const { return targetControl_; }
-  void SetTargetControl(TDropTargetControl* control);
+  DropControl* TargetControl() const { return targetControl_; }
+  void SetTargetControl(DropControl* control);
   // Activation; does nothing without a target control or when already active.
   void Loaded();
   // The drop target, once activated.
-  TMyDragDrop* DropTarget() const { return dropTarget_.get(); }
+  DragDropTarget* DropTarget() const { return dropTarget_.get(); }
 
  private:
-  friend class TDropTargetControl;
-  TDropTargetControl* targetControl_ = nullptr;
-  std::unique_ptr<TMyDragDrop> dropTarget_;
+  friend class DropControl;
+  DropControl* targetControl_ = nullptr;
+  std::unique_ptr<DragDropTarget> dropTarget_;
 };
 
 }  // namespace dorix

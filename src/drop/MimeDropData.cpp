@@ -27,10 +27,10 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-TMimeDataObject::TMimeDataObject(std::unique_ptr<const TMimeSource> source)
+MimeDataObject::MimeDataObject(std::unique_ptr<const MimeSource> source)
     : source_(std::move(source)), formats_(source_ ? source_->Formats() : std::vector<std::string>()) {}
 
-std::optional<std::string> TMimeDataObject::FindFormat(const std::string& mimeType) const {
+std::optional<std::string> MimeDataObject::FindFormat(const std::string& mimeType) const {
   const std::string wanted = LowerAscii(mimeType);
   for (const std::string& f : formats_) {
     if (BareType(f) == wanted) return f;
@@ -38,14 +38,14 @@ std::optional<std::string> TMimeDataObject::FindFormat(const std::string& mimeTy
   return std::nullopt;
 }
 
-std::optional<std::string> TMimeDataObject::FirstImageFormat() const {
+std::optional<std::string> MimeDataObject::FirstImageFormat() const {
   for (const std::string& f : formats_) {
     if (BareType(f).starts_with("image/")) return f;
   }
   return std::nullopt;
 }
 
-const TMimeDataObject::UriList& TMimeDataObject::Uris() const {
+const MimeDataObject::UriList& MimeDataObject::Uris() const {
   if (uris_) return *uris_;
   uris_.emplace();
   const std::optional<std::string> format = FindFormat(kUriList);
@@ -61,43 +61,43 @@ const TMimeDataObject::UriList& TMimeDataObject::Uris() const {
   return *uris_;
 }
 
-bool TMimeDataObject::Offers(TClipFormat format) const {
+bool MimeDataObject::Offers(ClipFormat format) const {
   switch (format) {
-    case TClipFormat::UniformResourceLocator:
+    case ClipFormat::UniformResourceLocator:
       return FindFormat(kMozURL) || !Uris().Others.empty();
-    case TClipFormat::FileGroupDescriptor:
-    case TClipFormat::NetscapeBookmark:
+    case ClipFormat::FileGroupDescriptor:
+    case ClipFormat::NetscapeBookmark:
       return FindFormat(DropFormatRule(format).Name).has_value();
-    case TClipFormat::FileName:
-    case TClipFormat::HDrop:
+    case ClipFormat::FileName:
+    case ClipFormat::HDrop:
       return !Uris().Files.empty();
-    case TClipFormat::HTMLFormat:
+    case ClipFormat::HTMLFormat:
       return FindFormat(kHtml).has_value();
-    case TClipFormat::Text:
+    case ClipFormat::Text:
       return FindFormat(kPlainText).has_value();
-    case TClipFormat::Dib:
+    case ClipFormat::Dib:
       return FirstImageFormat().has_value();
   }
   return false;
 }
 
-std::optional<std::string> TMimeDataObject::GetData(TClipFormat format) const {
+std::optional<std::string> MimeDataObject::GetData(ClipFormat format) const {
   if (!Offers(format)) return std::nullopt;
   switch (format) {
-    case TClipFormat::UniformResourceLocator:
+    case ClipFormat::UniformResourceLocator:
       if (const std::optional<std::string> moz = FindFormat(kMozURL)) {
         if (const std::optional<std::string> text = source_->Data(*moz)) return FirstLine(*text);
       }
       if (Uris().Others.empty()) return std::nullopt;
       return Uris().Others.front();
-    case TClipFormat::FileGroupDescriptor:
-    case TClipFormat::NetscapeBookmark:
+    case ClipFormat::FileGroupDescriptor:
+    case ClipFormat::NetscapeBookmark:
       return source_->Data(*FindFormat(DropFormatRule(format).Name));
-    case TClipFormat::FileName:
+    case ClipFormat::FileName:
       return Uris().Files.front();
-    case TClipFormat::HDrop:
+    case ClipFormat::HDrop:
       return MakeHDrop(Uris().Files);
-    case TClipFormat::HTMLFormat: {
+    case ClipFormat::HTMLFormat: {
       const std::optional<std::string> html = source_->Data(*FindFormat(kHtml));
       if (!html) return std::nullopt;
       std::string sourceURL;
@@ -106,9 +106,9 @@ std::optional<std::string> TMimeDataObject::GetData(TClipFormat format) const {
       }
       return MakeHtmlFormatBlock(DeliveredText(*html), sourceURL);
     }
-    case TClipFormat::Text:
+    case ClipFormat::Text:
       return source_->Data(*FindFormat(kPlainText));
-    case TClipFormat::Dib:
+    case ClipFormat::Dib:
       return source_->Data(*FirstImageFormat());
   }
   return std::nullopt;

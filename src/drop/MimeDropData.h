@@ -21,21 +21,21 @@
 
 namespace dorix {
 
-class TMimeSource {
+class MimeSource {
  public:
-  virtual ~TMimeSource() = default;
+  virtual ~MimeSource() = default;
   virtual std::vector<std::string> Formats() const = 0;
   // The bytes of one type; nothing when the drag does not hold it. Texts (text/plain,
   // text/html, text/x-moz-url, text/x-moz-url-priv) come as UTF-8.
   virtual std::optional<std::string> Data(const std::string& mimeType) const = 0;
 };
 
-class TMimeDataObject : public TDropDataObject {
+class MimeDataObject : public DropDataObject {
  public:
-  explicit TMimeDataObject(std::unique_ptr<const TMimeSource> source);
+  explicit MimeDataObject(std::unique_ptr<const MimeSource> source);
 
-  bool Offers(TClipFormat format) const override;
-  std::optional<std::string> GetData(TClipFormat format) const override;
+  bool Offers(ClipFormat format) const override;
+  std::optional<std::string> GetData(ClipFormat format) const override;
 
  private:
   struct UriList {
@@ -47,7 +47,7 @@ class TMimeDataObject : public TDropDataObject {
   std::optional<std::string> FindFormat(const std::string& mimeType) const;
   std::optional<std::string> FirstImageFormat() const;
 
-  std::unique_ptr<const TMimeSource> source_;
+  std::unique_ptr<const MimeSource> source_;
   std::vector<std::string> formats_;
   mutable std::optional<UriList> uris_;
 };

@@ -10,7 +10,7 @@ namespace dorix {
 
 namespace {
 
-class QtMimeSource : public TMimeSource {
+class QtMimeSource : public MimeSource {
  public:
   explicit QtMimeSource(const QMimeData* data) : data_(data) {}
 
@@ -43,28 +43,15 @@ class QtMimeSource : public TMimeSource {
   QPointer<const QMimeData> data_;
 };
 
-uint32_t KeyState(const QDropEvent* event) {
-  uint32_t keys = 0;
-  const Qt::MouseButtons buttons = event->buttons();
-  const Qt::KeyboardModifiers modifiers = event->modifiers();
-  if (buttons & Qt::LeftButton) keys |= mkLButton;
-  if (buttons & Qt::RightButton) keys |= mkRButton;
-  if (buttons & Qt::MiddleButton) keys |= mkMButton;
-  if (modifiers & Qt::ShiftModifier) keys |= mkShift;
-  if (modifiers & Qt::ControlModifier) keys |= mkControl;
-  if (modifiers & Qt::AltModifier) keys |= mkAlt;
-  return keys;
-}
-
-TDropEffect Allowed(Qt::DropActions actions) {
-  TDropEffect effect = deNone;
+DropEffect Allowed(Qt::DropActions actions) {
+  DropEffect effect = deNone;
   if (actions & Qt::CopyAction) effect |= deCopy;
   if (actions & Qt::MoveAction) effect |= deMove;
   if (actions & Qt::LinkAction) effect |= deLink;
   return effect;
 }
 
-Qt::DropAction ActionOf(TDropEffect effect) {
+Qt::DropAction ActionOf(DropEffect effect) {
   switch (effect) {
     case deCopy:
       return Qt::CopyAction;
@@ -77,22 +64,17 @@ Qt::DropAction ActionOf(TDropEffect effect) {
   }
 }
 
-TDropPoint ScreenPoint(QWidget* widget, const QDropEvent* event) {
-  const QPoint p = widget->mapToGlobal(event->position().toPoint());
-  return {p.x(), p.y()};
-}
-
-std::shared_ptr<const TDropDataObject> DataObjectOf(const QDropEvent* event) {
-  return std::make_shared<TMimeDataObject>(MimeSourceOf(event->mimeData()));
+std::shared_ptr<const DropDataObject> DataObjectOf(const QDropEvent* event) {
+  return std::make_shared<MimeDataObject>(MimeSourceOf(event->mimeData()));
 }
 
 }  // namespace
 
-std::unique_ptr<TMimeSource> MimeSourceOf(const QMimeData* data) {
+std::unique_ptr<MimeSource> MimeSourceOf(const QMimeData* data) {
   return std::make_unique<QtMimeSource>(data);
 }
 
-TWidgetDropTarget::TWidgetDropTarget(QWidget* control) : QObject(control), control_(control) {
+WidgetDropTarget::WidgetDropTarget(QWidget* control) : QObject(control), control_(control) {
   control_->installEventFilter(this);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(control_)) {
     viewport_ = area->viewport();
@@ -101,9 +83,9 @@ TWidgetDropTarget::TWidgetDropTarget(QWidget* control) : QObject(control), contr
 }
 
 // The control may be going too: its accept-drops flag is left alone.
-TWidgetDropTarget::~TWidgetDropTarget() = default;
+WidgetDropTarget::~WidgetDropTarget() = default;
 
-void TWidgetDropTarget::RegisterDragDrop(TMyDragDrop* target) {
+void WidgetDropTarget::RegisterDragDrop(DragDropTarget* target) {
   if (target && !target_) {
     // Both flags are read first: a scroll area passes its own on to its viewport.
     controlAcceptedDrops_ = control_->acceptDrops();
@@ -118,14 +100,13 @@ void TWidgetDropTarget::RegisterDragDrop(TMyDragDrop* target) {
   inDrag_ = false;
 }
 
-bool TWidgetDropTarget::IsOwnDrag(const QDropEvent* event) const {
+bool WidgetDropTarget::IsOwnDrag(const QDropEvent* event) const {
   const auto* source = qobject_cast<const QWidget*>(event->source());
   return source && (source == control_ || control_->isAncestorOf(source));
 }
 
-bool TWidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
+bool WidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
   if (!target_ || (watched != control_ && watched != viewport_)) return false;
-  auto* widget = static_cast<QWidget*>(watched);
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -133,14 +114,14 @@ bool TWidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
       auto* drop = static_cast<QDropEvent*>(event);
       if (IsOwnDrag(drop)) return false;
       if (event->type() == QEvent::DragEnter) {
-        DragEnter(widget, drop);
+        DragEnter(drop);
       } else if (event->type() == QEvent::DragMove) {
         if (inDrag_)
-          AnswerDragOver(widget, drop);
+          AnswerDragOver(drop);
         else
           drop->ignore();
       } else {
-        Drop(widget, drop);
+        Drop(drop);
       }
       return true;
     }
@@ -153,16 +134,11 @@ bool TWidgetDropTarget::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
-void TWidgetDropTarget::DragEnter(QWidget* widget, QDropEvent* event) {
+void WidgetDropTarget::DragEnter(QDropEvent* event) {
   if (inDrag_) EndDrag();
-  TDropEffect effect = Allowed(event->possibleActions());
-  if (target_->DragEnter(DataObjectOf(event), KeyState(event), ScreenPoint(widget, event), effect) !=
-      kDropOk) {
-    event->ignore();
-    return;
-  }
+  target_->DragEnter(DataObjectOf(event));
   inDrag_ = true;
-  AnswerDragOver(widget, event);
+  AnswerDragOver(event);
   // The enter is taken even when nothing here fits, so that the drag's moves and
   // its leave still arrive; the cursor shows no drop until something does.
   if (!event->isAccepted()) {
@@ -171,10 +147,10 @@ void TWidgetDropTarget::DragEnter(QWidget* widget, QDropEvent* event) {
   }
 }
 
-void TWidgetDropTarget::AnswerDragOver(QWidget* widget, QDropEvent* event) {
-  const TDropEffect allowed = Allowed(event->possibleActions());
-  TDropEffect effect = allowed;
-  const int32_t result = target_->DragOver(KeyState(event), ScreenPoint(widget, event), effect);
+void WidgetDropTarget::AnswerDragOver(QDropEvent* event) {
+  const DropEffect allowed = Allowed(event->possibleActions());
+  DropEffect effect = allowed;
+  const int32_t result = target_->DragOver(effect);
   shown_ = ShownEffect(result, effect, allowed);
   if (shown_ == deNone) {
     event->ignore();
@@ -184,7 +160,7 @@ void TWidgetDropTarget::AnswerDragOver(QWidget* widget, QDropEvent* event) {
   event->accept();
 }
 
-void TWidgetDropTarget::Drop(QWidget* widget, QDropEvent* event) {
+void WidgetDropTarget::Drop(QDropEvent* event) {
   if (!inDrag_) {
     event->ignore();
     return;
@@ -197,18 +173,12 @@ void TWidgetDropTarget::Drop(QWidget* widget, QDropEvent* event) {
     return;
   }
   inDrag_ = false;
-  TDropEffect effect = Allowed(event->possibleActions());
-  const int32_t result =
-      target_->Drop(DataObjectOf(event), KeyState(event), ScreenPoint(widget, event), effect);
-  if (result != kDropOk) {
-    event->ignore();
-    return;
-  }
+  target_->Drop();
   event->setDropAction(ActionOf(shown_));
   event->accept();
 }
 
-void TWidgetDropTarget::EndDrag() {
+void WidgetDropTarget::EndDrag() {
   inDrag_ = false;
   shown_ = deNone;
   target_->DragLeave();

@@ -1,12 +1,12 @@
 #pragma once
 
-// Qt's drag and drop for a TVyrOLEDrop: a widget whose drags go to the component's
+// Qt's drag and drop for a DropArea: a widget whose drags go to the component's
 // drop target, and the drag's QMimeData answered as the target's data object.
 //
-//   auto* control = new TWidgetDropTarget(imageList);  // owned by imageList
-//   VyrOLEDrop1.SetTargetControl(control);
-//   VyrOLEDrop1.OnDropFiles = [this](TMyDragDrop*, const auto& names) { ... };
-//   VyrOLEDrop1.Loaded();
+//   auto* control = new WidgetDropTarget(imageList);  // owned by imageList
+//   PictureDrop.SetTargetControl(control);
+//   PictureDrop.OnDropFiles = [this](DragDropTarget*, const auto& names) { ... };
+//   PictureDrop.Loaded();
 //
 // The cursor shows what DragOver chose (copy, link, or no drop). A list's own drags
 // (its entries moved inside it) are left to the list.
@@ -24,15 +24,15 @@ class QWidget;
 
 namespace dorix {
 
-class TWidgetDropTarget : public QObject, public TDropTargetControl {
+class WidgetDropTarget : public QObject, public DropControl {
   Q_OBJECT
 
  public:
   // A child of control; a scroll area's viewport takes the drags too.
-  explicit TWidgetDropTarget(QWidget* control);
-  ~TWidgetDropTarget() override;
+  explicit WidgetDropTarget(QWidget* control);
+  ~WidgetDropTarget() override;
 
-  void RegisterDragDrop(TMyDragDrop* target) override;
+  void RegisterDragDrop(DragDropTarget* target) override;
   QWidget* Control() const { return control_; }
 
  protected:
@@ -40,21 +40,21 @@ class TWidgetDropTarget : public QObject, public TDropTargetControl {
 
  private:
   bool IsOwnDrag(const QDropEvent* event) const;
-  void DragEnter(QWidget* widget, QDropEvent* event);
-  void AnswerDragOver(QWidget* widget, QDropEvent* event);
-  void Drop(QWidget* widget, QDropEvent* event);
+  void DragEnter(QDropEvent* event);
+  void AnswerDragOver(QDropEvent* event);
+  void Drop(QDropEvent* event);
   void EndDrag();
 
   QWidget* control_;
   QPointer<QWidget> viewport_;
   bool controlAcceptedDrops_ = false;
   bool viewportAcceptedDrops_ = false;
-  TMyDragDrop* target_ = nullptr;
+  DragDropTarget* target_ = nullptr;
   bool inDrag_ = false;
-  TDropEffect shown_ = deNone;
+  DropEffect shown_ = deNone;
 };
 
 // The drag's data as the drop target's MIME source; texts converted to UTF-8.
-std::unique_ptr<TMimeSource> MimeSourceOf(const QMimeData* data);
+std::unique_ptr<MimeSource> MimeSourceOf(const QMimeData* data);
 
 }  // namespace dorix

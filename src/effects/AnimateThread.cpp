@@ -5,13 +5,13 @@
 
 namespace dorix {
 
-TAnimateThread::TAnimateThread(const TAnimationFlags& flags, Call step, Call completion,
-                               std::function<void()> wake, TThreadPriority priority)
+AnimateThread::AnimateThread(const AnimationFlags& flags, Call step, Call completion,
+                             std::function<void()> wake, AnimationPriority priority)
     : flags_(flags), step_(std::move(step)), completion_(std::move(completion)), wake_(std::move(wake)) {
   thread_ = std::thread([this, priority] { Run(priority); });
 }
 
-TAnimateThread::~TAnimateThread() {
+AnimateThread::~AnimateThread() {
   if (!Finished()) {
     Terminate();
     WaitFor();
@@ -19,7 +19,7 @@ TAnimateThread::~TAnimateThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TAnimateThread::Run(TThreadPriority priority) {
+void AnimateThread::Run(AnimationPriority priority) {
   SetCurrentThreadPriority(priority);
   while (!terminated_.load() && !flags_.manual.load() && !flags_.stopping.load()) {
     const uint32_t t0 = platform::TickCount();
@@ -39,7 +39,7 @@ void TAnimateThread::Run(TThreadPriority priority) {
   changed_.notify_all();
 }
 
-void TAnimateThread::Synchronize(const Call& call) {
+void AnimateThread::Synchronize(const Call& call) {
   {
     std::lock_guard lock(mutex_);
     pending_ = &call;
@@ -51,7 +51,7 @@ void TAnimateThread::Synchronize(const Call& call) {
   changed_.wait(lock, [this] { return answered_; });
 }
 
-bool TAnimateThread::ServePending() {
+bool AnimateThread::ServePending() {
   const Call* call;
   {
     std::lock_guard lock(mutex_);
@@ -73,7 +73,7 @@ bool TAnimateThread::ServePending() {
   return true;
 }
 
-void TAnimateThread::WaitFor() {
+void AnimateThread::WaitFor() {
   if (inService_) return;
   for (;;) {
     {
@@ -85,7 +85,7 @@ void TAnimateThread::WaitFor() {
   }
 }
 
-bool TAnimateThread::Finished() const {
+bool AnimateThread::Finished() const {
   std::lock_guard lock(mutex_);
   return finished_;
 }

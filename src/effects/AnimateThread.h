@@ -13,7 +13,7 @@ namespace dorix {
 
 // The fields of a surface that its worker reads without a lock. Each is written only
 // on the main thread, and a value seen one frame late does no harm.
-struct TAnimationFlags {
+struct AnimationFlags {
   std::atomic<bool> manual{false};
   std::atomic<bool> stopping{false};
   std::atomic<bool> reverse{false};
@@ -30,17 +30,17 @@ struct TAnimationFlags {
 // asks wake to have the main thread call ServePending soon (wake must be safe to
 // call from any thread), and waits. A main thread waiting for the worker (WaitFor)
 // answers those calls itself, so the two never wait on each other.
-class TAnimateThread {
+class AnimateThread {
  public:
   // step and completion are told which worker calls, so that a surface can tell a
   // worker it has already let go of from its current one.
-  using Call = std::function<void(const TAnimateThread& caller)>;
-  TAnimateThread(const TAnimationFlags& flags, Call step, Call completion, std::function<void()> wake,
-                 TThreadPriority priority);
+  using Call = std::function<void(const AnimateThread& caller)>;
+  AnimateThread(const AnimationFlags& flags, Call step, Call completion, std::function<void()> wake,
+                AnimationPriority priority);
   // Terminates and waits (serving the pending calls) if the run is not over yet.
-  ~TAnimateThread();
-  TAnimateThread(const TAnimateThread&) = delete;
-  TAnimateThread& operator=(const TAnimateThread&) = delete;
+  ~AnimateThread();
+  AnimateThread(const AnimateThread&) = delete;
+  AnimateThread& operator=(const AnimateThread&) = delete;
 
   void Terminate() { terminated_.store(true); }
   bool Terminated() const { return terminated_.load(); }
@@ -56,10 +56,10 @@ class TAnimateThread {
   bool Finished() const;
 
  private:
-  void Run(TThreadPriority priority);
+  void Run(AnimationPriority priority);
   void Synchronize(const Call& call);
 
-  const TAnimationFlags& flags_;
+  const AnimationFlags& flags_;
   Call step_;
   Call completion_;
   std::function<void()> wake_;

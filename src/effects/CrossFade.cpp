@@ -21,11 +21,4 @@ __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFa
   for (size_t i = 0; i < n; ++i) out[i] = Mix(a[i], b[i], keep, take);
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFadeInPlace(uint8_t* __restrict out,
-                                                                        const uint8_t* __restrict b, size_t n,
-                                                                        int p) {
-  const uint16_t take = static_cast<uint16_t>(p), keep = static_cast<uint16_t>(100 - p);
-  for (size_t i = 0; i < n; ++i) out[i] = Mix(out[i], b[i], keep, take);
-}
-
 }  // namespace dorix

@@ -9,7 +9,5 @@ namespace dorix {
 // truncated on its own. Channels and row padding alike, so the loop runs over whole
 // buffers of n bytes.
 void CrossFade(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n, int p);
-// The same with the first operand read from out.
-void CrossFadeInPlace(uint8_t* out, const uint8_t* b, size_t n, int p);
 
 }  // namespace dorix

@@ -7,12 +7,12 @@
 
 namespace dorix {
 
-TEffectEngine::TEffectEngine(TEffectHost& host) : host_(host) {
+EffectEngine::EffectEngine(EffectHost& host) : host_(host) {
   ownRandom_.SeedFromClock();
   flags_.delay.store(kDefaultDelay);
 }
 
-TEffectEngine::~TEffectEngine() {
+EffectEngine::~EffectEngine() {
   if (current_) {
     current_->Terminate();
     EndWorker(*current_);
@@ -23,11 +23,11 @@ TEffectEngine::~TEffectEngine() {
   }
 }
 
-void TEffectEngine::SetStep(int step) {
+void EffectEngine::SetStep(int step) {
   step_ = static_cast<uint16_t>(std::clamp(step, 1, 100));
 }
 
-void TEffectEngine::SetManual(bool manual) {
+void EffectEngine::SetManual(bool manual) {
   if (!running_) {
     flags_.manual.store(manual);
     flags_.progress.store(Reverse() ? 100 : 0);
@@ -59,14 +59,14 @@ void TEffectEngine::SetManual(bool manual) {
   }
 }
 
-void TEffectEngine::AbandonRun() {
+void EffectEngine::AbandonRun() {
   oldImage_.reset();
   newImage_.reset();
   running_ = false;
 }
 
-bool TEffectEngine::StartTransition(int width, int height,
-                                    const std::function<void(Bitmap& oldImage, Bitmap& newImage)>& prepare) {
+bool EffectEngine::StartTransition(int width, int height,
+                                   const std::function<void(Bitmap& oldImage, Bitmap& newImage)>& prepare) {
   if (running_) return false;
   ReapFinished();
   running_ = true;
@@ -89,11 +89,11 @@ bool TEffectEngine::StartTransition(int width, int height,
   return true;
 }
 
-void TEffectEngine::StopTransition() {
+void EffectEngine::StopTransition() {
   if (!running_ || Stopping()) return;
   flags_.stopping.store(true);
   struct ClearStopping {
-    TAnimationFlags& flags;
+    AnimationFlags& flags;
     ~ClearStopping() { flags.stopping.store(false); }
   } clear{flags_};
   if (!current_) {
@@ -111,7 +111,7 @@ void TEffectEngine::StopTransition() {
   }
 }
 
-void TEffectEngine::SetProgress(int value) {
+void EffectEngine::SetProgress(int value) {
   value = std::clamp(value, 0, 100);
   if (!running_ || value == Progress()) return;
   // Going backwards may uncover more than the new frame's own rectangle.
@@ -122,63 +122,56 @@ void TEffectEngine::SetProgress(int value) {
   if (!host_.Destroying()) host_.ProgressChanged();
 }
 
-bool TEffectEngine::ClearScreen() {
+bool EffectEngine::ClearScreen() {
   if (running_ || screen_.IsEmpty()) return false;
   screen_.Clear();
   screenIsLastFrame_ = false;
   return true;
 }
 
-void TEffectEngine::ServeWorkers() {
+void EffectEngine::ServeWorkers() {
   if (current_) current_->ServePending();
   // By index: serving the current worker may retire it onto this list.
   for (size_t i = 0; i < retired_.size(); ++i) retired_[i]->ServePending();
   ReapFinished();
 }
 
-void TEffectEngine::RenderFrame() {
+void EffectEngine::RenderFrame() {
   if (!oldImage_ || !newImage_) return;
   FrameHooks hooks;
-  if (host_.HasBeforeNewFrame())
-    hooks.beforeNewFrame = [this](Bitmap& screen) { host_.BeforeNewFrame(*newImage_, screen); };
-  if (host_.HasCustomDraw())
-    hooks.customDraw = [this](const Bitmap& picture, Bitmap& screen) { host_.CustomDraw(picture, screen); };
   hooks.invalidate = [this](const Rect& area) { host_.InvalidateArea(area); };
 
-  const FrameStart start = screenIsLastFrame_ && !hooks.beforeNewFrame && !hooks.customDraw
-                               ? FrameStart::AfterLastFrame
-                               : FrameStart::FromScratch;
+  const FrameStart start = screenIsLastFrame_ ? FrameStart::AfterLastFrame : FrameStart::FromScratch;
   screenIsLastFrame_ = false;
   const FrameOutcome outcome = renderer_.RenderRun(style_, Progress(), step_, Reverse(), *oldImage_,
                                                    *newImage_, screen_, *random_, hooks, start);
   if (!outcome.composed) return;
-  screenIsLastFrame_ = !host_.HasAfterNewFrame();
+  screenIsLastFrame_ = true;
   if (outcome.jumpedToEnd) flags_.progress.store(Reverse() ? 0 : 100);
   host_.InvalidateArea(outcome.changed);
-  host_.AfterNewFrame(*newImage_, screen_);
   if (!host_.Painting()) host_.RepaintNow();
   host_.DrawCaption();
 }
 
-void TEffectEngine::Animate() {
+void EffectEngine::Animate() {
   if (!threaded_) {
     RunLoop();
     return;
   }
-  current_ = std::make_unique<TAnimateThread>(
+  current_ = std::make_unique<AnimateThread>(
       flags_,
-      [this](const TAnimateThread& caller) {
+      [this](const AnimateThread& caller) {
         if (&caller == current_.get()) StepOnce();
       },
-      [this](const TAnimateThread& caller) { Complete(&caller); }, [this] { host_.WakeMainThread(); },
+      [this](const AnimateThread& caller) { Complete(&caller); }, [this] { host_.WakeMainThread(); },
       priority_);
 }
 
-void TEffectEngine::StepOnce() {
+void EffectEngine::StepOnce() {
   SetProgress(NextProgress(Progress(), step_, Reverse()));
 }
 
-void TEffectEngine::RunLoop() {
+void EffectEngine::RunLoop() {
   // Anything that ends or takes over the run from outside ends this loop too.
   auto interrupted = [this] { return !running_ || Manual() || Stopping() || current_ != nullptr; };
   for (;;) {
@@ -200,7 +193,7 @@ void TEffectEngine::RunLoop() {
   }
 }
 
-void TEffectEngine::Complete(const TAnimateThread* worker) {
+void EffectEngine::Complete(const AnimateThread* worker) {
   if (worker) {
     if (worker != current_.get()) return;  // a worker let go of earlier
     RetireCurrent();
@@ -212,15 +205,15 @@ void TEffectEngine::Complete(const TAnimateThread* worker) {
   if (!Stopping() && !host_.Destroying()) host_.Completed();
 }
 
-void TEffectEngine::RetireCurrent() {
+void EffectEngine::RetireCurrent() {
   if (current_) retired_.push_back(std::move(current_));
 }
 
-void TEffectEngine::ReapFinished() {
-  std::erase_if(retired_, [](const std::unique_ptr<TAnimateThread>& w) { return w->Finished(); });
+void EffectEngine::ReapFinished() {
+  std::erase_if(retired_, [](const std::unique_ptr<AnimateThread>& w) { return w->Finished(); });
 }
 
-void TEffectEngine::EndWorker(TAnimateThread& worker) {
+void EffectEngine::EndWorker(AnimateThread& worker) {
   if (!worker.InService()) worker.WaitFor();
 }
 

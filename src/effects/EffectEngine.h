@@ -24,13 +24,13 @@ inline constexpr uint16_t kDefaultDelay = 30;
 // the progress and its frames, manual and automatic stepping on a worker or on the
 // calling thread, stopping and completion. Everything here runs on the main thread
 // except the workers' timing loops.
-class TEffectEngine {
+class EffectEngine {
  public:
-  explicit TEffectEngine(TEffectHost& host);
+  explicit EffectEngine(EffectHost& host);
   // Ends a running worker and waits for it; the host must still answer.
-  ~TEffectEngine();
-  TEffectEngine(const TEffectEngine&) = delete;
-  TEffectEngine& operator=(const TEffectEngine&) = delete;
+  ~EffectEngine();
+  EffectEngine(const EffectEngine&) = delete;
+  EffectEngine& operator=(const EffectEngine&) = delete;
 
   int Style() const { return style_; }
   void SetStyle(int style) { style_ = style; }
@@ -42,8 +42,8 @@ class TEffectEngine {
   void SetReverse(bool reverse) { flags_.reverse.store(reverse); }
   bool Threaded() const { return threaded_; }
   void SetThreaded(bool threaded) { threaded_ = threaded; }
-  TThreadPriority ThreadPriority() const { return priority_; }
-  void SetThreadPriority(TThreadPriority priority) { priority_ = priority; }
+  AnimationPriority ThreadPriority() const { return priority_; }
+  void SetThreadPriority(AnimationPriority priority) { priority_ = priority; }
   bool Manual() const { return flags_.manual.load(); }
   void SetManual(bool manual);
 
@@ -82,19 +82,19 @@ class TEffectEngine {
   void Animate();
   void RunLoop();
   void StepOnce();
-  void Complete(const TAnimateThread* worker);
+  void Complete(const AnimateThread* worker);
   // After an error while preparing or stepping: the images go, the run is over.
   void AbandonRun();
   void RetireCurrent();
   void ReapFinished();
-  void EndWorker(TAnimateThread& worker);
+  void EndWorker(AnimateThread& worker);
 
-  TEffectHost& host_;
-  TAnimationFlags flags_;
+  EffectHost& host_;
+  AnimationFlags flags_;
   int style_ = kDefaultStyle;
   uint16_t step_ = kDefaultStep;
   bool threaded_ = true;
-  TThreadPriority priority_ = tpNormal;
+  AnimationPriority priority_ = tpNormal;
   bool running_ = false;
 
   Random ownRandom_;
@@ -106,10 +106,10 @@ class TEffectEngine {
   std::unique_ptr<Bitmap> oldImage_;
   std::unique_ptr<Bitmap> newImage_;
 
-  std::unique_ptr<TAnimateThread> current_;
+  std::unique_ptr<AnimateThread> current_;
   // Workers whose run is over as far as the surface is concerned but whose thread
   // may still be finishing; joined once finished.
-  std::vector<std::unique_ptr<TAnimateThread>> retired_;
+  std::vector<std::unique_ptr<AnimateThread>> retired_;
 };
 
 }  // namespace dorix

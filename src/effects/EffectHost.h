@@ -10,9 +10,9 @@ namespace dorix {
 // What the transition engine needs from the control it runs on: the window system's
 // part (invalidating, repainting, the caption, pumping messages, waking the main
 // thread) and the control's events.
-class TEffectHost {
+class EffectHost {
  public:
-  virtual ~TEffectHost() = default;
+  virtual ~EffectHost() = default;
 
   virtual bool Painting() const = 0;
   virtual bool Destroying() const = 0;
@@ -23,19 +23,11 @@ class TEffectHost {
   // Handles pending messages of the calling thread, waiting up to maxWaitMs for one
   // to arrive when none is pending.
   virtual void PumpMessages(uint32_t maxWaitMs) = 0;
-  // From any thread: have the main thread call TEffectEngine::ServeWorkers soon.
+  // From any thread: have the main thread call EffectEngine::ServeWorkers soon.
   virtual void WakeMainThread() = 0;
 
   // 0x00BBGGRR; what a resized Screen shows before a frame is drawn on it.
   virtual uint32_t BackgroundColor() const { return 0; }
-  virtual bool HasBeforeNewFrame() const { return false; }
-  virtual bool HasCustomDraw() const { return false; }
-  // A host whose AfterNewFrame draws on the frame says so: the next frame cannot then
-  // build on this one.
-  virtual bool HasAfterNewFrame() const { return false; }
-  virtual void BeforeNewFrame(const Bitmap& picture, Bitmap& screen) {}
-  virtual void AfterNewFrame(const Bitmap& picture, Bitmap& screen) {}
-  virtual void CustomDraw(const Bitmap& picture, Bitmap& screen) {}
   virtual void ProgressChanged() {}
   virtual void Completed() {}
 };

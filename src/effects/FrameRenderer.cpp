@@ -100,22 +100,12 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
   };
   const int p = std::clamp(progress, 0, 100);
   const Rect whole{0, 0, W, H};
-  auto oldThenHook = [&] {
-    CopyWhole(screen, oldImage);
-    if (hooks.beforeNewFrame) hooks.beforeNewFrame(screen);
-  };
 
   if (style < 0 || style > 127) {
-    oldThenHook();
+    CopyWhole(screen, oldImage);
     return {};
   }
   if (style == 0) {
-    oldThenHook();
-    if (hooks.customDraw) {
-      hooks.customDraw(newImage, screen);
-      if (p == 100) CopyWhole(screen, newImage);
-      return {true, whole, false};
-    }
     CopyWhole(screen, newImage);
     return {true, whole, true};
   }
@@ -126,18 +116,12 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
   }
 
   const FrameExtents e = ComputeExtents(W, H, p, step);
-  const bool hook = static_cast<bool>(hooks.beforeNewFrame);
   if (IsRegionStyle(style)) {
     regionStyles_.Build(style, e, random, region_);
-    if (p == 100 && !hook) {
+    if (p == 100) {
       CopyWhole(screen, newImage);
-    } else if (hook || p == 0 || p == 100) {
-      oldThenHook();
-      if (p == 100) {
-        CopyWhole(screen, newImage);
-      } else if (p != 0) {
-        DrawThroughRegion(screen, newImage, region_);
-      }
+    } else if (p == 0) {
+      CopyWhole(screen, oldImage);
     } else {
       if (follows) {
         // Only what the region gained since the last frame turns new, and only what
@@ -153,22 +137,11 @@ FrameOutcome FrameRenderer::Render(int style, int progress, int step, const Bitm
     return {true, whole, false};
   }
 
-  // Pixel styles: computed straight from the two pictures unless a handler wants the
-  // old one on screen first.
+  // Pixel styles: computed straight from the two pictures.
   if (style == 118) {
-    if (hook) {
-      oldThenHook();
-      CrossFadeInPlace(screen.Data(), newImage.Data(), screen.SizeInBytes(), p);
-    } else {
-      CrossFade(screen.Data(), oldImage.Data(), newImage.Data(), screen.SizeInBytes(), p);
-    }
+    CrossFade(screen.Data(), oldImage.Data(), newImage.Data(), screen.SizeInBytes(), p);
   } else {
-    if (hook) {
-      oldThenHook();
-      Rotate(screen, nullptr, newImage, style, p);
-    } else {
-      Rotate(screen, &oldImage, newImage, style, p);
-    }
+    Rotate(screen, oldImage, newImage, style, p);
   }
   if (p == 100) CopyWhole(screen, newImage);
   return {true, whole, false};
@@ -200,9 +173,8 @@ FrameOutcome FrameRenderer::RenderRectStyle(int style, int p, int step, const Bi
     }
   };
 
-  if (hooks.beforeNewFrame || p == 0) {
+  if (p == 0) {
     CopyWhole(screen, oldImage);
-    if (hooks.beforeNewFrame) hooks.beforeNewFrame(screen);
     extras(true);
     if (p == 100) {
       CopyWhole(screen, newImage);

@@ -13,10 +13,6 @@ namespace dorix {
 
 // What a frame may tell its surface while it is being made.
 struct FrameHooks {
-  // Called with the old picture on screen, before the new one is drawn.
-  std::function<void(Bitmap& screen)> beforeNewFrame;
-  // Style 0 only: draws the frame instead of the instant change.
-  std::function<void(const Bitmap& picture, Bitmap& screen)> customDraw;
   // An extra copy's destination, right after it was drawn.
   std::function<void(const Rect& area)> invalidate;
 };
@@ -28,7 +24,7 @@ enum class FrameStart { FromScratch, AfterLastFrame };
 struct FrameOutcome {
   bool composed = false;     // false for style numbers above 127: screen shows the old picture only
   Rect changed;              // the destination rectangle, in picture coordinates
-  bool jumpedToEnd = false;  // style 0 without a handler: the frame is the new picture, the run is at its end
+  bool jumpedToEnd = false;  // style 0: the frame is the new picture, the run is at its end
 };
 
 // Makes one frame of a transition from scratch: the old picture, then the new one

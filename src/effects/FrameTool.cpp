@@ -86,7 +86,7 @@ std::optional<FrameRequest> Parse(const std::vector<std::string>& args, std::str
 
 // Decoded as the show decodes it, transparent parts on black, at full size.
 Bitmap Decode(const std::string& fileName) {
-  TPicture picture;
+  PictureHolder picture;
   LoadPictureByExtension(picture, fileName);
   return ImageToBitmap(FlattenOntoBackground(std::move(picture.Image), fileName, ColorRef(0, 0, 0)));
 }

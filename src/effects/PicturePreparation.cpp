@@ -33,7 +33,7 @@ QImage PicturePreparer::Prepare(QImage image, const std::string& fileName, const
     const PixelSize fitted = FitInBox(image.width(), image.height(), {fit.clientWidth, fit.clientHeight});
     image = BitmapToImage(ShrinkBitmap(ImageToBitmap(image), fitted.width, fitted.height));
   }
-  if (!loadedCopy_) loadedCopy_ = std::make_unique<TPicture>(TPicture{image});
+  if (!loadedCopy_) loadedCopy_ = std::make_unique<PictureHolder>(PictureHolder{image});
   if (fill) {
     imageRect = {0, 0, image.width(), image.height()};
     loadedCopy_->Image = image;

@@ -46,10 +46,10 @@ class PicturePreparer {
   // may then already have changed.
   QImage Prepare(QImage image, const std::string& fileName, const PictureFitting& fit, Rect& imageRect);
   // The last picture as loaded and fitted, before its frame; null before the first.
-  const TPicture* LoadedCopy() const { return loadedCopy_.get(); }
+  const PictureHolder* LoadedCopy() const { return loadedCopy_.get(); }
 
  private:
-  std::unique_ptr<TPicture> loadedCopy_;
+  std::unique_ptr<PictureHolder> loadedCopy_;
 };
 
 }  // namespace dorix

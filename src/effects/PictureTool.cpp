@@ -102,7 +102,7 @@ int RunPictureTool(const std::vector<std::string>& args) {
 
   Bitmap fitted;
   try {
-    TPicture picture;
+    PictureHolder picture;
     LoadPictureByExtension(picture, r->file, FitBox{r->width, r->height}, r->color);
     // The show's window: the picture shrunk into it, not padded.
     PicturePreparer preparer;

@@ -118,7 +118,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vbmi"))) void TurnRun(uin
 
 }  // namespace
 
-void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int style, int progress) {
+void Rotate(Bitmap& screen, const Bitmap& oldImage, const Bitmap& newImage, int style, int progress) {
   const int W = newImage.Width(), H = newImage.Height();
   if (W <= 0 || H <= 0) return;
   const int px = style == 121 || style == 122 ? W : -1;
@@ -149,13 +149,11 @@ void Rotate(Bitmap& screen, const Bitmap* oldImage, const Bitmap& newImage, int 
     const int64_t to = std::min({FirstReaching(run.u0, C, W), FirstReaching(run.v0, S, H), int64_t{W}});
     run.from = static_cast<int>(std::clamp<int64_t>(from, 0, W));
     run.to = std::max(run.from, static_cast<int>(std::clamp<int64_t>(to, 0, W)));
-    if (oldImage) {
-      uint8_t* out = screen.Row(y);
-      const uint8_t* old = oldImage->Row(y);
-      const size_t a = static_cast<size_t>(run.from) * 3, b = static_cast<size_t>(run.to) * 3;
-      std::memcpy(out, old, a);
-      std::memcpy(out + b, old + b, rowBytes - b);
-    }
+    uint8_t* out = screen.Row(y);
+    const uint8_t* old = oldImage.Row(y);
+    const size_t a = static_cast<size_t>(run.from) * 3, b = static_cast<size_t>(run.to) * 3;
+    std::memcpy(out, old, a);
+    std::memcpy(out + b, old + b, rowBytes - b);
   }
 
   // Then the turned picture. Steeply turned, a row of it sweeps a diagonal through the

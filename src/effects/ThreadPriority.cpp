@@ -6,7 +6,7 @@
 
 namespace dorix {
 
-void SetCurrentThreadPriority(TThreadPriority priority) {
+void SetCurrentThreadPriority(AnimationPriority priority) {
   static constexpr int kNice[] = {19, 10, 5, 0, -5, -10, -15};
   if (priority == tpNormal || priority > tpTimeCritical) return;
   // A thread's nice value is its own on Linux, set through its thread id.

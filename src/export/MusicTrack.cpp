@@ -7,10 +7,10 @@
 
 #include "export/VideoEncoder.h"
 #include "media/MediaKinds.h"
-#include "platform/audio/MidiSource.h"
-#include "platform/audio/PcmFormat.h"
-#include "platform/audio/WavSource.h"
-#include "platform/mpegdll/MpegDecoder.h"
+#include "music/MidiSource.h"
+#include "music/MpegDecoder.h"
+#include "music/PcmFormat.h"
+#include "music/WavSource.h"
 
 namespace dorix {
 
@@ -42,7 +42,7 @@ std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint
 
 }  // namespace
 
-MusicTrack::MusicTrack(const TSaverSetting& setting, uint64_t seed, int rate, int64_t totalFrames)
+MusicTrack::MusicTrack(const SaverSetting& setting, uint64_t seed, int rate, int64_t totalFrames)
     : rate_(rate), totalFrames_(totalFrames) {
   if (setting.PlayMusic) files_ = setting.MusicList;
   // The video's music goes round as long as the video runs.

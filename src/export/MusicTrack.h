@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "media/MusicPlaylist.h"
+#include "music/MusicPlaylist.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -27,7 +27,7 @@ inline constexpr int kMusicFadeMs = 2000;
 class MusicTrack {
  public:
   // rate: samples a second of the track (stereo); totalFrames: its length in frames.
-  MusicTrack(const TSaverSetting& setting, uint64_t seed, int rate, int64_t totalFrames);
+  MusicTrack(const SaverSetting& setting, uint64_t seed, int rate, int64_t totalFrames);
   ~MusicTrack();
   MusicTrack(const MusicTrack&) = delete;
   MusicTrack& operator=(const MusicTrack&) = delete;
@@ -51,7 +51,7 @@ class MusicTrack {
   void Fail(const std::string& name, const std::string& why);
 
   // The playlist's own rules pick the files; a route records where each would play.
-  struct Routes final : TMusicPlayers {
+  struct Routes final : MusicPlayers {
     std::string file;
     void PlayMP3File(const std::string& name) override { file = name; }
     void PlayMCIFile(const std::string& name) override { file = name; }
@@ -61,7 +61,7 @@ class MusicTrack {
 
   std::vector<std::string> files_;
   Routes routes_;
-  TMusicPlaylist playlist_{routes_};
+  MusicPlaylist playlist_{routes_};
   int rate_;
   int64_t totalFrames_;
   int64_t position_ = 0;

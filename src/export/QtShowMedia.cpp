@@ -1,13 +1,13 @@
 #include "export/QtShowMedia.h"
 
-#include "effects/CaptionDrawing.h"
 #include "export/VideoExport.h"
 #include "media/Picture.h"
 #include "runtime/CaptionFont.h"
+#include "show/CaptionDrawing.h"
 
 namespace dorix {
 
-QtShowMedia::QtShowMedia(const TSaverSetting& s, int width, int height)
+QtShowMedia::QtShowMedia(const SaverSetting& s, int width, int height)
     // The show's window: the whole frame, pictures shrunk into it, never padded; or,
     // stretched, every picture made the frame's size.
     : fit_{width, height, s.BackgroundColor, true,
@@ -17,7 +17,7 @@ QtShowMedia::QtShowMedia(const TSaverSetting& s, int width, int height)
 
 bool QtShowMedia::LoadPicture(const std::string& path, ShownPicture& out, std::string& error) {
   try {
-    TPicture loaded;
+    PictureHolder loaded;
     LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight}, fit_.color);
     const QImage image = preparer_.Prepare(loaded.Image, path, fit_, out.imageRect);
     out.image = ImageToBitmap(image);
@@ -32,7 +32,7 @@ bool QtShowMedia::LoadPicture(const std::string& path, ShownPicture& out, std::s
 
 bool QtShowMedia::CheckPicture(const std::string& path, std::string& error) {
   try {
-    TPicture loaded;
+    PictureHolder loaded;
     LoadPictureByExtension(loaded, path, FitBox{fit_.clientWidth, fit_.clientHeight}, fit_.color);
     if (!loaded.IsEmpty()) return true;
     error = "the picture is empty";
@@ -48,7 +48,7 @@ CaptionStamp QtShowMedia::DrawCaption(const std::string& text) {
 
 namespace {
 
-std::unique_ptr<ShowMedia> MakeQtShowMedia(const TSaverSetting& setting, int width, int height) {
+std::unique_ptr<ShowMedia> MakeQtShowMedia(const SaverSetting& setting, int width, int height) {
   return std::make_unique<QtShowMedia>(setting, width, height);
 }
 
@@ -59,7 +59,7 @@ ExportResult ExportVideo(const ExportJob& job, const ExportProgressFn& progress,
   return ExportVideo(job, MakeQtShowMedia, progress, cancel);
 }
 
-ExportResult ExportVideo(const ExportJob& job, const TSaverSetting& setting, const ExportProgressFn& progress,
+ExportResult ExportVideo(const ExportJob& job, const SaverSetting& setting, const ExportProgressFn& progress,
                          const std::atomic<bool>& cancel) {
   return ExportVideo(job, setting, MakeQtShowMedia, progress, cancel);
 }

@@ -18,7 +18,7 @@ namespace dorix {
 
 class QtShowMedia final : public ShowMedia {
  public:
-  QtShowMedia(const TSaverSetting& setting, int width, int height);
+  QtShowMedia(const SaverSetting& setting, int width, int height);
 
   bool LoadPicture(const std::string& path, ShownPicture& out, std::string& error) override;
   bool CheckPicture(const std::string& path, std::string& error) override;
@@ -36,7 +36,7 @@ class QtShowMedia final : public ShowMedia {
 ExportResult ExportVideo(const ExportJob& job, const ExportProgressFn& progress,
                          const std::atomic<bool>& cancel);
 // A show already read (see the overload in export/VideoExport.h).
-ExportResult ExportVideo(const ExportJob& job, const TSaverSetting& setting, const ExportProgressFn& progress,
+ExportResult ExportVideo(const ExportJob& job, const SaverSetting& setting, const ExportProgressFn& progress,
                          const std::atomic<bool>& cancel);
 
 }  // namespace dorix

@@ -9,7 +9,7 @@
 
 #include "base/Bitmap.h"
 #include "base/Geometry.h"
-#include "effects/ScreenCompositor.h"
+#include "show/ScreenCompositor.h"
 
 namespace dorix {
 

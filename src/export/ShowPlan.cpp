@@ -15,7 +15,7 @@ bool AnyEffect(const TransitionSet& enabled) {
 
 }  // namespace
 
-ShowPlan PlanShow(const TSaverSetting& s, const ExportLength& length, int pictures, int fps) {
+ShowPlan PlanShow(const SaverSetting& s, const ExportLength& length, int pictures, int fps) {
   ShowPlan plan;
   plan.fps = fps;
   const SlideTiming timing = TimingOf(s.ImageInterval, s.EffectSpeed);

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "effects/EffectEngine.h"
-#include "effects/SlideSequence.h"
 #include "export/ExportJob.h"
 #include "runtime/Settings.h"
+#include "show/SlideSequence.h"
 
 namespace dorix {
 
@@ -39,6 +39,6 @@ struct ShowPlan {
 
 // pictures: how many pictures the show has (the default length shows each once).
 // Throws std::invalid_argument for a length that is not positive.
-ShowPlan PlanShow(const TSaverSetting& setting, const ExportLength& length, int pictures, int fps);
+ShowPlan PlanShow(const SaverSetting& setting, const ExportLength& length, int pictures, int fps);
 
 }  // namespace dorix

@@ -13,14 +13,14 @@ using Caption = ScreenCompositor::Caption;
 
 }  // namespace
 
-ShowRenderer::ShowRenderer(const TSaverSetting& setting, ShowMedia& media, uint64_t seed, int width,
+ShowRenderer::ShowRenderer(const SaverSetting& setting, ShowMedia& media, uint64_t seed, int width,
                            int height)
     : setting_(setting),
       media_(media),
-      sequence_(seed),
-      engine_(static_cast<TEffectHost&>(*this)),
+      driver_(*this, seed),
+      engine_(static_cast<EffectHost&>(*this)),
       display_(static_cast<size_t>(width) * height * 4) {
-  engine_.UseRandom(&sequence_.Rng());
+  engine_.UseRandom(&driver_.Sequence().Rng());
   if (const auto speed = TimingOf(setting.ImageInterval, setting.EffectSpeed).speed) {
     engine_.SetStep(speed->Step);
     engine_.SetDelay(static_cast<uint16_t>(speed->Delay));
@@ -40,45 +40,42 @@ ShowRenderer::~ShowRenderer() {
   if (engine_.Running()) engine_.StopTransition();
 }
 
-void ShowRenderer::NextPicture() {
-  sequence_.Advance(setting_.PictureList, setting_.RandomImage);
-  const std::string& path = sequence_.CurrentPicture();
-  if (!FileExists(path)) return;
+bool ShowRenderer::LoadPicture(const std::string& path, bool) {
+  if (!FileExists(path)) return false;
   ShownPicture loaded;
   std::string error;
-  if (media_.LoadPicture(path, loaded, error)) {
-    picture_ = std::move(loaded);
-    hasPicture_ = true;
-  } else {
-    // As in the show: the surface keeps the picture it had.
+  if (!media_.LoadPicture(path, loaded, error)) {
     failures_.push_back(path + ": " + error);
+    return false;
   }
-  BuildCaption();
+  picture_ = std::move(loaded);
+  hasPicture_ = true;
+  return true;
 }
 
-void ShowRenderer::BuildCaption() {
+void ShowRenderer::SetCaption(const std::string& text) {
   // Like a full repaint of the surface, a new caption takes the old one away until
   // the next frame puts it up.
   Dirty(compositor_.HideCaption());
-  captionText_.clear();
+  captionText_ = text;
   caption_.reset();
-  if (!CaptionsShown(setting_, false)) return;
-  captionText_ = BuildCaptionText(setting_, sequence_.CurrentPicture());
   if (!captionText_.empty())
     caption_ = std::make_shared<const CaptionStamp>(media_.DrawCaption(captionText_));
 }
 
 bool ShowRenderer::BeginSlide() {
-  if (setting_.PictureList.empty()) return false;
-  NextPicture();
-  const SlideEffect effect =
-      sequence_.ChooseTransition(setting_.EnabledTransitions, setting_.AllowReverseTransition);
+  return driver_.Tick(SlideOptionsOf(setting_, false));
+}
+
+void ShowRenderer::ClearScreen() {
+  if (!engine_.ClearScreen()) return;
+  Dirty(compositor_.HideCaption());
+  Dirty(compositor_.Whole());
+}
+
+bool ShowRenderer::StartTransition(const SlideEffect& effect) {
   engine_.SetStyle(effect.style);
   if (effect.reverse) engine_.SetReverse(*effect.reverse);
-  if (setting_.ClearOldImage && engine_.ClearScreen()) {
-    Dirty(compositor_.HideCaption());
-    Dirty(compositor_.Whole());
-  }
   if (!hasPicture_) return false;
   const int w = picture_.image.Width(), h = picture_.image.Height();
   engine_.StartTransition(w, h, [this](Bitmap& oldImage, Bitmap& newImage) { Prepare(oldImage, newImage); });

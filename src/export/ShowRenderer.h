@@ -1,10 +1,11 @@
 #pragma once
 
-// The slide show without a window and without a clock: the saver's slide sequence
-// (picture order and shuffle, the picture chosen ahead, effect and direction, one
-// seeded generator), its transitions drawn by the same engine one step at a time, and
-// its screen composed by the same compositor (background, centred or stretched
-// picture, caption on top). The caller decides when each step happens.
+// The slide show without a window and without a clock: the saver's slide driver (the
+// picture order and shuffle, the picture chosen ahead, loading and captioning it, the
+// effect and direction, one seeded generator) on a stage of its own: the transitions
+// drawn by the same engine one step at a time, and the screen composed by the same
+// compositor (background, centred or stretched picture, caption on top). The caller
+// decides when each step happens.
 
 #include <cstdint>
 #include <memory>
@@ -13,17 +14,17 @@
 
 #include "effects/EffectEngine.h"
 #include "effects/EffectHost.h"
-#include "effects/ScreenCompositor.h"
-#include "effects/SlideSequence.h"
 #include "export/ShowMedia.h"
 #include "runtime/Settings.h"
+#include "show/ScreenCompositor.h"
+#include "show/SlideDriver.h"
 
 namespace dorix {
 
-class ShowRenderer : private TEffectHost {
+class ShowRenderer : private EffectHost, private SlideStage {
  public:
   // setting and media must outlive the renderer.
-  ShowRenderer(const TSaverSetting& setting, ShowMedia& media, uint64_t seed, int width, int height);
+  ShowRenderer(const SaverSetting& setting, ShowMedia& media, uint64_t seed, int width, int height);
   ~ShowRenderer() override;
   ShowRenderer(const ShowRenderer&) = delete;
   ShowRenderer& operator=(const ShowRenderer&) = delete;
@@ -33,7 +34,7 @@ class ShowRenderer : private TEffectHost {
   bool BeginSlide();
   // One step of the running transition; true when the transition has ended.
   bool Step();
-  bool Running() const { return engine_.Running(); }
+  bool Running() const override { return engine_.Running(); }
 
   // The screen as the show window shows it now: 32-bit B, G, R, 0xff, width x height.
   const uint8_t* Frame();
@@ -44,14 +45,14 @@ class ShowRenderer : private TEffectHost {
   int Style() const { return engine_.Style(); }
   bool Reverse() const { return engine_.Reverse(); }
   int Progress() const { return engine_.Progress(); }
-  const std::string& CurrentPicture() const { return sequence_.CurrentPicture(); }
-  const SlideSequence& Sequence() const { return sequence_; }
+  const std::string& CurrentPicture() const { return driver_.CurrentPicture(); }
+  const SlideSequence& Sequence() const { return driver_.Sequence(); }
   const std::string& CaptionText() const { return captionText_; }
   // Pictures that would not load while the show ran, with the reason.
   const std::vector<std::string>& Failures() const { return failures_; }
 
  private:
-  // TEffectHost: no window, so invalidating collects the area to compose again.
+  // EffectHost: no window, so invalidating collects the area to compose again.
   bool Painting() const override { return false; }
   bool Destroying() const override { return false; }
   void InvalidateArea(const Rect& area) override;
@@ -60,17 +61,22 @@ class ShowRenderer : private TEffectHost {
   void PumpMessages(uint32_t) override {}
   void WakeMainThread() override {}
 
-  void NextPicture();
-  void BuildCaption();
+  // SlideStage: the engine and the compositor.
+  bool LoadPicture(const std::string& path, bool chosenAhead) override;
+  void SetCaption(const std::string& text) override;
+  void StopTransition() override { engine_.StopTransition(); }
+  void ClearScreen() override;
+  bool StartTransition(const SlideEffect& effect) override;
+
   void Prepare(Bitmap& oldImage, Bitmap& newImage);
   void Dirty(const Rect& area);
   void ComposeDirty(ScreenCompositor::Caption caption);
   PixelPlane Display() { return {display_.data(), Width(), Height(), Stride(), 4}; }
 
-  const TSaverSetting& setting_;
+  const SaverSetting& setting_;
   ShowMedia& media_;
-  SlideSequence sequence_;
-  TEffectEngine engine_;
+  SlideDriver driver_;
+  EffectEngine engine_;
   ScreenCompositor compositor_;
 
   ShownPicture picture_;

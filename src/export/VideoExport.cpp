@@ -40,7 +40,7 @@ std::string ShowName(const ExportJob& job) {
 
 // Pictures that cannot be shown at all are left out before the show, as missing ones
 // are when the settings are read, so the video has no empty slides.
-void DropBrokenPictures(TSaverSetting& setting, ShowMedia& media, std::vector<std::string>& warnings) {
+void DropBrokenPictures(SaverSetting& setting, ShowMedia& media, std::vector<std::string>& warnings) {
   std::set<std::string> broken, good;
   std::vector<std::string> kept;
   for (const std::string& path : setting.PictureList) {
@@ -157,7 +157,7 @@ ExportResult ExportVideo(const ExportJob& job, const ShowMediaFactory& makeMedia
   return result;
 }
 
-ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const ShowMediaFactory& makeMedia,
+ExportResult ExportVideo(const ExportJob& job, SaverSetting setting, const ShowMediaFactory& makeMedia,
                          const ExportProgressFn& progress, const std::atomic<bool>& cancel) {
   ExportResult result;
   const std::string temporary = TemporaryNameFor(job.output);

@@ -25,14 +25,14 @@ void LoadProjectFile(SaverContext& ctx, const std::string& file);
 
 // makeMedia builds the picture and caption services for the frame size and settings.
 using ShowMediaFactory =
-    std::function<std::unique_ptr<ShowMedia>(const TSaverSetting&, int width, int height)>;
+    std::function<std::unique_ptr<ShowMedia>(const SaverSetting&, int width, int height)>;
 
 ExportResult ExportVideo(const ExportJob& job, const ShowMediaFactory& makeMedia,
                          const ExportProgressFn& progress, const std::atomic<bool>& cancel);
 // The same for a show already read: setting is played as it is, with its lists as they
 // stand (the builder's window exports what it shows without saving it first);
 // job.project only names the show in messages and may be empty.
-ExportResult ExportVideo(const ExportJob& job, TSaverSetting setting, const ShowMediaFactory& makeMedia,
+ExportResult ExportVideo(const ExportJob& job, SaverSetting setting, const ShowMediaFactory& makeMedia,
                          const ExportProgressFn& progress, const std::atomic<bool>& cancel);
 
 }  // namespace dorix

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "base/FileName.h"
 #include "installer/ElfRooms.h"
 #include "installer/Libraries.h"
 #include "installer/Payload.h"
 #include "platform/CarriedRuntime.h"
-#include "platform/IdleWatcher.h"
 #include "platform/Registry.h"
-#include "platform/ScreenSaverInstall.h"
 
 namespace dorix::installer {
 

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "base/FileName.h"
 #include "installer/Compiler.h"
 #include "installer/ElfRooms.h"
@@ -20,10 +22,8 @@
 #include "installer/Launcher.h"
 #include "installer/Payload.h"
 #include "installer/SetupScript.h"
-#include "platform/IdleWatcher.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
-#include "platform/ScreenSaverInstall.h"
 
 namespace dorix::installer {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "activation/XScreenSaverFile.h"
 #include "installer/Places.h"
-#include "platform/XScreenSaverFile.h"
 
 namespace dorix::installer {
 
@@ -14,7 +14,7 @@ namespace dorix::installer {
 //
 // Install lays the payload's files into the places (media 0644, programs 0755, whatever
 // modes they came with), writes the registry values and INI entries, makes the saver the
-// active one (platform/ScreenSaverInstall.h: with the idle watcher dorixidle that the
+// active one (activation/ScreenSaverInstall.h: with the idle watcher dorixidle that the
 // payload lays beside it in {sys} started at every login and, when none watches this
 // session yet, at once), creates the launchers and the uninstaller ({app}/unins000.exe)
 // and records all it laid down in {app}/uninstall.ini, with the choice XScreenSaver had

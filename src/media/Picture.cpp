@@ -44,7 +44,8 @@ bool NeedsFlatten(const std::string& fileName) {
   return !kind || kind->flattening == Flattening::AfterLoading;
 }
 
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box, uint32_t background) {
+void LoadPictureByExtension(PictureHolder& holder, const std::string& fileName, FitBox box,
+                            uint32_t background) {
   const MediaKind* kind = MediaKindOf(fileName, MediaClass::Picture);
   if (!kind) UnknownExtension(fileName);
   switch (kind->handler) {
@@ -104,7 +105,7 @@ void LoadPictureToBitmap(QImage& target, const std::string& fileName, int boxWid
                          uint32_t color) {
   if (fileName.empty()) return;
   const FitBox box{boxWidth, boxHeight};
-  TPicture holder;
+  PictureHolder holder;
   LoadPictureByExtension(holder, fileName, box, color);
   QImage picture = std::move(holder.Image);
   picture = FlattenOntoBackground(std::move(picture), fileName, color);

@@ -18,7 +18,7 @@ namespace dorix {
 // The picture holder: one graphic of any supported kind. Icons and metafiles keep
 // their transparency (ARGB32 premultiplied) until they are flattened onto a colour;
 // everything else is opaque.
-class TPicture {
+class PictureHolder {
  public:
   QImage Image;
   bool IsEmpty() const { return Image.isNull(); }
@@ -34,7 +34,7 @@ class TPicture {
 // reader takes); the others come back at full size. Kinds the table flattens while
 // decoding come back opaque, their transparent parts in background (0x00BBGGRR). On
 // failure the holder keeps what it had.
-void LoadPictureByExtension(TPicture& holder, const std::string& fileName, FitBox box = {},
+void LoadPictureByExtension(PictureHolder& holder, const std::string& fileName, FitBox box = {},
                             uint32_t background = 0);
 
 // True for the kinds the table has drawn onto the background colour after loading

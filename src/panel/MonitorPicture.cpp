@@ -17,7 +17,7 @@ constexpr int kScreenHeight = 156;  // 208 x 156 with the bezel's width
 
 }  // namespace
 
-TMonitorPicture::TMonitorPicture(QWidget* parent) : QWidget(parent), screen_(new QWidget(this)) {
+MonitorPicture::MonitorPicture(QWidget* parent) : QWidget(parent), screen_(new QWidget(this)) {
   setObjectName(QStringLiteral("MonitorPicture"));
   screen_->setObjectName(QStringLiteral("MonitorScreen"));
   // On X11 another process draws into it: Qt neither fills nor paints over it. Elsewhere
@@ -34,26 +34,26 @@ TMonitorPicture::TMonitorPicture(QWidget* parent) : QWidget(parent), screen_(new
   setFixedSize(kPictureSize);
 }
 
-WindowId TMonitorPicture::ScreenWindow() {
+WindowId MonitorPicture::ScreenWindow() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return 0;
   return static_cast<WindowId>(screen_->winId());
 }
 
-QSize TMonitorPicture::sizeHint() const {
+QSize MonitorPicture::sizeHint() const {
   return kPictureSize;
 }
 
-QRect TMonitorPicture::ScreenRect(QSize size) {
+QRect MonitorPicture::ScreenRect(QSize size) {
   const int width = size.width() - 2 * (kBezel + 2);
   return QRect((size.width() - width) / 2, kBezel + 2, width, kScreenHeight);
 }
 
-void TMonitorPicture::resizeEvent(QResizeEvent* event) {
+void MonitorPicture::resizeEvent(QResizeEvent* event) {
   screen_->setGeometry(ScreenRect(size()));
   QWidget::resizeEvent(event);
 }
 
-void TMonitorPicture::paintEvent(QPaintEvent*) {
+void MonitorPicture::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRect screen = ScreenRect(size());

@@ -10,11 +10,11 @@ namespace dorix {
 // the host a saver's preview (/p <window id>) draws into, as the saver would on the
 // desktop; elsewhere a plain widget the panel's own preview fills. The screen stays dark
 // where no preview draws.
-class TMonitorPicture : public QWidget {
+class MonitorPicture : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TMonitorPicture(QWidget* parent = nullptr);
+  explicit MonitorPicture(QWidget* parent = nullptr);
 
   QWidget* Screen() const { return screen_; }
   // The screen's X11 window, made when first asked for; 0 without X11.

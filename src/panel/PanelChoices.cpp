@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "base/FileName.h"
+#include "idle/Logind.h"
+#include "idle/SaverRecord.h"
 #include "installer/Places.h"
 #include "installer/Setup.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
-#include "platform/idle/Logind.h"
-#include "platform/idle/SaverRecord.h"
 
 namespace dorix::panel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/IdleWatcher.h"
-#include "platform/ScreenSaverInstall.h"
-#include "platform/idle/SaverRecord.h"
+#include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
+#include "idle/SaverRecord.h"
 
 namespace dorix::panel {
 

@@ -50,18 +50,18 @@ void Stop(QProcess* process) {
 
 }  // namespace
 
-TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
+ScreenSaverPanel::ScreenSaverPanel(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("ScreenSaverPanel"));
   setWindowTitle(QString::fromLatin1(kCaption));
 
-  TitlePanel = Named(new widgets::TFlatPanel(QString::fromLatin1(kCaption), this), "TitlePanel");
+  TitlePanel = Named(new widgets::FlatPanel(QString::fromLatin1(kCaption), this), "TitlePanel");
   TitlePanel->setProperty("role", "title");
   TitlePanel->setFont(widgets::TitleFont(font(), 1.5));
   TitlePanel->setMinimumHeight(QFontMetrics(TitlePanel->font()).height() * 2);
 
-  Monitor = new TMonitorPicture(this);
+  Monitor = new MonitorPicture(this);
 
   auto* group = new QGroupBox(QStringLiteral("Screen saver"), this);
   SaverCombo = Named(new QComboBox(group), "SaverCombo");
@@ -70,7 +70,7 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   SettingsButton = Named(new QPushButton(QStringLiteral("Se&ttings..."), group), "SettingsButton");
   PreviewButton = Named(new QPushButton(QStringLiteral("Pre&view"), group), "PreviewButton");
   WaitEdit =
-      Named(new widgets::TSpinEdit(int(panel::kShortestWaitMinutes), int(panel::kLongestWaitMinutes), group),
+      Named(new widgets::SpinEdit(int(panel::kShortestWaitMinutes), int(panel::kLongestWaitMinutes), group),
             "WaitEdit");
   PasswordCheck = Named(new QCheckBox(QStringLiteral("&Password protected"), group), "PasswordCheck");
   auto* wait = new QLabel(QStringLiteral("&Wait:"), group);
@@ -125,14 +125,14 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   ShowValues(values);
   shown_ = Values();
 
-  connect(SaverCombo, &QComboBox::currentIndexChanged, this, &TScreenSaverPanel::ChoiceChanged);
-  connect(WaitEdit, &QSpinBox::valueChanged, this, &TScreenSaverPanel::Changed);
-  connect(PasswordCheck, &QCheckBox::toggled, this, &TScreenSaverPanel::Changed);
-  connect(SettingsButton, &QPushButton::clicked, this, &TScreenSaverPanel::SettingsClick);
-  connect(PreviewButton, &QPushButton::clicked, this, &TScreenSaverPanel::PreviewClick);
-  connect(OkButton, &QPushButton::clicked, this, &TScreenSaverPanel::OkClick);
+  connect(SaverCombo, &QComboBox::currentIndexChanged, this, &ScreenSaverPanel::ChoiceChanged);
+  connect(WaitEdit, &QSpinBox::valueChanged, this, &ScreenSaverPanel::Changed);
+  connect(PasswordCheck, &QCheckBox::toggled, this, &ScreenSaverPanel::Changed);
+  connect(SettingsButton, &QPushButton::clicked, this, &ScreenSaverPanel::SettingsClick);
+  connect(PreviewButton, &QPushButton::clicked, this, &ScreenSaverPanel::PreviewClick);
+  connect(OkButton, &QPushButton::clicked, this, &ScreenSaverPanel::OkClick);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ApplyButton, &QPushButton::clicked, this, &TScreenSaverPanel::Apply);
+  connect(ApplyButton, &QPushButton::clicked, this, &ScreenSaverPanel::Apply);
   Changed();
 
   ensurePolished();
@@ -140,26 +140,26 @@ TScreenSaverPanel::TScreenSaverPanel(QWidget* parent)
   widgets::CentreOnDesktop(this);
 }
 
-TScreenSaverPanel::~TScreenSaverPanel() {
+ScreenSaverPanel::~ScreenSaverPanel() {
   StopPreview();
   Stop(running_);
 }
 
-qint64 TScreenSaverPanel::PreviewProcessId() const {
+qint64 ScreenSaverPanel::PreviewProcessId() const {
   return preview_ && preview_->state() != QProcess::NotRunning ? preview_->processId() : 0;
 }
 
-QWidget* TScreenSaverPanel::PreviewInPlace() const {
+QWidget* ScreenSaverPanel::PreviewInPlace() const {
   return inPlace_;
 }
 
-void TScreenSaverPanel::ShowValues(const panel::PanelValues& values) {
+void ScreenSaverPanel::ShowValues(const panel::PanelValues& values) {
   SaverCombo->setCurrentIndex(int(panel::ChoiceIndex(choices_, values.program)));
   WaitEdit->SetValue(int(values.waitMinutes));
   PasswordCheck->setChecked(values.secure);
 }
 
-panel::PanelValues TScreenSaverPanel::Values() const {
+panel::PanelValues ScreenSaverPanel::Values() const {
   panel::PanelValues values;
   const int index = SaverCombo->currentIndex();
   if (index > 0 && size_t(index) < choices_.size()) values.program = choices_[size_t(index)].program;
@@ -168,30 +168,30 @@ panel::PanelValues TScreenSaverPanel::Values() const {
   return values;
 }
 
-void TScreenSaverPanel::Changed() {
+void ScreenSaverPanel::Changed() {
   const bool saver = !Values().program.empty();
   SettingsButton->setEnabled(saver);
   PreviewButton->setEnabled(saver);
   ApplyButton->setEnabled(Values() != shown_);
 }
 
-void TScreenSaverPanel::ChoiceChanged() {
+void ScreenSaverPanel::ChoiceChanged() {
   Changed();
   StartPreview();
 }
 
-void TScreenSaverPanel::showEvent(QShowEvent* event) {
+void ScreenSaverPanel::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // Once the screen window is there for the preview to find.
-  if (!event->spontaneous()) QTimer::singleShot(0, this, &TScreenSaverPanel::StartPreview);
+  if (!event->spontaneous()) QTimer::singleShot(0, this, &ScreenSaverPanel::StartPreview);
 }
 
-void TScreenSaverPanel::closeEvent(QCloseEvent* event) {
+void ScreenSaverPanel::closeEvent(QCloseEvent* event) {
   StopPreview();
   QDialog::closeEvent(event);
 }
 
-void TScreenSaverPanel::StartPreview() {
+void ScreenSaverPanel::StartPreview() {
   StopPreview();
   const std::string program = Values().program;
   if (program.empty() || !isVisible() || running_) return;
@@ -205,13 +205,13 @@ void TScreenSaverPanel::StartPreview() {
   // with its settings, read afresh each time (Settings... may have changed them).
   inPlaceSaver_ = std::make_unique<SaverContext>();
   LoadSettings(*inPlaceSaver_, program);
-  inPlace_ = new TPreviewForm(*inPlaceSaver_, 0, Monitor->Screen());
+  inPlace_ = new PreviewForm(*inPlaceSaver_, 0, Monitor->Screen());
   inPlace_->setAttribute(Qt::WA_TransparentForMouseEvents);
   inPlace_->setGeometry(Monitor->Screen()->rect());
   inPlace_->show();
 }
 
-void TScreenSaverPanel::StopPreview() {
+void ScreenSaverPanel::StopPreview() {
   if (inPlace_) {
     delete inPlace_;  // before the settings it shows
     inPlace_ = nullptr;
@@ -224,7 +224,7 @@ void TScreenSaverPanel::StopPreview() {
   Monitor->Screen()->update();
 }
 
-void TScreenSaverPanel::RunSaver(const QStringList& arguments) {
+void ScreenSaverPanel::RunSaver(const QStringList& arguments) {
   const std::string program = Values().program;
   if (program.empty() || running_) return;
   StopPreview();
@@ -247,15 +247,15 @@ void TScreenSaverPanel::RunSaver(const QStringList& arguments) {
   running_->start(QString::fromStdString(program), arguments);
 }
 
-void TScreenSaverPanel::SettingsClick() {
+void ScreenSaverPanel::SettingsClick() {
   RunSaver({});
 }
 
-void TScreenSaverPanel::PreviewClick() {
+void ScreenSaverPanel::PreviewClick() {
   RunSaver({QStringLiteral("/s")});
 }
 
-bool TScreenSaverPanel::Apply() {
+bool ScreenSaverPanel::Apply() {
   const panel::PanelValues values = Values();
   panel::Applied applied;
   try {
@@ -275,14 +275,14 @@ bool TScreenSaverPanel::Apply() {
   return true;
 }
 
-void TScreenSaverPanel::OkClick() {
+void ScreenSaverPanel::OkClick() {
   if (Values() != shown_ && !Apply()) return;
   accept();
 }
 
 QWidget* OpenScreenSaverPanel() {
   widgets::UseLook(FolderPart(platform::ExecutablePath()));
-  auto* panel = new TScreenSaverPanel;
+  auto* panel = new ScreenSaverPanel;
   panel->setAttribute(Qt::WA_DeleteOnClose);
   panel->show();
   return panel;

@@ -15,12 +15,12 @@ class QPushButton;
 
 namespace dorix {
 
-class TMonitorPicture;
-class TPreviewForm;
+class MonitorPicture;
+class PreviewForm;
 struct SaverContext;
 namespace widgets {
-class TFlatPanel;
-class TSpinEdit;
+class FlatPanel;
+class SpinEdit;
 }  // namespace widgets
 
 // The Screen Saver panel (dorixsaver --screen-saver): the desktop's screen-saver settings
@@ -31,12 +31,12 @@ class TSpinEdit;
 // the saver without a switch, which opens its own settings dialog, and "Preview" with
 // /s. Beside "Password protected" it says when this session cannot lock, and why. Apply
 // writes the choice (PanelChoices.h), OK applies and closes, Cancel closes.
-class TScreenSaverPanel : public QDialog {
+class ScreenSaverPanel : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TScreenSaverPanel(QWidget* parent = nullptr);
-  ~TScreenSaverPanel() override;
+  explicit ScreenSaverPanel(QWidget* parent = nullptr);
+  ~ScreenSaverPanel() override;
 
   // The running small preview's process id; 0 when none runs.
   qint64 PreviewProcessId() const;
@@ -62,12 +62,12 @@ class TScreenSaverPanel : public QDialog {
   // preview; afterwards the preview starts again, with whatever settings it has now.
   void RunSaver(const QStringList& arguments);
 
-  widgets::TFlatPanel* TitlePanel;
-  TMonitorPicture* Monitor;
+  widgets::FlatPanel* TitlePanel;
+  MonitorPicture* Monitor;
   QComboBox* SaverCombo;
   QPushButton* SettingsButton;
   QPushButton* PreviewButton;
-  widgets::TSpinEdit* WaitEdit;
+  widgets::SpinEdit* WaitEdit;
   QCheckBox* PasswordCheck;
   QLabel* LockNoteLabel;
   QPushButton* OkButton;
@@ -79,7 +79,7 @@ class TScreenSaverPanel : public QDialog {
   QProcess* preview_ = nullptr;  // the saver inside the monitor picture
   // Without X11: the chosen saver's settings, and its compact show drawn here.
   std::unique_ptr<SaverContext> inPlaceSaver_;
-  TPreviewForm* inPlace_ = nullptr;
+  PreviewForm* inPlace_ = nullptr;
   QProcess* running_ = nullptr;  // the saver's settings dialog or its show
 };
 

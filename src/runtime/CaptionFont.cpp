@@ -4,7 +4,7 @@
 
 namespace dorix {
 
-QFont CaptionFontOf(const TSaverSetting& s) {
+QFont CaptionFontOf(const SaverSetting& s) {
   QFont font(QString::fromStdString(s.FontName));
   font.setPointSize(s.FontSize > 0 ? s.FontSize : 9);
   font.setBold(s.FontBold);
@@ -14,7 +14,7 @@ QFont CaptionFontOf(const TSaverSetting& s) {
   return font;
 }
 
-QColor CaptionColorOf(const TSaverSetting& s) {
+QColor CaptionColorOf(const SaverSetting& s) {
   return ColorFromBGR(s.FontColor);
 }
 

@@ -9,7 +9,7 @@ namespace dorix {
 
 // The caption's font and colour as the settings give them; the show and anything
 // that draws its captions without a window use the same.
-QFont CaptionFontOf(const TSaverSetting& setting);
-QColor CaptionColorOf(const TSaverSetting& setting);
+QFont CaptionFontOf(const SaverSetting& setting);
+QColor CaptionColorOf(const SaverSetting& setting);
 
 }  // namespace dorix

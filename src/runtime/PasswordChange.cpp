@@ -13,6 +13,8 @@ void ChangePassword(WindowId host) {
     if (auto fn = reinterpret_cast<PwdChangePasswordFn>(mpr.Symbol("PwdChangePasswordA")))
       fn("SCRSAVE", host, 0, 0);
   } catch (...) {
+    // A module that cannot be loaded changes nothing, as a missing one does: the
+    // password stays as it was and the dialog it would show never opens.
   }
 }
 

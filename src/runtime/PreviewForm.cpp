@@ -1,11 +1,11 @@
 #include "runtime/PreviewForm.h"
 
 #include "runtime/HostEmbedding.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 
 namespace dorix {
 
-TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent)
+PreviewForm::PreviewForm(SaverContext& context, WindowId host, QWidget* parent)
     : QWidget(parent), context_(context), host_(host) {
   setWindowTitle("PreviewForm");
   setObjectName("PreviewForm");
@@ -20,17 +20,17 @@ TPreviewForm::TPreviewForm(SaverContext& context, WindowId host, QWidget* parent
   }
 }
 
-TPreviewForm::~TPreviewForm() = default;
+PreviewForm::~PreviewForm() = default;
 
-bool TPreviewForm::IsEmbedded() const {
+bool PreviewForm::IsEmbedded() const {
   return embedding_ && embedding_->IsEmbedded();
 }
 
-void TPreviewForm::showEvent(QShowEvent* event) {
+void PreviewForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!Runner_ && !HostMissing())
     Runner_ =
-        std::make_unique<TRunDorixscreen>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
+        std::make_unique<ScreenSlidePlayer>(context_, this, nullptr, nullptr, nullptr, ShowMode::Compact());
 }
 
 }  // namespace dorix

@@ -8,20 +8,20 @@
 namespace dorix {
 
 class HostEmbedding;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 struct SaverContext;
 
 // The small preview: a compact show without caption or music, inside the host window
 // given on the command line, or an ordinary window of its own without one. It ends
 // when its host window goes away.
-class TPreviewForm : public QWidget {
+class PreviewForm : public QWidget {
   Q_OBJECT
 
  public:
-  TPreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
-  ~TPreviewForm() override;
+  PreviewForm(SaverContext& context, WindowId host, QWidget* parent = nullptr);
+  ~PreviewForm() override;
 
-  TRunDorixscreen* Runner() const { return Runner_.get(); }
+  ScreenSlidePlayer* Runner() const { return Runner_.get(); }
   bool IsEmbedded() const;
   // A host window was named but is not there (gone already, never was, or no X11 to
   // find it in): the preview has nowhere to draw and ends.
@@ -34,7 +34,7 @@ class TPreviewForm : public QWidget {
   SaverContext& context_;
   WindowId host_;
   HostEmbedding* embedding_ = nullptr;
-  std::unique_ptr<TRunDorixscreen> Runner_;
+  std::unique_ptr<ScreenSlidePlayer> Runner_;
 };
 
 }  // namespace dorix

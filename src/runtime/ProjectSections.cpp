@@ -90,7 +90,7 @@ void WriteMediaSection(IniFile& ini, MediaSection section, std::span<const Media
 }
 
 TransitionSet ReadEnabledTransitions(const IniFile& ini) {
-  TransitionSet enabled = TSaverSetting::DefaultTransitions();
+  TransitionSet enabled = SaverSetting::DefaultTransitions();
   for (const auto& [key, value] : ini.ReadSectionValues(kTransitions)) {
     if (ParseIniInteger(value).value_or(0) != 0) continue;
     const auto number = ParseIniInteger(key);

@@ -8,7 +8,7 @@
 
 namespace dorix {
 
-enum TRunMode : int32_t {
+enum SaverMode : int32_t {
   rmNone = 1,
   rmConfigure = 2,
   rmShow = 3,

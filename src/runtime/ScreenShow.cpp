@@ -6,7 +6,7 @@
 
 #include "platform/Desktop.h"
 #include "runtime/HostEmbedding.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/ShowSession.h"
 
 namespace dorix {
@@ -46,7 +46,7 @@ ScreenShow::ScreenShow(ShowSession& session, const Setup& setup, QWidget* owner)
     if (screen_) connect(screen_, &QScreen::geometryChanged, this, &ScreenShow::PlaceOnScreen);
   }
   if (setup.pictures) {
-    Runner_ = std::make_unique<TRunDorixscreen>(
+    Runner_ = std::make_unique<ScreenSlidePlayer>(
         session.Context(), this, [this] { session_.FormMouseMove(); }, [this] { Pressed(); },
         [this] { session_.FormMouseUp(); }, ShowMode::Show());
     Runner_->StartFurtherOn(setup.startFurtherOn);

@@ -11,7 +11,7 @@ namespace dorix {
 
 class HostEmbedding;
 class ShowSession;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 
 // One screen's part of a show: a borderless black window over its screen (or filling
 // the host window), with a driver of its own when it shows pictures. Without one it is
@@ -35,7 +35,7 @@ class ScreenShow : public QWidget {
   void Open();
   // The screen it is meant for (null when hosted, or once that screen is gone).
   QScreen* TargetScreen() const { return screen_; }
-  TRunDorixscreen* Runner() const { return Runner_.get(); }
+  ScreenSlidePlayer* Runner() const { return Runner_.get(); }
   bool ShowsPictures() const { return static_cast<bool>(Runner_); }
   bool TakesKeyboard() const { return takesKeyboard_; }
   void SetTakesKeyboard(bool takes);
@@ -55,7 +55,7 @@ class ScreenShow : public QWidget {
   QPointer<QScreen> screen_;
   ShowPlace place_;
   HostEmbedding* embedding_ = nullptr;
-  std::unique_ptr<TRunDorixscreen> Runner_;
+  std::unique_ptr<ScreenSlidePlayer> Runner_;
   bool takesKeyboard_ = true;
 };
 

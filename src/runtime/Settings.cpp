@@ -35,11 +35,11 @@ void LoadMediaSection(const SaverContext& ctx, MediaSection section, std::vector
 
 }  // namespace
 
-TSaverSetting::TSaverSetting() {
+SaverSetting::SaverSetting() {
   for (const SettingsField& f : SettingsFields()) ResetField(*this, f);
 }
 
-TransitionSet TSaverSetting::DefaultTransitions() {
+TransitionSet SaverSetting::DefaultTransitions() {
   TransitionSet s;
   for (int i = 1; i <= 127; ++i) s.set(static_cast<size_t>(i));
   for (int i = 119; i <= 122; ++i) s.reset(static_cast<size_t>(i));
@@ -148,7 +148,7 @@ IniFile& OpenSettingsFile(SaverContext& ctx) {
 
 void LoadSettingsFile(SaverContext& ctx) {
   const IniFile& ini = OpenSettingsFile(ctx);
-  TSaverSetting& s = ctx.Setting;
+  SaverSetting& s = ctx.Setting;
 
   LoadMediaSection(ctx, MediaSection::Pictures, s.PictureList, ctx.MissingPictures);
   LoadMediaSection(ctx, MediaSection::Music, s.MusicList, ctx.MissingMusic);

@@ -17,8 +17,8 @@ using TransitionSet = std::bitset<128>;
 
 // Every option of a slide show. Colours are 0x00BBGGRR. The options of "Set" and
 // "Caption" take their keys and defaults from one table, runtime/SettingsFields.h.
-struct TSaverSetting {
-  TSaverSetting();  // every option at its default
+struct SaverSetting {
+  SaverSetting();  // every option at its default
 
   std::vector<std::string> PictureList;
   bool Stretch;
@@ -38,7 +38,7 @@ struct TSaverSetting {
   std::string Author;
   std::string Website;
   bool ForceHide;
-  TCaptionPosition CaptionPosition;
+  CaptionAnchor CaptionPosition;
   int32_t CaptionX;
   int32_t CaptionY;
   bool IncludeFilename;
@@ -79,7 +79,7 @@ struct SaverLocation {
 // The process-wide settings and the open settings file. The program has one
 // (Saver()); tools and tests may make their own.
 struct SaverContext {
-  TSaverSetting Setting;
+  SaverSetting Setting;
   SaverLocation Location;
   std::unique_ptr<IniFile> Ini;
   // Keys of Pictures and Music that did not resolve in the last load.

@@ -7,7 +7,7 @@ namespace dorix {
 
 namespace {
 
-using S = TSaverSetting;
+using S = SaverSetting;
 constexpr SettingWriter kSave = SettingWriter::SaveSettings;
 
 // A row whose default has the member's own type (text for a string member).
@@ -62,16 +62,16 @@ constexpr std::array kFields{
     Row(kSet, "EveryMonitor", "EveryMonitor", &S::EveryMonitor, false, SettingWriter::SaveSettingsOnceUsed),
 };
 
-TCaptionPosition ToCaptionPosition(int64_t value) {
-  return value >= cpOff && value <= cpFixed ? static_cast<TCaptionPosition>(value) : cpOff;
+CaptionAnchor ToCaptionPosition(int64_t value) {
+  return value >= cpOff && value <= cpFixed ? static_cast<CaptionAnchor>(value) : cpOff;
 }
 
 template <class T>
-T& Ref(TSaverSetting& s, const SettingsField& f) {
+T& Ref(SaverSetting& s, const SettingsField& f) {
   return s.*std::get<T S::*>(f.member);
 }
 template <class T>
-const T& Ref(const TSaverSetting& s, const SettingsField& f) {
+const T& Ref(const SaverSetting& s, const SettingsField& f) {
   return s.*std::get<T S::*>(f.member);
 }
 
@@ -91,28 +91,28 @@ const SettingsField* FindSettingsField(std::string_view key) {
   return nullptr;
 }
 
-bool GetBool(const TSaverSetting& s, const SettingsField& f) {
+bool GetBool(const SaverSetting& s, const SettingsField& f) {
   return Ref<bool>(s, f);
 }
 
-void SetBool(TSaverSetting& s, const SettingsField& f, bool value) {
+void SetBool(SaverSetting& s, const SettingsField& f, bool value) {
   Ref<bool>(s, f) = value;
 }
 
-int64_t GetNumber(const TSaverSetting& s, const SettingsField& f) {
+int64_t GetNumber(const SaverSetting& s, const SettingsField& f) {
   switch (f.Kind()) {
     case SettingKind::Int:
       return Ref<int32_t>(s, f);
     case SettingKind::Colour:
       return Ref<uint32_t>(s, f);
     case SettingKind::CaptionPosition:
-      return Ref<TCaptionPosition>(s, f);
+      return Ref<CaptionAnchor>(s, f);
     default:
       throw std::bad_variant_access();
   }
 }
 
-void SetNumber(TSaverSetting& s, const SettingsField& f, int64_t value) {
+void SetNumber(SaverSetting& s, const SettingsField& f, int64_t value) {
   switch (f.Kind()) {
     case SettingKind::Int:
       Ref<int32_t>(s, f) = static_cast<int32_t>(value);
@@ -121,22 +121,22 @@ void SetNumber(TSaverSetting& s, const SettingsField& f, int64_t value) {
       Ref<uint32_t>(s, f) = static_cast<uint32_t>(value);
       break;
     case SettingKind::CaptionPosition:
-      Ref<TCaptionPosition>(s, f) = ToCaptionPosition(value);
+      Ref<CaptionAnchor>(s, f) = ToCaptionPosition(value);
       break;
     default:
       throw std::bad_variant_access();
   }
 }
 
-const std::string& GetText(const TSaverSetting& s, const SettingsField& f) {
+const std::string& GetText(const SaverSetting& s, const SettingsField& f) {
   return Ref<std::string>(s, f);
 }
 
-void SetText(TSaverSetting& s, const SettingsField& f, std::string value) {
+void SetText(SaverSetting& s, const SettingsField& f, std::string value) {
   Ref<std::string>(s, f) = std::move(value);
 }
 
-void ResetField(TSaverSetting& s, const SettingsField& f) {
+void ResetField(SaverSetting& s, const SettingsField& f) {
   switch (f.Kind()) {
     case SettingKind::Bool:
       SetBool(s, f, std::get<bool>(f.def));
@@ -151,12 +151,12 @@ void ResetField(TSaverSetting& s, const SettingsField& f) {
       SetText(s, f, Str(std::get<std::string_view>(f.def)));
       break;
     case SettingKind::CaptionPosition:
-      SetNumber(s, f, std::get<TCaptionPosition>(f.def));
+      SetNumber(s, f, std::get<CaptionAnchor>(f.def));
       break;
   }
 }
 
-bool AtDefault(const TSaverSetting& s, const SettingsField& f) {
+bool AtDefault(const SaverSetting& s, const SettingsField& f) {
   switch (f.Kind()) {
     case SettingKind::Bool:
       return GetBool(s, f) == std::get<bool>(f.def);
@@ -167,12 +167,12 @@ bool AtDefault(const TSaverSetting& s, const SettingsField& f) {
     case SettingKind::String:
       return GetText(s, f) == std::get<std::string_view>(f.def);
     case SettingKind::CaptionPosition:
-      return GetNumber(s, f) == std::get<TCaptionPosition>(f.def);
+      return GetNumber(s, f) == std::get<CaptionAnchor>(f.def);
   }
   return false;
 }
 
-void ReadField(const IniFile& ini, TSaverSetting& s, const SettingsField& f) {
+void ReadField(const IniFile& ini, SaverSetting& s, const SettingsField& f) {
   const std::string section = Str(f.section), key = Str(f.key);
   switch (f.Kind()) {
     case SettingKind::Bool:
@@ -191,12 +191,12 @@ void ReadField(const IniFile& ini, TSaverSetting& s, const SettingsField& f) {
       SetText(s, f, ini.ReadString(section, key, Str(std::get<std::string_view>(f.def))));
       break;
     case SettingKind::CaptionPosition:
-      SetNumber(s, f, ini.ReadInteger(section, key, std::get<TCaptionPosition>(f.def)));
+      SetNumber(s, f, ini.ReadInteger(section, key, std::get<CaptionAnchor>(f.def)));
       break;
   }
 }
 
-void WriteField(IniFile& ini, const TSaverSetting& s, const SettingsField& f) {
+void WriteField(IniFile& ini, const SaverSetting& s, const SettingsField& f) {
   const std::string section = Str(f.section), key = Str(f.key);
   switch (f.Kind()) {
     case SettingKind::Bool:

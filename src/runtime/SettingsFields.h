@@ -10,7 +10,7 @@
 
 namespace dorix {
 
-// The options of TSaverSetting that live under "Set" and "Caption", as one table: the
+// The options of SaverSetting that live under "Set" and "Caption", as one table: the
 // section and key the settings file spells (odd spellings such as "StetchImage",
 // "Filepath" and "AddtionalText" included), the member, what it holds, and its default.
 // LoadSettings, SaveSettings, the record's defaults, dorixtool's JSON and the builder's
@@ -30,9 +30,9 @@ enum class SettingWriter { SaveSettings, SaveSettingsOnceUsed, Build };
 
 struct SettingsField {
   // The alternatives follow the order of SettingKind.
-  using Member = std::variant<bool TSaverSetting::*, int32_t TSaverSetting::*, uint32_t TSaverSetting::*,
-                              std::string TSaverSetting::*, TCaptionPosition TSaverSetting::*>;
-  using Value = std::variant<bool, int32_t, uint32_t, std::string_view, TCaptionPosition>;
+  using Member = std::variant<bool SaverSetting::*, int32_t SaverSetting::*, uint32_t SaverSetting::*,
+                              std::string SaverSetting::*, CaptionAnchor SaverSetting::*>;
+  using Value = std::variant<bool, int32_t, uint32_t, std::string_view, CaptionAnchor>;
 
   std::string_view section;
   std::string_view key;
@@ -54,18 +54,18 @@ const SettingsField* FindSettingsField(std::string_view key);
 // another kind: GetBool/SetBool for Bool; GetNumber/SetNumber for Int, Colour and
 // CaptionPosition (a position outside 0..5 is stored as cpOff); GetText/SetText for
 // String.
-bool GetBool(const TSaverSetting& s, const SettingsField& f);
-void SetBool(TSaverSetting& s, const SettingsField& f, bool value);
-int64_t GetNumber(const TSaverSetting& s, const SettingsField& f);
-void SetNumber(TSaverSetting& s, const SettingsField& f, int64_t value);
-const std::string& GetText(const TSaverSetting& s, const SettingsField& f);
-void SetText(TSaverSetting& s, const SettingsField& f, std::string value);
+bool GetBool(const SaverSetting& s, const SettingsField& f);
+void SetBool(SaverSetting& s, const SettingsField& f, bool value);
+int64_t GetNumber(const SaverSetting& s, const SettingsField& f);
+void SetNumber(SaverSetting& s, const SettingsField& f, int64_t value);
+const std::string& GetText(const SaverSetting& s, const SettingsField& f);
+void SetText(SaverSetting& s, const SettingsField& f, std::string value);
 
-void ResetField(TSaverSetting& s, const SettingsField& f);
-bool AtDefault(const TSaverSetting& s, const SettingsField& f);
+void ResetField(SaverSetting& s, const SettingsField& f);
+bool AtDefault(const SaverSetting& s, const SettingsField& f);
 // A missing key or a value that is not a number gives the default.
-void ReadField(const IniFile& ini, TSaverSetting& s, const SettingsField& f);
+void ReadField(const IniFile& ini, SaverSetting& s, const SettingsField& f);
 // Throws IniWriteError when the file cannot be written.
-void WriteField(IniFile& ini, const TSaverSetting& s, const SettingsField& f);
+void WriteField(IniFile& ini, const SaverSetting& s, const SettingsField& f);
 
 }  // namespace dorix

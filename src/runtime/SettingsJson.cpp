@@ -65,7 +65,7 @@ class Writer {
 }  // namespace
 
 std::string SettingsToJson(const SaverContext& ctx) {
-  const TSaverSetting& s = ctx.Setting;
+  const SaverSetting& s = ctx.Setting;
   Writer w;
   w.List("PictureList", s.PictureList);
   w.List("MusicList", s.MusicList);

@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Module.h"
 #include "platform/Registry.h"
-#include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 
 namespace dorix {
@@ -55,7 +55,7 @@ ScreenShow* ShowSession::MainShow() const {
   return main_;
 }
 
-TRunDorixscreen* ShowSession::Runner() const {
+ScreenSlidePlayer* ShowSession::Runner() const {
   return main_ ? main_->Runner() : nullptr;
 }
 
@@ -108,7 +108,7 @@ void ShowSession::PlaceShows() {
 void ShowSession::Drop(ScreenShow* show) {
   std::erase_if(shows_, [show](const QPointer<ScreenShow>& s) { return !s || s == show; });
   if (main_ == show) main_ = nullptr;
-  if (TRunDorixscreen* runner = show->Runner()) {
+  if (ScreenSlidePlayer* runner = show->Runner()) {
     runner->StopSurfaceTransition();
     runner->SlideTimer.stop();
   }
@@ -137,7 +137,7 @@ void ShowSession::OpenShow() {
   if (open_) return;
   const std::vector<ScreenShow*> kept = Shows();
   for (ScreenShow* show : kept) {
-    if (TRunDorixscreen* runner = show->Runner()) {
+    if (ScreenSlidePlayer* runner = show->Runner()) {
       runner->ApplySettings();
       runner->NextPicture();
     }
@@ -169,7 +169,7 @@ void ShowSession::FormShow(const std::vector<ScreenShow*>& kept) {
 }
 
 void ShowSession::StartMusic() {
-  const TSaverSetting& s = context_.Setting;
+  const SaverSetting& s = context_.Setting;
   if (!s.PlayMusic || s.MusicList.empty()) return;
   StopMusic();
   SetMusicList(s.MusicList, s.RandomMusic, s.LoopMusic);
@@ -256,6 +256,8 @@ bool ShowSession::PasswordAllowsExit() {
     }
     return allowed;
   } catch (...) {
+    // A password module that cannot be loaded cannot ask for the password: the show
+    // ends as it would without one, rather than keep the user locked out.
     return true;
   }
 }
@@ -277,7 +279,7 @@ void ShowSession::FormClose() {
   ClearMusicList();
   StopMusic();
   for (ScreenShow* show : Shows()) {
-    if (TRunDorixscreen* runner = show->Runner()) {
+    if (ScreenSlidePlayer* runner = show->Runner()) {
       runner->StopSurfaceTransition();
       runner->SlideTimer.stop();
     }

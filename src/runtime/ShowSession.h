@@ -12,7 +12,7 @@ class QScreen;
 namespace dorix {
 
 class ScreenShow;
-class TRunDorixscreen;
+class ScreenSlidePlayer;
 struct SaverContext;
 
 // The show itself, over every screen: one screen show per screen (pictures on the
@@ -46,7 +46,7 @@ class ShowSession : public QObject {
   // screen's, or the hosted one.
   ScreenShow* MainShow() const;
   // The main screen show's driver.
-  TRunDorixscreen* Runner() const;
+  ScreenSlidePlayer* Runner() const;
   int MoveBudget() const { return MoveBudget_; }
 
   // The exit rules, from any screen show.

@@ -26,7 +26,7 @@ std::string FindDemoPicture(const SaverContext& context, const std::string& name
   return {};
 }
 
-std::string BuildCaptionText(const TSaverSetting& s, const std::string& picture) {
+std::string BuildCaptionText(const SaverSetting& s, const std::string& picture) {
   std::string text;
   if (s.IncludeFilename) {
     text = FileBaseName(picture);
@@ -52,8 +52,20 @@ std::string BlackShowReason(const SaverContext& context) {
   return file + " lists no picture to show";
 }
 
-bool CaptionsShown(const TSaverSetting& s, bool compact) {
+bool CaptionsShown(const SaverSetting& s, bool compact) {
   return !s.ForceHide && s.CaptionPosition != cpOff && !compact;
+}
+
+SlideOptions SlideOptionsOf(const SaverSetting& s, bool compact) {
+  SlideOptions options;
+  options.pictures = &s.PictureList;
+  options.randomImage = s.RandomImage;
+  options.effects = s.EnabledTransitions;
+  options.allowReverse = s.AllowReverseTransition;
+  options.clearOldImage = s.ClearOldImage;
+  if (CaptionsShown(s, compact))
+    options.caption = [&s](const std::string& picture) { return BuildCaptionText(s, picture); };
+  return options;
 }
 
 }  // namespace dorix

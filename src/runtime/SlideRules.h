@@ -1,14 +1,14 @@
 #pragma once
 
 // What a show takes from the settings beyond the slide sequence's own choices
-// (effects/SlideSequence.h): how a driver runs, the demonstration pictures, and what
+// (show/SlideSequence.h): how a driver runs, the demonstration pictures, and what
 // a caption says.
 
 #include <string>
 #include <vector>
 
-#include "effects/SlideSequence.h"
 #include "runtime/Settings.h"
+#include "show/SlideDriver.h"
 
 namespace dorix {
 
@@ -40,13 +40,18 @@ std::string DemoCandidate(const std::vector<std::string>& list, const std::strin
 std::string FindDemoPicture(const SaverContext& context, const std::string& name);
 
 // The caption of picture by the caption options (empty when they give no text).
-std::string BuildCaptionText(const TSaverSetting& setting, const std::string& picture);
+std::string BuildCaptionText(const SaverSetting& setting, const std::string& picture);
 // Why a show of these settings can only stay black, for a line on standard error: the
 // settings file is missing or unreadable, or its list holds no picture that is there.
 // Empty when there is a picture to show.
 std::string BlackShowReason(const SaverContext& context);
 
 // Whether a show puts captions up at all.
-bool CaptionsShown(const TSaverSetting& setting, bool compact);
+bool CaptionsShown(const SaverSetting& setting, bool compact);
+
+// What a slide driver reads from the settings for the next slide: the list and its
+// order, the effects, and the captions unless the show is compact. The options refer to
+// setting, which must outlive them.
+SlideOptions SlideOptionsOf(const SaverSetting& setting, bool compact);
 
 }  // namespace dorix

@@ -14,7 +14,7 @@
 
 namespace dorix {
 
-TAboutForm::TAboutForm(QWidget* parent)
+AboutForm::AboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("About"));
@@ -30,11 +30,11 @@ TAboutForm::TAboutForm(QWidget* parent)
   TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
   TitleLabel->setFont(widgets::TitleFont(font(), 1.4));
 
-  WebLabel = new widgets::TLinkLabel(QString::fromLatin1(kMakerWebsite), this);
+  WebLabel = new widgets::LinkLabel(QString::fromLatin1(kMakerWebsite), this);
   WebLabel->setObjectName(QStringLiteral("WebLabel"));
   // The address to open is the hint; the text only shows it.
   WebLabel->setToolTip(QString::fromLatin1(kMakerWebsite));
-  connect(WebLabel, &widgets::TLinkLabel::clicked, this, &TAboutForm::WebLabelClick);
+  connect(WebLabel, &widgets::LinkLabel::clicked, this, &AboutForm::WebLabelClick);
 
   OKButton = new QPushButton(QStringLiteral("&OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -64,7 +64,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   widgets::CentreOnDesktop(this);
 }
 
-void TAboutForm::WebLabelClick() {
+void AboutForm::WebLabelClick() {
   platform::ShellOpenWebAddress(WebLabel->toolTip().toStdString());
 }
 

@@ -8,23 +8,23 @@ class QPushButton;
 namespace dorix {
 
 namespace widgets {
-class TLinkLabel;
+class LinkLabel;
 }
 
 // The builder's about box: the product's title, our picture and the maker's web
 // address, which opens in the browser when clicked. Fixed, centred on the desktop.
-class TAboutForm : public QDialog {
+class AboutForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutForm(QWidget* parent = nullptr);
+  explicit AboutForm(QWidget* parent = nullptr);
 
  private:
   void WebLabelClick();
 
   QLabel* ImagePicture;
   QLabel* TitleLabel;
-  widgets::TLinkLabel* WebLabel;
+  widgets::LinkLabel* WebLabel;
   QPushButton* OKButton;
 };
 

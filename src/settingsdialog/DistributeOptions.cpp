@@ -40,12 +40,12 @@ const SettingsField& FieldOf(const DistributeControl& row) {
 }
 
 // Booleans as 0/1, so that one comparison with a row's value serves every kind.
-int64_t Read(const TSaverSetting& setting, const DistributeControl& row) {
+int64_t Read(const SaverSetting& setting, const DistributeControl& row) {
   const SettingsField& field = FieldOf(row);
   return field.Kind() == SettingKind::Bool ? (GetBool(setting, field) ? 1 : 0) : GetNumber(setting, field);
 }
 
-void Write(TSaverSetting& setting, const DistributeControl& row, int64_t value) {
+void Write(SaverSetting& setting, const DistributeControl& row, int64_t value) {
   const SettingsField& field = FieldOf(row);
   if (field.Kind() == SettingKind::Bool) {
     SetBool(setting, field, value != 0);
@@ -54,7 +54,7 @@ void Write(TSaverSetting& setting, const DistributeControl& row, int64_t value) 
   }
 }
 
-bool IsOffered(DistributeOffer offer, const TSaverSetting& s) {
+bool IsOffered(DistributeOffer offer, const SaverSetting& s) {
   switch (offer) {
     case O::WithMusic:
       return !s.MusicList.empty();
@@ -101,7 +101,7 @@ bool DistributeOptions::Offered(std::string_view control) const {
   return offered_[RowOf(control)];
 }
 
-DistributeOptions OptionsFromSettings(const TSaverSetting& setting) {
+DistributeOptions OptionsFromSettings(const SaverSetting& setting) {
   DistributeOptions o;
   for (size_t i = 0; i < std::size(kControls); ++i) {
     const DistributeControl& row = kControls[i];
@@ -121,7 +121,7 @@ DistributeOptions OptionsFromSettings(const TSaverSetting& setting) {
   return o;
 }
 
-void StoreOptions(const DistributeOptions& o, TSaverSetting& setting) {
+void StoreOptions(const DistributeOptions& o, SaverSetting& setting) {
   for (const DistributeControl& row : kControls) {
     switch (row.Kind) {
       case K::Radio:

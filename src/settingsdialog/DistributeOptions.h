@@ -62,18 +62,18 @@ class DistributeOptions {
   bool operator==(const DistributeOptions&) const = default;
 
  private:
-  friend DistributeOptions OptionsFromSettings(const TSaverSetting& setting);
+  friend DistributeOptions OptionsFromSettings(const SaverSetting& setting);
   std::vector<int64_t> values_;  // marks as 0/1
   std::vector<bool> offered_;
 };
 
 // The controls for the settings: each radio checked by its value, each number as the
 // field holds it, each check box offered by its condition and marked only when offered.
-DistributeOptions OptionsFromSettings(const TSaverSetting& setting);
+DistributeOptions OptionsFromSettings(const SaverSetting& setting);
 
 // Stores every control into its field: a checked radio its value, a check box its value
 // when checked and the opposite when not (offered or not), the numbers as they are.
-void StoreOptions(const DistributeOptions& options, TSaverSetting& setting);
+void StoreOptions(const DistributeOptions& options, SaverSetting& setting);
 
 // The text of "readme.txt" in the installation folder (its name found ignoring case),
 // with line ends as LF; empty when there is none or it cannot be read.

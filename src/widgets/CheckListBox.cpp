@@ -20,7 +20,7 @@ class ElidingDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
+CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
   setItemDelegate(new ElidingDelegate(this));
   setTextElideMode(Qt::ElideMiddle);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,7 +36,7 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
   });
 }
 
-QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
+QListWidgetItem* CheckListBox::AddItem(const QString& text, bool checked) {
   auto* item = new QListWidgetItem(text);
   item->setToolTip(text);
   item->setFlags((item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
@@ -46,20 +46,20 @@ QListWidgetItem* TCheckListBox::AddItem(const QString& text, bool checked) {
   return item;
 }
 
-bool TCheckListBox::IsChecked(int row) const {
+bool CheckListBox::IsChecked(int row) const {
   const QListWidgetItem* it = item(row);
   return it && it->checkState() == Qt::Checked;
 }
 
-void TCheckListBox::SetChecked(int row, bool checked) {
+void CheckListBox::SetChecked(int row, bool checked) {
   if (QListWidgetItem* it = item(row)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void TCheckListBox::CheckAll(bool checked) {
+void CheckListBox::CheckAll(bool checked) {
   for (int i = 0; i < count(); ++i) SetChecked(i, checked);
 }
 
-int TCheckListBox::CheckedCount() const {
+int CheckListBox::CheckedCount() const {
   int n = 0;
   for (int i = 0; i < count(); ++i) n += IsChecked(i) ? 1 : 0;
   return n;

@@ -7,11 +7,11 @@ namespace dorix::widgets {
 // A list whose entries each carry a check box; entries can be dragged into a new order.
 // An entry too long for the list is shortened in the middle, so both ends of a path
 // (its first folders and its file name) stay in sight; its tooltip holds all of it.
-class TCheckListBox : public QListWidget {
+class CheckListBox : public QListWidget {
   Q_OBJECT
 
  public:
-  explicit TCheckListBox(QWidget* parent = nullptr);
+  explicit CheckListBox(QWidget* parent = nullptr);
 
   QListWidgetItem* AddItem(const QString& text, bool checked);
   bool IsChecked(int row) const;

@@ -8,7 +8,7 @@ constexpr int kTagRole = Qt::UserRole + 1;
 
 }  // namespace
 
-TCheckTree::TCheckTree(QWidget* parent) : QTreeWidget(parent) {
+CheckTree::CheckTree(QWidget* parent) : QTreeWidget(parent) {
   setHeaderHidden(true);
   setColumnCount(1);
   setUniformRowHeights(true);
@@ -17,7 +17,7 @@ TCheckTree::TCheckTree(QWidget* parent) : QTreeWidget(parent) {
   });
 }
 
-QTreeWidgetItem* TCheckTree::AddGroup(const QString& text) {
+QTreeWidgetItem* CheckTree::AddGroup(const QString& text) {
   auto* group = new QTreeWidgetItem(this, QStringList{text});
   group->setData(0, kTagRole, -1);
   group->setFlags(group->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
@@ -25,7 +25,7 @@ QTreeWidgetItem* TCheckTree::AddGroup(const QString& text) {
   return group;
 }
 
-QTreeWidgetItem* TCheckTree::AddLeaf(QTreeWidgetItem* group, const QString& text, int tag, bool checked) {
+QTreeWidgetItem* CheckTree::AddLeaf(QTreeWidgetItem* group, const QString& text, int tag, bool checked) {
   auto* leaf = new QTreeWidgetItem(group, QStringList{text});
   leaf->setData(0, kTagRole, tag);
   leaf->setFlags((leaf->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsAutoTristate);
@@ -33,23 +33,23 @@ QTreeWidgetItem* TCheckTree::AddLeaf(QTreeWidgetItem* group, const QString& text
   return leaf;
 }
 
-int TCheckTree::Tag(const QTreeWidgetItem* item) {
+int CheckTree::Tag(const QTreeWidgetItem* item) {
   return item ? item->data(0, kTagRole).toInt() : -1;
 }
 
-void TCheckTree::SetTag(QTreeWidgetItem* leaf, int tag) {
+void CheckTree::SetTag(QTreeWidgetItem* leaf, int tag) {
   leaf->setData(0, kTagRole, tag);
 }
 
 template <typename F>
-void TCheckTree::ForEachLeaf(F f) const {
+void CheckTree::ForEachLeaf(F f) const {
   for (int g = 0; g < topLevelItemCount(); ++g) {
     QTreeWidgetItem* group = topLevelItem(g);
     for (int i = 0; i < group->childCount(); ++i) f(group->child(i));
   }
 }
 
-std::vector<int> TCheckTree::CheckedTags() const {
+std::vector<int> CheckTree::CheckedTags() const {
   std::vector<int> tags;
   ForEachLeaf([&](QTreeWidgetItem* leaf) {
     if (leaf->checkState(0) == Qt::Checked) tags.push_back(Tag(leaf));
@@ -57,13 +57,13 @@ std::vector<int> TCheckTree::CheckedTags() const {
   return tags;
 }
 
-void TCheckTree::SetLeafChecked(int tag, bool checked) {
+void CheckTree::SetLeafChecked(int tag, bool checked) {
   ForEachLeaf([&](QTreeWidgetItem* leaf) {
     if (Tag(leaf) == tag) leaf->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
   });
 }
 
-void TCheckTree::CheckAll(bool checked) {
+void CheckTree::CheckAll(bool checked) {
   for (int g = 0; g < topLevelItemCount(); ++g)
     topLevelItem(g)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }

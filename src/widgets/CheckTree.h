@@ -8,11 +8,11 @@ namespace dorix::widgets {
 // A tree of groups and leaves with check boxes. Each leaf carries a tag (a number of the
 // caller's); a group's box follows its leaves (checked, unchecked or partly) and checks
 // or clears them all.
-class TCheckTree : public QTreeWidget {
+class CheckTree : public QTreeWidget {
   Q_OBJECT
 
  public:
-  explicit TCheckTree(QWidget* parent = nullptr);
+  explicit CheckTree(QWidget* parent = nullptr);
 
   QTreeWidgetItem* AddGroup(const QString& text);
   QTreeWidgetItem* AddLeaf(QTreeWidgetItem* group, const QString& text, int tag, bool checked);

@@ -34,7 +34,7 @@ QIcon Swatch(uint32_t value, QSize size, qreal dpr) {
 
 }  // namespace
 
-TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent) {
+ColorComboBox::ColorComboBox(QWidget* parent) : QComboBox(parent) {
   setIconSize(QSize(fontMetrics().height(), fontMetrics().height() * 3 / 4));
   for (const NamedColor& c : StandardColors()) AddColorItem(count(), c.value);
   addItem(tr("Custom..."));
@@ -51,24 +51,24 @@ TColorComboBox::TColorComboBox(QWidget* parent) : QComboBox(parent) {
   });
 }
 
-int TColorComboBox::AddColorItem(int index, uint32_t value) {
+int ColorComboBox::AddColorItem(int index, uint32_t value) {
   insertItem(index, Swatch(value, iconSize(), devicePixelRatioF()), QString::fromStdString(ColorLabel(value)),
              QVariant::fromValue(value));
   return index;
 }
 
-int TColorComboBox::IndexOf(uint32_t value) const {
+int ColorComboBox::IndexOf(uint32_t value) const {
   for (int i = 0; i < count(); ++i)
     if (i != pickIndex_ && itemData(i).value<uint32_t>() == value) return i;
   return -1;
 }
 
-uint32_t TColorComboBox::Value() const {
+uint32_t ColorComboBox::Value() const {
   const int i = currentIndex() == pickIndex_ ? lastIndex_ : currentIndex();
   return i >= 0 ? itemData(i).value<uint32_t>() : 0;
 }
 
-void TColorComboBox::SetValue(uint32_t value) {
+void ColorComboBox::SetValue(uint32_t value) {
   const uint32_t before = Value();
   {
     // The entries move while the list changes; only the final value is news.
@@ -90,7 +90,7 @@ void TColorComboBox::SetValue(uint32_t value) {
   if (value != before) emit ValueChanged(value);
 }
 
-void TColorComboBox::PickCustom() {
+void ColorComboBox::PickCustom() {
   const uint32_t old = itemData(lastIndex_).value<uint32_t>();
   const QColor picked =
       QColorDialog::getColor(IsPlainColor(old) ? ColorFromBGR(old) : QColor(Qt::black), this);

@@ -8,11 +8,11 @@ namespace dorix::widgets {
 // A colour box: the basic colours by name with a swatch, any other value as an entry
 // of its own, and "Custom..." to pick one. Values are 0x00BBGGRR and are kept exactly,
 // so a value that names no colour survives being shown and read back.
-class TColorComboBox : public QComboBox {
+class ColorComboBox : public QComboBox {
   Q_OBJECT
 
  public:
-  explicit TColorComboBox(QWidget* parent = nullptr);
+  explicit ColorComboBox(QWidget* parent = nullptr);
 
   uint32_t Value() const;
   void SetValue(uint32_t value);

@@ -5,29 +5,29 @@
 
 namespace dorix::widgets {
 
-TFlatPanel::TFlatPanel(const QString& caption, QWidget* parent) : QFrame(parent), caption_(caption) {
+FlatPanel::FlatPanel(const QString& caption, QWidget* parent) : QFrame(parent), caption_(caption) {
   setProperty("role", "panel");
   setAttribute(Qt::WA_StyledBackground);
 }
 
-void TFlatPanel::SetCaption(const QString& caption) {
+void FlatPanel::SetCaption(const QString& caption) {
   caption_ = caption;
   updateGeometry();
   update();
 }
 
-QSize TFlatPanel::sizeHint() const {
+QSize FlatPanel::sizeHint() const {
   const QFontMetrics fm(font());
   const int pad = fm.height();
   return QSize(fm.horizontalAdvance(caption_) + 2 * pad, fm.height() + pad).expandedTo(QFrame::sizeHint());
 }
 
-QSize TFlatPanel::minimumSizeHint() const {
+QSize FlatPanel::minimumSizeHint() const {
   const QFontMetrics fm(font());
   return QSize(fm.height(), fm.height() + fm.height() / 2);
 }
 
-void TFlatPanel::paintEvent(QPaintEvent* event) {
+void FlatPanel::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   if (caption_.isEmpty()) return;
   QPainter p(this);

@@ -7,11 +7,11 @@ namespace dorix::widgets {
 // A plain panel that may carry a caption centred in it, and children like any frame.
 // Its colours come from the style sheet; "role" picks a variant (role "title": the
 // dialog's title band).
-class TFlatPanel : public QFrame {
+class FlatPanel : public QFrame {
   Q_OBJECT
 
  public:
-  explicit TFlatPanel(const QString& caption = {}, QWidget* parent = nullptr);
+  explicit FlatPanel(const QString& caption = {}, QWidget* parent = nullptr);
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);

@@ -6,11 +6,11 @@ namespace dorix::widgets {
 
 // A label that reads as a link: underlined, a hand cursor, and clicked() on a left
 // click released over it.
-class TLinkLabel : public QLabel {
+class LinkLabel : public QLabel {
   Q_OBJECT
 
  public:
-  explicit TLinkLabel(const QString& text = {}, QWidget* parent = nullptr);
+  explicit LinkLabel(const QString& text = {}, QWidget* parent = nullptr);
 
  signals:
   void clicked();

@@ -42,14 +42,14 @@ QAccessibleInterface* AccessibleBar(const QString& className, QObject* object) {
   if (!widget) return nullptr;
   if (className == QLatin1String("QToolButton") && widget->property("role").toString() == kItemRole)
     return new AccessibleItem(static_cast<QAbstractButton*>(widget));
-  if (className == QLatin1String(TOutlookBar::staticMetaObject.className()))
+  if (className == QLatin1String(OutlookBar::staticMetaObject.className()))
     return new QAccessibleWidget(widget, QAccessible::PageTabList);
   return nullptr;
 }
 
 }  // namespace
 
-TOutlookBar::TOutlookBar(QWidget* parent)
+OutlookBar::OutlookBar(QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), exclusive_(new QButtonGroup(this)) {
   setProperty("role", "outlookbar");
   setAttribute(Qt::WA_StyledBackground);
@@ -63,7 +63,7 @@ TOutlookBar::TOutlookBar(QWidget* parent)
   (void)factory;
 }
 
-int TOutlookBar::AddGroup(const QString& caption) {
+int OutlookBar::AddGroup(const QString& caption) {
   const int index = GroupCount();
   Group g;
   g.header = new QPushButton(caption, this);
@@ -82,7 +82,7 @@ int TOutlookBar::AddGroup(const QString& caption) {
   return index;
 }
 
-int TOutlookBar::AddItem(int group, const QIcon& icon, const QString& caption) {
+int OutlookBar::AddItem(int group, const QIcon& icon, const QString& caption) {
   Group& g = groups_.at(static_cast<size_t>(group));
   const int index = static_cast<int>(g.buttons.size());
   auto* button = new QToolButton(g.page);
@@ -108,7 +108,7 @@ int TOutlookBar::AddItem(int group, const QIcon& icon, const QString& caption) {
   return index;
 }
 
-void TOutlookBar::FollowCurrentWithTab() {
+void OutlookBar::FollowCurrentWithTab() {
   const auto [group, item] = CurrentItem();
   for (size_t g = 0; g < groups_.size(); ++g) {
     const auto& buttons = groups_[g].buttons;
@@ -120,13 +120,13 @@ void TOutlookBar::FollowCurrentWithTab() {
   }
 }
 
-int TOutlookBar::ItemCount(int group) const {
+int OutlookBar::ItemCount(int group) const {
   return group >= 0 && group < GroupCount()
              ? static_cast<int>(groups_[static_cast<size_t>(group)].buttons.size())
              : 0;
 }
 
-void TOutlookBar::SetOpenGroup(int group) {
+void OutlookBar::SetOpenGroup(int group) {
   if (group < 0 || group >= GroupCount() || group == open_) return;
   for (int i = 0; i < GroupCount(); ++i) {
     const Group& g = groups_[static_cast<size_t>(i)];
@@ -140,7 +140,7 @@ void TOutlookBar::SetOpenGroup(int group) {
   emit GroupOpened(group);
 }
 
-std::pair<int, int> TOutlookBar::CurrentItem() const {
+std::pair<int, int> OutlookBar::CurrentItem() const {
   for (int g = 0; g < GroupCount(); ++g) {
     const auto& buttons = groups_[static_cast<size_t>(g)].buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
@@ -149,7 +149,7 @@ std::pair<int, int> TOutlookBar::CurrentItem() const {
   return {-1, -1};
 }
 
-void TOutlookBar::SetCurrentItem(int group, int item) {
+void OutlookBar::SetCurrentItem(int group, int item) {
   if (item < 0 || item >= ItemCount(group)) return;
   SetOpenGroup(group);
   groups_[static_cast<size_t>(group)].buttons[static_cast<size_t>(item)]->setChecked(true);

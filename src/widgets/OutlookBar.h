@@ -15,11 +15,11 @@ namespace dorix::widgets {
 // open group sit at the bottom. One item of the whole bar is current at a time. The bar
 // is one stop for Tab, at its current item, and the arrow keys go on from there to the
 // other items, as in a tab bar; an item's caption may carry a mnemonic ("&Images").
-class TOutlookBar : public QWidget {
+class OutlookBar : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TOutlookBar(QWidget* parent = nullptr);
+  explicit OutlookBar(QWidget* parent = nullptr);
 
   int AddGroup(const QString& caption);
   int AddItem(int group, const QIcon& icon, const QString& caption);

@@ -2,7 +2,7 @@
 
 namespace dorix::widgets {
 
-TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
   setAutoRaise(true);
   setFocusPolicy(Qt::TabFocus);
   connect(this, &QToolButton::toggled, this, [this](bool down) {
@@ -10,25 +10,25 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
   });
 }
 
-TSpeedButton::TSpeedButton(const QIcon& icon, const QString& hint, QWidget* parent) : TSpeedButton(parent) {
+SpeedButton::SpeedButton(const QIcon& icon, const QString& hint, QWidget* parent) : SpeedButton(parent) {
   setIcon(icon);
   setToolTip(hint);
 }
 
-void TSpeedButton::SetGroupIndex(int index) {
+void SpeedButton::SetGroupIndex(int index) {
   groupIndex_ = index;
   setCheckable(index > 0);
   if (isChecked()) ReleaseOthers();
 }
 
-void TSpeedButton::nextCheckState() {
+void SpeedButton::nextCheckState() {
   if (isChecked() && !allowAllUp_) return;
   QToolButton::nextCheckState();
 }
 
-void TSpeedButton::ReleaseOthers() {
+void SpeedButton::ReleaseOthers() {
   if (groupIndex_ <= 0 || !parentWidget()) return;
-  for (TSpeedButton* other : parentWidget()->findChildren<TSpeedButton*>(Qt::FindDirectChildrenOnly))
+  for (SpeedButton* other : parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly))
     if (other != this && other->groupIndex_ == groupIndex_) other->setChecked(false);
 }
 

@@ -9,12 +9,12 @@ namespace dorix::widgets {
 // away from a list. Buttons of one parent that share a group index above 0 stay down one
 // at a time; with AllowAllUp the one that is down comes up again when clicked, else it
 // stays down.
-class TSpeedButton : public QToolButton {
+class SpeedButton : public QToolButton {
   Q_OBJECT
 
  public:
-  explicit TSpeedButton(QWidget* parent = nullptr);
-  TSpeedButton(const QIcon& icon, const QString& hint, QWidget* parent = nullptr);
+  explicit SpeedButton(QWidget* parent = nullptr);
+  SpeedButton(const QIcon& icon, const QString& hint, QWidget* parent = nullptr);
 
   int GroupIndex() const { return groupIndex_; }
   void SetGroupIndex(int index);

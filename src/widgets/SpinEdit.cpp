@@ -8,14 +8,14 @@
 
 namespace dorix::widgets {
 
-TSpinEdit::TSpinEdit(int min, int max, QWidget* parent) : QSpinBox(parent) {
+SpinEdit::SpinEdit(int min, int max, QWidget* parent) : QSpinBox(parent) {
   setRange(min, max);
   setAccelerated(true);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
-  connect(this, &QAbstractSpinBox::editingFinished, this, &TSpinEdit::TellCorrection);
+  connect(this, &QAbstractSpinBox::editingFinished, this, &SpinEdit::TellCorrection);
 }
 
-void TSpinEdit::TellCorrection() {
+void SpinEdit::TellCorrection() {
   const QString typed = std::exchange(typed_, QString());
   if (typed.isNull()) return;
   const QString note = QString::fromStdString(SpinCorrection(typed.toStdString(), minimum(), maximum()));
@@ -23,26 +23,26 @@ void TSpinEdit::TellCorrection() {
   emit TypingSettled(note);
 }
 
-int TSpinEdit::Value() const {
+int SpinEdit::Value() const {
   return SpinValue(lineEdit()->text().toStdString(), minimum(), maximum());
 }
 
-void TSpinEdit::SetValue(int value) {
+void SpinEdit::SetValue(int value) {
   setValue(value);
 }
 
-QValidator::State TSpinEdit::validate(QString&, int&) const {
+QValidator::State SpinEdit::validate(QString&, int&) const {
   // Every text stands for a number (SpinValue), so the field takes whatever is typed.
   return QValidator::Acceptable;
 }
 
-void TSpinEdit::stepBy(int steps) {
+void SpinEdit::stepBy(int steps) {
   // A step settles the text on a value of the range; nothing typed is left to correct.
   typed_ = QString();
   QSpinBox::stepBy(steps);
 }
 
-int TSpinEdit::valueFromText(const QString& text) const {
+int SpinEdit::valueFromText(const QString& text) const {
   return SpinValue(text.toStdString(), minimum(), maximum());
 }
 

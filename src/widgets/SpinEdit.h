@@ -8,11 +8,11 @@ namespace dorix::widgets {
 // stands for a whole number in its range, and text that is no number stands for the
 // minimum (SpinValue). Typed text that stood for another value than it says is
 // corrected when the field is left, and the user is told so beside the field.
-class TSpinEdit : public QSpinBox {
+class SpinEdit : public QSpinBox {
   Q_OBJECT
 
  public:
-  TSpinEdit(int min, int max, QWidget* parent = nullptr);
+  SpinEdit(int min, int max, QWidget* parent = nullptr);
 
   // The value of the text shown now, typed but not yet committed text included.
   int Value() const;

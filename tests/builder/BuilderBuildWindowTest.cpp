@@ -17,8 +17,8 @@
 #include <QtTest>
 
 #include "builder/WindowHarness.h"
-#include "builder/window/BuildPage.h"
 #include "builder/window/DialogFolders.h"
+#include "builder/window/SaverBuildPage.h"
 #include "platform/IniFile.h"
 #include "widgets/SpinEdit.h"
 
@@ -120,8 +120,8 @@ class BuilderBuildWindowTest : public QObject {
   std::unique_ptr<BuilderSandbox> box_;
   std::unique_ptr<ShownBuilder> w_;
 
-  TBuildPage* Page() const { return w_->form->BuildPage; }
-  QPushButton* BuildB() const { return Page()->BuildB; }
+  SaverBuildPage* Page() const { return w_->form->BuildPage; }
+  QPushButton* BuildButton() const { return Page()->BuildButton; }
   QStringList Memo() const { return Page()->StatusMemo->toPlainText().split('\n'); }
   std::string Compile(const std::string& name = {}) const {
     return box_->dir.Path("install/Compile/" + name);
@@ -135,7 +135,7 @@ class BuilderBuildWindowTest : public QObject {
     chmod(path.c_str(), 0755);
   }
   bool Idle() const {
-    return BuildB()->isEnabled() && QApplication::overrideCursor() == nullptr &&
+    return BuildButton()->isEnabled() && QApplication::overrideCursor() == nullptr &&
            QApplication::activeModalWidget() == nullptr;
   }
 
@@ -146,7 +146,7 @@ class BuilderBuildWindowTest : public QObject {
     QDir().mkpath(QString::fromStdString(Compile()));
     QDir().mkpath(QString::fromStdString(box_->dir.Path("out")));
     w_ = std::make_unique<ShownBuilder>(box_->ctx);
-    w_->form->BuildandSend1Click();
+    w_->form->BuildProjectClick();
     Page()->NameEdit->setText("My Show");
   }
   void cleanup() {
@@ -159,7 +159,7 @@ class BuilderBuildWindowTest : public QObject {
   // the success question declined, and the clean-up.
   void buildEndsWithTheSuccessQuestion() {
     w_->form->AddPictureFiles({QString::fromStdString(box_->Picture("sun.jpg"))});
-    w_->form->findChild<widgets::TSpinEdit*>("IntervalEdit")->SetValue(7);
+    w_->form->findChild<widgets::SpinEdit*>("IntervalEdit")->SetValue(7);
     Page()->AuthorEdit->setText("Jane");
     Page()->ReadmeMemo->setPlainText("Enjoy.");
     Compiler(
@@ -174,8 +174,8 @@ class BuilderBuildWindowTest : public QObject {
         "echo '10000 after the end'\n");
     const std::shared_ptr<dorix::test::FileAnswer> dialog =
         ChooseFile(QString::fromStdString(box_->dir.Path("out/Show")));
-    const std::shared_ptr<Asked> asked = Answer(QMessageBox::No, BuildB());
-    BuildB()->click();
+    const std::shared_ptr<Asked> asked = Answer(QMessageBox::No, BuildButton());
+    BuildButton()->click();
     QTRY_VERIFY(Idle());
 
     QCOMPARE(dialog->title, QString("Save screen saver installation as..."));
@@ -186,8 +186,8 @@ class BuilderBuildWindowTest : public QObject {
     QVERIFY(!asked->buildEnabled);
     QCOMPARE(Memo(), (QStringList{"1 " + QString::fromStdString(Compile("temp.iss")), "Compiling",
                                   "only [ one bracket"}));
-    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
-    QVERIFY(!Page()->NextB->isEnabled());
+    QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Building));
+    QVERIFY(!Page()->NextButton->isEnabled());
     QCOMPARE(Page()->StatusGroup->title(), QString("Build Successful"));
 
     // What the compiler found: the script of the window's build, the new settings file
@@ -240,7 +240,7 @@ class BuilderBuildWindowTest : public QObject {
     Compiler(
         "if [ -e \"$1.tried\" ]; then echo '10000 second'; echo '0 ok'; exit 0; fi\n"
         "touch \"$1.tried\"\necho '10000 first'\necho '7 failed'\nexit 7\n");
-    const auto asked = AnswerInTurn({QMessageBox::Yes, QMessageBox::No}, BuildB());
+    const auto asked = AnswerInTurn({QMessageBox::Yes, QMessageBox::No}, BuildButton());
     const std::shared_ptr<Asked> failed = asked[0];
     const std::shared_ptr<Asked> succeeded = asked[1];
     w_->form->Build(Output());
@@ -320,7 +320,7 @@ class BuilderBuildWindowTest : public QObject {
     QCOMPARE(asked->icon, QMessageBox::Critical);
     QVERIFY(Idle());
     QVERIFY(!Exists(Compile("temp.iss.ran")));
-    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
+    QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Default));
     if (!blocked.isEmpty()) QVERIFY(Exists(Compile("My Show.002")));
   }
 
@@ -451,7 +451,7 @@ class BuilderBuildWindowTest : public QObject {
     std::vector<QString> dialogs;  // an output dialog, cancelled, would be a fault
     const std::shared_ptr<Asked> asked = Respond({QMessageBox::Ok}, {QString()}, &dialogs, w_->form.get())[0];
     if (output.isEmpty()) {
-      BuildB()->click();
+      BuildButton()->click();
       QCOMPARE(dialogs, std::vector<QString>());
     } else {
       QVERIFY(!w_->form->Build(QString::fromStdString(box_->dir.Path("out/" + output.toStdString()))));
@@ -525,7 +525,7 @@ class BuilderBuildWindowTest : public QObject {
              QString::fromStdString(bad) + ": damaged, or not the kind of picture its name says");
     if (!build) {
       QVERIFY(!Exists(Compile("temp.iss")));
-      QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
+      QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Default));
       return;
     }
     const IniFile settings(box_->dir.Path("install/seen.002"));
@@ -545,12 +545,12 @@ class BuilderBuildWindowTest : public QObject {
     Answer(QMessageBox::No);
     QVERIFY(w_->form->Build(Output()));
     // Build returned before any picture was checked.
-    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
+    QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Building));
     QCOMPARE(Page()->StatusGroup->title(), QString("Checking the pictures..."));
     QVERIFY(Page()->StatusProgress->isVisible());
     QCOMPARE(Page()->StatusProgress->maximum(), 3);
     QVERIFY(!Exists(Compile("temp.iss")));
-    QVERIFY(!BuildB()->isEnabled() && !Page()->NextB->isEnabled());
+    QVERIFY(!BuildButton()->isEnabled() && !Page()->NextButton->isEnabled());
     QSignalSpy progress(Page()->StatusProgress, &QProgressBar::valueChanged);
     QTRY_VERIFY(Idle());
     QCOMPARE(progress.count(), 3);
@@ -609,7 +609,7 @@ class BuilderBuildWindowTest : public QObject {
     });
     const auto asked =
         AnswerInTurn(replace ? std::vector{QMessageBox::Yes, QMessageBox::No} : std::vector{QMessageBox::No});
-    BuildB()->click();
+    BuildButton()->click();
     QTRY_VERIFY(Idle());
     QCOMPARE(name, QString("My Show.exe"));
     QCOMPARE(folder, UserFolder(FolderKind::Installers));
@@ -644,9 +644,9 @@ class BuilderBuildWindowTest : public QObject {
     Answer(QMessageBox::No);
     w_->form->Build(Output());
     QTRY_VERIFY(Idle());
-    QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Building));
+    QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Building));
     for (const int way : {0, 1, 2}) {
-      Page()->Notebook1->setCurrentIndex(TBuildPage::Building);
+      Page()->BuildSheets->setCurrentIndex(SaverBuildPage::Building);
       w_->form->GoToStep(0);
       if (way == 0) {
         // The key reaches the window once it is active again after the questions.
@@ -654,15 +654,15 @@ class BuilderBuildWindowTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w_->form.get()));
         QTest::keyClick(w_->form.get(), Qt::Key_F9);
       } else if (way == 1) {
-        w_->form->findChild<QAction*>("BuildandSend1")->trigger();
+        w_->form->findChild<QAction*>("BuildProjectItem")->trigger();
       } else {
         for (QToolButton* item : w_->form->findChildren<QToolButton*>())
           if (item->text() == "&Build") item->click();
       }
       QCOMPARE(w_->form->CurrentStep(), 4);
-      QCOMPARE(Page()->Notebook1->currentIndex(), int(TBuildPage::Default));
+      QCOMPARE(Page()->BuildSheets->currentIndex(), int(SaverBuildPage::Default));
       QCOMPARE(Page()->NameEdit->text(), QString("My Show"));
-      QVERIFY(Page()->NextB->isEnabled());
+      QVERIFY(Page()->NextButton->isEnabled());
       // Typing goes into the name, over it.
       QCOMPARE(QApplication::focusWidget(), Page()->NameEdit);
       QCOMPARE(Page()->NameEdit->selectedText(), QString("My Show"));
@@ -673,25 +673,25 @@ class BuilderBuildWindowTest : public QObject {
   // the cursor back; once it is over, Enter builds again.
   void nothingStartsWhileRunning() {
     Compiler("echo '10000 started'\nwhile [ ! -e \"$1.go\" ]; do sleep 0.05; done\necho '0 ok'\n");
-    QSignalSpy clicks(BuildB(), &QPushButton::clicked);
+    QSignalSpy clicks(BuildButton(), &QPushButton::clicked);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     w_->form->RunCompiler();  // nothing to run yet: no build has named its files
-    QVERIFY(BuildB()->isEnabled());
+    QVERIFY(BuildButton()->isEnabled());
     w_->form->Build(Output());
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    QVERIFY(!BuildB()->isEnabled());
-    QVERIFY(!Page()->NextB->isEnabled());
+    QVERIFY(!BuildButton()->isEnabled());
+    QVERIFY(!Page()->NextButton->isEnabled());
     QTRY_COMPARE(Memo(), QStringList{"started"});
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(Page()->StatusGroup->title(), QString("Building..."));
 
     for (QLineEdit* edit : {Page()->NameEdit, Page()->AuthorEdit, Page()->WebsiteEdit}) {
-      Page()->Notebook1->setCurrentWidget(edit->parentWidget()->parentWidget());
+      Page()->BuildSheets->setCurrentWidget(edit->parentWidget()->parentWidget());
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_Return);
     }
-    Page()->Notebook1->setCurrentIndex(TBuildPage::Readme);
-    Page()->NextB->click();
+    Page()->BuildSheets->setCurrentIndex(SaverBuildPage::Readme);
+    Page()->NextButton->click();
     QTest::qWait(50);
     QCOMPARE(clicks.count(), 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
@@ -705,7 +705,7 @@ class BuilderBuildWindowTest : public QObject {
       dialog = w->windowTitle();
       w->close();
     });
-    Page()->Notebook1->setCurrentIndex(TBuildPage::Default);
+    Page()->BuildSheets->setCurrentIndex(SaverBuildPage::Default);
     Page()->NameEdit->setFocus();
     QTest::keyClick(Page()->NameEdit, Qt::Key_Return);
     QCOMPARE(clicks.count(), 1);

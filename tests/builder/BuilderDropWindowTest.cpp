@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "builder/WindowHarness.h"
-#include "builder/window/ImagesPage.h"
-#include "builder/window/MusicPage.h"
+#include "builder/window/MusicListPage.h"
+#include "builder/window/PictureListPage.h"
 #include "support/FileDrag.h"
 #include "widgets/CheckListBox.h"
 
@@ -25,8 +25,8 @@ class BuilderDropWindowTest : public QObject {
   std::unique_ptr<BuilderSandbox> box_;
   std::unique_ptr<ShownBuilder> w_;
 
-  widgets::TCheckListBox* Images() const { return w_->form->ImagesPage->ImageList; }
-  widgets::TCheckListBox* Music() const { return w_->form->MusicPage->MusicList; }
+  widgets::CheckListBox* Images() const { return w_->form->ImagesPage->ImageList; }
+  widgets::CheckListBox* Music() const { return w_->form->MusicPage->MusicList; }
   QStringList Paths(const QStringList& names) const {
     QStringList paths;
     for (const QString& n : names) paths << QString::fromStdString(box_->dir.Path(n.toStdString()));
@@ -68,7 +68,7 @@ class BuilderDropWindowTest : public QObject {
     for (int i = 0; i < Images()->count(); ++i) QVERIFY(Images()->IsChecked(i));
     // The last entry selected and shown, the list marked, the count told.
     QCOMPARE(Images()->currentRow(), Images()->count() - 1);
-    QVERIFY(!w_->form->ImagesPage->Image1->pixmap().isNull());
+    QVERIFY(!w_->form->ImagesPage->ThumbnailLabel->pixmap().isNull());
     QVERIFY(w_->form->Model().Marks().Has(builder::Changed::Images));
     QCOMPARE(w_->form->ImagesPage->CountLabel->text(), QString("Images Count: %1").arg(after.size()));
   }

@@ -60,12 +60,12 @@ class BuilderExportWindowTest : public QObject {
   std::unique_ptr<BuilderSandbox> box_;
   std::unique_ptr<ShownBuilder> w_;
 
-  TDorixConfigForm& Form() { return *w_->form; }
-  TExportVideoDialog& Export() { return *Form().VideoExport(); }
+  BuilderWindow& Form() { return *w_->form; }
+  ExportVideoDialog& Export() { return *Form().VideoExport(); }
   // Two pictures added in the window and not saved.
   void AddPictures() { Form().AddPictureFiles({Q(box_->Picture("a.jpg")), Q(box_->Picture("b.jpg"))}); }
   // The record as the menu item hands it over.
-  const TSaverSetting& Record() {
+  const SaverSetting& Record() {
     Form().StoreToSettings(builder::WriteLists::No);
     return box_->ctx.Setting;
   }
@@ -87,7 +87,7 @@ class BuilderExportWindowTest : public QObject {
   }
 
   void menuItemFollowsBuildProjectWithoutAKey() {
-    QAction* item = w_->Find<QAction>("ExportVideo1");
+    QAction* item = w_->Find<QAction>("ExportVideoItem");
     QVERIFY(item);
     QCOMPARE(item->text(), QString("Export &Video..."));
     QVERIFY(item->shortcut().isEmpty());
@@ -96,7 +96,7 @@ class BuilderExportWindowTest : public QObject {
       if (m->text() == "&Project") project = m->menu();
     QVERIFY(project);
     const QList<QAction*> items = project->actions();
-    const qsizetype build = items.indexOf(w_->Find<QAction>("BuildandSend1"));
+    const qsizetype build = items.indexOf(w_->Find<QAction>("BuildProjectItem"));
     QVERIFY(build >= 0);
     QCOMPARE(items.value(build + 1), item);
     QCOMPARE(items.size(), build + 2);
@@ -109,10 +109,10 @@ class BuilderExportWindowTest : public QObject {
     AddPictures();
     Export().Job().length = {ExportLength::Slides, 2};
     const QByteArray settingsBefore = box_->SettingsFile();
-    QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    QSignalSpy finished(&Export(), &ExportVideoDialog::Finished);
     const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("holiday")));
     const MessageCatcher message;
-    w_->Find<QAction>("ExportVideo1")->trigger();
+    w_->Find<QAction>("ExportVideoItem")->trigger();
     QVERIFY(WaitForEnd(finished));
 
     QCOMPARE(answer->title, QString("Export Video"));
@@ -141,7 +141,7 @@ class BuilderExportWindowTest : public QObject {
     QFETCH(QString, written);
     AddPictures();
     Export().Job().length = {ExportLength::Slides, 1};
-    QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    QSignalSpy finished(&Export(), &ExportVideoDialog::Finished);
     AnswerNextModal([&](QWidget* w) {
       auto* dialog = qobject_cast<QFileDialog*>(w);
       if (!dialog) {
@@ -154,7 +154,7 @@ class BuilderExportWindowTest : public QObject {
       static_cast<QDialog*>(dialog)->accept();
     });
     const MessageCatcher message;
-    Form().ExportVideo1Click();
+    Form().ExportVideoClick();
     QVERIFY(WaitForEnd(finished));
     QCOMPARE(Export().LastResult().status, ExportResult::Done);
     QCOMPARE(FilesIn(box_->dir.Path()).filter(QRegularExpression("^trip")), QStringList{written});
@@ -176,7 +176,7 @@ class BuilderExportWindowTest : public QObject {
     box_->dir.Write("trip.2024.mp4", "an older video");
     const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("trip.2024")));
     const MessageCatcher message;  // closing the question answers No
-    Form().ExportVideo1Click();
+    Form().ExportVideoClick();
     QVERIFY2(message.Text().contains("trip.2024.mp4 already exists"), qPrintable(message.Text()));
     QVERIFY(!Export().Running());
     QCOMPARE(box_->dir.Read("trip.2024.mp4"), QByteArray("an older video"));
@@ -190,7 +190,7 @@ class BuilderExportWindowTest : public QObject {
     Export().Job().length = {ExportLength::Seconds, 600};
     const std::string out = box_->dir.Path("long.mp4");
     if (existing) box_->dir.Write("long.mp4", "an older video");
-    QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    QSignalSpy finished(&Export(), &ExportVideoDialog::Finished);
     // Nothing is said of a cancelled export; were it said, the box would close.
     const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(out)));
@@ -222,12 +222,12 @@ class BuilderExportWindowTest : public QObject {
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
-    QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    QSignalSpy finished(&Export(), &ExportVideoDialog::Finished);
     const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(box_->dir.Path("busy.mp4"))));
     QVERIFY(Export().Running());
     QVERIFY(!Export().Start(Record(), Q(box_->dir.Path("second.mp4"))));
-    w_->Find<QAction>("ExportVideo1")->trigger();  // no save dialog while one runs
+    w_->Find<QAction>("ExportVideoItem")->trigger();  // no save dialog while one runs
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(WaitForEnd(finished));
     QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
@@ -244,7 +244,7 @@ class BuilderExportWindowTest : public QObject {
     QFETCH(QString, error);
     if (pictures) AddPictures();
     box_->dir.Write("plain.txt", "not a folder");
-    QSignalSpy finished(&Export(), &TExportVideoDialog::Finished);
+    QSignalSpy finished(&Export(), &ExportVideoDialog::Finished);
     const MessageCatcher message;
     QVERIFY(Export().Start(Record(), Q(box_->dir.Path()) + target));
     QVERIFY(WaitForEnd(finished));

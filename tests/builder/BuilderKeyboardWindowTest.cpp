@@ -19,9 +19,9 @@
 #include <set>
 
 #include "builder/WindowHarness.h"
-#include "builder/window/BuildPage.h"
-#include "builder/window/EffectsPage.h"
-#include "runtime/RunDorixscreen.h"
+#include "builder/window/EffectChoicePage.h"
+#include "builder/window/SaverBuildPage.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "widgets/CheckListBox.h"
 
 using namespace dorix;
@@ -53,8 +53,8 @@ class BuilderKeyboardWindowTest : public QObject {
   std::unique_ptr<BuilderSandbox> box_;
   std::unique_ptr<ShownBuilder> w_;
 
-  TDorixConfigForm& Form() { return *w_->form; }
-  QStackedWidget* Pages() { return w_->Find<QStackedWidget>("Pages1"); }
+  BuilderWindow& Form() { return *w_->form; }
+  QStackedWidget* Pages() { return w_->Find<QStackedWidget>("StepPages"); }
 
   // The controls Tab reaches, in order, going once round the window.
   QStringList TabRound() {
@@ -87,19 +87,28 @@ class BuilderKeyboardWindowTest : public QObject {
     QTest::addColumn<int>("step");
     QTest::addColumn<QStringList>("controls");
     // Of the steps, the current one, as of a tab bar's tabs (the arrows go on from it).
-    QTest::newRow("Images") << 0 << QStringList{"Images",           "ImageList",        "FlatSpeedButton1",
-                                                "FlatSpeedButton2", "FlatSpeedButton4", "FlatButton1",
-                                                "FlatButton2",      "FlatButton3",      "SpeedButton1",
-                                                "PreviewButton1",   "OKButton1",        "CancelButton1"};
-    QTest::newRow("Music")
-        << 1
-        << QStringList{
-               "Music",          "MusicList",   "FlatSpeedButton6", "FlatSpeedButton5", "FlatButton4",
-               "FlatButton5",    "FlatButton6", "FlatSpeedButton7", "FlatSpeedButton8", "SpeedButton2",
-               "PreviewButton2", "OKButton2",   "CancelButton2"};
-    QTest::newRow("Effects") << 2 << QStringList{"Effects",           "StyleList",    "FlatSpeedButton11",
-                                                 "FlatSpeedButton12", "FlatButton9",  "FlatButton10",
-                                                 "SpeedScrollBar",    "SpeedButton3", "PreviewButton3",
+    QTest::newRow("Images") << 0
+                            << QStringList{"Images",
+                                           "ImageList",
+                                           "PictureUpArrow",
+                                           "PictureDownArrow",
+                                           "ThumbnailPreviewButton",
+                                           "AddPicturesButton",
+                                           "RemovePictureButton",
+                                           "ClearPicturesButton",
+                                           "NextArrow1",
+                                           "PreviewButton1",
+                                           "OKButton1",
+                                           "CancelButton1"};
+    QTest::newRow("Music") << 1
+                           << QStringList{
+                                  "Music",          "MusicList",         "MusicUpArrow",     "MusicDownArrow",
+                                  "AddMusicButton", "RemoveMusicButton", "ClearMusicButton", "PlayButton",
+                                  "StopButton",     "NextArrow2",        "PreviewButton2",   "OKButton2",
+                                  "CancelButton2"};
+    QTest::newRow("Effects") << 2 << QStringList{"Effects",           "StyleList",       "ExpandAllButton",
+                                                 "CollapseAllButton", "SelectAllButton", "DisableAllButton",
+                                                 "SpeedScrollBar",    "NextArrow3",      "PreviewButton3",
                                                  "OKButton3",         "CancelButton3"};
     // Of a group of radio buttons Tab reaches the one that is checked.
     QTest::newRow("Options") << 3
@@ -114,12 +123,13 @@ class BuilderKeyboardWindowTest : public QObject {
                                             "ExtensionCheck",
                                             "AdditionalTextCheck",
                                             "ImageCaptionEdit",
-                                            "FlatButton11",
-                                            "SpeedButton4",
+                                            "CaptionFontButton",
+                                            "NextArrow4",
                                             "PreviewButton4",
                                             "OKButton4",
                                             "CancelButton4"};
-    QTest::newRow("Build") << 4 << QStringList{"Build", "NameEdit", "SpeedButton5", "NextB", "BuildB"};
+    QTest::newRow("Build") << 4
+                           << QStringList{"Build", "NameEdit", "FirstStepArrow", "NextButton", "BuildButton"};
   }
   void tabReachesEveryControl() {
     QFETCH(int, step);
@@ -187,7 +197,7 @@ class BuilderKeyboardWindowTest : public QObject {
       QTRY_COMPARE(Form().CurrentStep(), step);
     }
     // On Images: Alt+D moves the selected picture down, Alt+U back up, Alt+R removes it.
-    auto* list = w_->Find<widgets::TCheckListBox>("ImageList");
+    auto* list = w_->Find<widgets::CheckListBox>("ImageList");
     list->setCurrentRow(0);
     const QString first = list->item(0)->text();
     QTest::keyClick(&Form(), Qt::Key_D, Qt::AltModifier);
@@ -210,9 +220,9 @@ class BuilderKeyboardWindowTest : public QObject {
     QTest::keyClick(&Form(), Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(Form().CurrentStep(), 4);
     QTest::keyClick(&Form(), Qt::Key_N, Qt::AltModifier);
-    QTRY_COMPARE(Form().BuildPage->Notebook1->currentIndex(), int(TBuildPage::Author));
+    QTRY_COMPARE(Form().BuildPage->BuildSheets->currentIndex(), int(SaverBuildPage::Author));
     QTest::keyClick(&Form(), Qt::Key_K, Qt::AltModifier);
-    QTRY_COMPARE(Form().BuildPage->Notebook1->currentIndex(), int(TBuildPage::Default));
+    QTRY_COMPARE(Form().BuildPage->BuildSheets->currentIndex(), int(SaverBuildPage::Default));
     QTest::keyClick(&Form(), Qt::Key_A, Qt::AltModifier);  // the Name field's label
     QCOMPARE(QApplication::focusWidget(), Form().BuildPage->NameEdit);
   }
@@ -238,7 +248,7 @@ class BuilderKeyboardWindowTest : public QObject {
       Form().GoToStep(step);
       const int sheets = step == 4 ? 3 : 1;
       for (int sheet = 0; sheet < sheets; ++sheet) {
-        if (step == 4) Form().BuildPage->Notebook1->setCurrentIndex(sheet);
+        if (step == 4) Form().BuildPage->BuildSheets->setCurrentIndex(sheet);
         std::map<QChar, QString> taken = always;
         for (QAbstractButton* button : Form().findChildren<QAbstractButton*>()) {
           if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QCheckBox*>(button) ||
@@ -265,7 +275,7 @@ class BuilderKeyboardWindowTest : public QObject {
   // The lists and the tree answer the keys: Delete removes, Space checks, Enter plays a
   // music entry, and walking the effects with the arrows previews each one.
   void listsAnswerTheKeys() {
-    auto* images = w_->Find<widgets::TCheckListBox>("ImageList");
+    auto* images = w_->Find<widgets::CheckListBox>("ImageList");
     images->setFocus();
     images->setCurrentRow(0);
     QTest::keyClick(images, Qt::Key_Space);
@@ -277,7 +287,7 @@ class BuilderKeyboardWindowTest : public QObject {
     auto* tree = w_->Find<QTreeWidget>("StyleList");
     tree->setFocus();
     tree->setCurrentItem(tree->topLevelItem(0));
-    TRunDorixscreen* preview = Form().EffectPreview();
+    ScreenSlidePlayer* preview = Form().EffectPreview();
     QVERIFY(preview);
     QTest::keyClick(tree, Qt::Key_Right);  // open the group
     QTest::keyClick(tree, Qt::Key_Down);   // its first effect
@@ -314,9 +324,9 @@ class BuilderKeyboardWindowTest : public QObject {
     const std::vector<std::pair<const char*, QAccessible::Role>> roles{
         {"ImageList", QAccessible::List},
         {"StyleList", QAccessible::Tree},
-        {"Image1", QAccessible::Graphic},
+        {"ThumbnailLabel", QAccessible::Graphic},
         {"SpeedScrollBar", QAccessible::ScrollBar},
-        {"FlatSpeedButton1", QAccessible::PushButton},
+        {"PictureUpArrow", QAccessible::PushButton},
         {"NameEdit", QAccessible::EditableText},
         {"OutlookBar", QAccessible::PageTabList}};
     for (const auto& [name, role] : roles) {
@@ -324,11 +334,10 @@ class BuilderKeyboardWindowTest : public QObject {
       QVERIFY2(a && a->role() == role, name);
     }
     QCOMPARE(
-        QAccessible::queryAccessibleInterface(w_->Find<QWidget>("FlatSpeedButton1"))->text(QAccessible::Name),
+        QAccessible::queryAccessibleInterface(w_->Find<QWidget>("PictureUpArrow"))->text(QAccessible::Name),
         QString("Move Up"));
-    QCOMPARE(
-        QAccessible::queryAccessibleInterface(w_->Find<QWidget>("SpeedButton1"))->text(QAccessible::Name),
-        QString("Next step"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w_->Find<QWidget>("NextArrow1"))->text(QAccessible::Name),
+             QString("Next step"));
     // The steps are page tabs, the current one selected, each pressed to show its page.
     for (QToolButton* item : Form().findChildren<QToolButton*>()) {
       if (item->property("role") != "outlook-item") continue;

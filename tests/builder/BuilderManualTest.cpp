@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "builder/window/ConfigMenu.h"
+#include "builder/window/BuilderMenu.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;

@@ -23,17 +23,17 @@
 #include "builder/WindowHarness.h"
 #include "builder/project/EffectCatalogue.h"
 #include "builder/project/ProjectFile.h"
-#include "builder/window/EffectsPage.h"
+#include "builder/window/EffectChoicePage.h"
 #include "builder/window/ExportVideoDialog.h"
 #include "builder/window/OptionControls.h"
-#include "builder/window/OptionsPage.h"
-#include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
+#include "builder/window/ShowOptionsPage.h"
+#include "music/AudioOutput.h"
+#include "music/MusicPlayback.h"
 #include "platform/IniFile.h"
-#include "platform/audio/AudioOutput.h"
-#include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/ShowSession.h"
+#include "show/EffectSurface.h"
 #include "widgets/CheckListBox.h"
 #include "widgets/ColorComboBox.h"
 #include "widgets/Look.h"
@@ -74,9 +74,9 @@ class BuilderProjectWindowTest : public QObject {
     LoadSettings(box_->ctx, box_->dir.Path("dorixsaver"));
     w_ = std::make_unique<ShownBuilder>(box_->ctx);
   }
-  TDorixConfigForm& Form() { return *w_->form; }
-  widgets::TCheckListBox* Images() { return w_->Find<widgets::TCheckListBox>("ImageList"); }
-  widgets::TCheckListBox* Music() { return w_->Find<widgets::TCheckListBox>("MusicList"); }
+  BuilderWindow& Form() { return *w_->form; }
+  widgets::CheckListBox* Images() { return w_->Find<widgets::CheckListBox>("ImageList"); }
+  widgets::CheckListBox* Music() { return w_->Find<widgets::CheckListBox>("MusicList"); }
   QTreeWidget* Tree() { return w_->Find<QTreeWidget>("StyleList"); }
   void Click(const char* name) {
     auto* button = w_->Find<QAbstractButton>(name);
@@ -114,7 +114,7 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
     QCOMPARE(Images()->currentRow(), 1);
     QVERIFY(Images()->IsChecked(0) && Images()->IsChecked(1));
-    const QPixmap thumbnail = w_->Find<QLabel>("Image1")->pixmap();
+    const QPixmap thumbnail = w_->Find<QLabel>("ThumbnailLabel")->pixmap();
     QVERIFY(!thumbnail.isNull());
     QVERIFY(thumbnail.width() <= 123 && thumbnail.height() <= 94);
     QVERIFY(Form().Model().Marks().Has(builder::Changed::Images));
@@ -127,7 +127,7 @@ class BuilderProjectWindowTest : public QObject {
                     QByteArray(123456, 'x'));
     box_->ctx.Setting.PicturePath = box_->dir.Path("pictures/");
     for (const std::function<void()>& open : std::vector<std::function<void()>>{
-             [&] { Click("FlatButton1"); }, [&] { Form().LoadProject1Click(); }}) {
+             [&] { Click("AddPicturesButton"); }, [&] { Form().LoadProjectClick(); }}) {
       QStringList cut;
       AnswerNextModal([&cut, this](QWidget* w) {
         auto* view = w->findChild<QTreeView*>("treeView");
@@ -157,7 +157,7 @@ class BuilderProjectWindowTest : public QObject {
   void pictureDialogOffersThePictureTypes() {
     const std::string a = box_->Picture("chosen.jpg");
     const auto answer = dorix::test::ChooseFile(Q(a));
-    Click("FlatButton1");
+    Click("AddPicturesButton");
     QCOMPARE(Entries(Images()), QStringList{Q(a)});
     const QString all = answer->filters.value(0);
     for (const char* type : {"*.gif", "*.jpg", "*.bmp", "*.wmf", "*.emf", "*.ico"})
@@ -194,14 +194,15 @@ class BuilderProjectWindowTest : public QObject {
     box_->ctx.Setting.PicturePath.clear();
     box_->ctx.Setting.MusicPath.clear();
     // Projects first: loading one over pictures just added would ask about them first.
-    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }, Q(box_->File("elsewhere/old.dor", "[Set]\n"))),
+    QCOMPARE(openedIn([&] { Form().LoadProjectClick(); }, Q(box_->File("elsewhere/old.dor", "[Set]\n"))),
              at("home/Dokumente"));
-    QCOMPARE(openedIn([&] { Form().LoadProject1Click(); }), at("elsewhere"));
-    QCOMPARE(openedIn([&] { Click("FlatButton1"); }, Q(box_->Picture("elsewhere/p.jpg"))), at("home/Bilder"));
-    QCOMPARE(openedIn([&] { Click("FlatButton1"); }), at("elsewhere"));
-    QCOMPARE(openedIn([&] { Click("FlatButton4"); }), at("home/Musik"));
+    QCOMPARE(openedIn([&] { Form().LoadProjectClick(); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("AddPicturesButton"); }, Q(box_->Picture("elsewhere/p.jpg"))),
+             at("home/Bilder"));
+    QCOMPARE(openedIn([&] { Click("AddPicturesButton"); }), at("elsewhere"));
+    QCOMPARE(openedIn([&] { Click("AddMusicButton"); }), at("home/Musik"));
     // The readme's text files keep a folder of their own.
-    QCOMPARE(openedIn([&] { Click("Button6"); }), at("home/Dokumente"));
+    QCOMPARE(openedIn([&] { Click("LoadReadmeButton"); }), at("home/Dokumente"));
     QCOMPARE(openedIn([&] { Form().VideoExport()->Execute(box_->ctx.Setting); }), at("home/Filme"));
     qputenv("HOME", home);
   }
@@ -210,8 +211,8 @@ class BuilderProjectWindowTest : public QObject {
   // goes with the next number that fits.
   void optionsPageSaysWhenANumberIsOutOfRange() {
     Form().OutlookBarChange(3);
-    w_->Find<QTabWidget>("PageControl2")->setCurrentIndex(2);
-    auto* interval = w_->Find<widgets::TSpinEdit>("IntervalEdit");
+    w_->Find<QTabWidget>("OptionSheets")->setCurrentIndex(2);
+    auto* interval = w_->Find<widgets::SpinEdit>("IntervalEdit");
     auto* note = w_->Find<QLabel>("RangeNote");
     auto* field = interval->findChild<QLineEdit*>();
     const auto type = [&](const char* text) {
@@ -232,7 +233,7 @@ class BuilderProjectWindowTest : public QObject {
   void damagedPictureIsReportedAndTheAddCarriesOn() {
     const std::string good = box_->Picture("good.jpg");
     Form().AddPictureFiles({Q(good)});
-    const QPixmap before = w_->Find<QLabel>("Image1")->pixmap();
+    const QPixmap before = w_->Find<QLabel>("ThumbnailLabel")->pixmap();
     const std::string bad = box_->File("bad.jpg", QByteArray("\xff\xd8\xff\xe0 not a jpeg", 16));
     const std::shared_ptr<QString> message = CatchMessage();
     Form().AddPictureFiles({Q(bad)});
@@ -242,7 +243,7 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 2"));
     // The thumbnail says the picture cannot be shown, instead of keeping the one before,
     // and the picture's row is marked.
-    auto* image = w_->Find<QLabel>("Image1");
+    auto* image = w_->Find<QLabel>("ThumbnailLabel");
     QVERIFY(image->pixmap().cacheKey() != before.cacheKey());
     QCOMPARE(image->accessibleDescription(), QString("Cannot be shown: bad.jpg"));
     QVERIFY(!Images()->item(1)->icon().isNull());
@@ -289,7 +290,7 @@ class BuilderProjectWindowTest : public QObject {
     for (const char* n : {"1.jpg", "2.jpg", "3.jpg"}) paths << Q(box_->Picture(n));
     Form().AddPictureFiles(paths);
     Images()->setCurrentRow(removed);
-    Click("FlatButton2");
+    Click("RemovePictureButton");
     paths.removeAt(removed);
     QCOMPARE(Entries(Images()), paths);
     QCOMPARE(Images()->currentRow(), selected);
@@ -309,10 +310,10 @@ class BuilderProjectWindowTest : public QObject {
     Reopen("[Pictures]\n" + a.toUtf8() + "=0\n" + b.toUtf8() + "=1\n");
     QVERIFY(!Form().Model().Marks().Any());
     Images()->setCurrentRow(0);
-    Click("FlatSpeedButton1");  // up, at the top
+    Click("PictureUpArrow");  // up, at the top
     QCOMPARE(Entries(Images()), (QStringList{a, b}));
     QVERIFY(!Form().Model().Marks().Any());
-    Click("FlatSpeedButton2");  // down
+    Click("PictureDownArrow");  // down
     QCOMPARE(Entries(Images()), (QStringList{b, a}));
     QVERIFY(Images()->IsChecked(0) && !Images()->IsChecked(1));
     QCOMPARE(Images()->currentRow(), 1);
@@ -324,7 +325,7 @@ class BuilderProjectWindowTest : public QObject {
     const QString b = Q(box_->File("b.mid"));
     Reopen("[Music]\n" + a.toUtf8() + "=1\n" + b.toUtf8() + "=1\n");
     Music()->setCurrentRow(1);
-    Click("FlatSpeedButton6");  // up
+    Click("MusicUpArrow");  // up
     QCOMPARE(Entries(Music()), (QStringList{b, a}));
     Click("OKButton2");
     QVERIFY(!Form().isVisible());
@@ -338,29 +339,29 @@ class BuilderProjectWindowTest : public QObject {
     Form().AddMusicFiles({a});
     QCOMPARE(Entries(Music()), (QStringList{a, a}));
     QCOMPARE(Music()->currentRow(), 1);
-    Click("FlatButton5");
-    Click("FlatButton6");
+    Click("RemoveMusicButton");
+    Click("ClearMusicButton");
     QCOMPARE(Music()->count(), 0);
   }
 
   void playPlaysTheSelectedFileAloneAndStopEndsIt() {
-    Click("FlatSpeedButton7");  // nothing selected
+    Click("PlayButton");  // nothing selected
     QVERIFY(MusicSet().CurrentFile.empty());
     const QString tune =
         Q(box_->File("Tune.mid", dorix::test::ReadFile(dorix::test::BuildDir() + "/sample/Tune.mid")));
     const QString gone = Q(box_->dir.Path("gone.mid"));
     Form().AddMusicFiles({tune, gone});
     Music()->setCurrentRow(0);
-    Click("FlatSpeedButton7");
+    Click("PlayButton");
     QCOMPARE(Q(MusicSet().CurrentFile), tune);
     // A file that is gone stops what plays and plays nothing.
     Music()->setCurrentRow(1);
-    Click("FlatSpeedButton7");
+    Click("PlayButton");
     QVERIFY(Q(MusicSet().CurrentFile) != gone);
     // Stop also empties a playlist, so that no track's end starts the next one.
     SetMusicList({tune.toStdString(), tune.toStdString()}, false, true);
     PlayMusicFile("");
-    Click("FlatSpeedButton8");
+    Click("StopButton");
     QVERIFY(MusicSet().Files.empty());
   }
 
@@ -374,15 +375,15 @@ class BuilderProjectWindowTest : public QObject {
     const QString plain = hint->text();
     QVERIFY2(plain.contains("file manager"), qPrintable(plain));
     platform::UseAudioOutput(&platform::DummyAudioOutput());
-    Click("FlatSpeedButton7");
+    Click("PlayButton");
     platform::UseAudioOutput(nullptr);
     QVERIFY2(hint->text().startsWith("No sound device can be opened here"), qPrintable(hint->text()));
     QVERIFY2(hint->text().contains("no audio output is available"), qPrintable(hint->text()));
     QVERIFY(MusicSet().CurrentFile.empty());
-    Click("FlatSpeedButton7");  // the test's own output plays
+    Click("PlayButton");  // the test's own output plays
     QCOMPARE(hint->text(), plain);
     QCOMPARE(Q(MusicSet().CurrentFile), tune);
-    Click("FlatSpeedButton8");
+    Click("StopButton");
   }
 
   void checkMarksReachTheFile() {
@@ -424,7 +425,7 @@ class BuilderProjectWindowTest : public QObject {
     }
     Form().AddPictureFiles(paths);
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 1200"));
-    Form().Save1Click();
+    Form().SaveProjectClick();
     Reopen();
     QCOMPARE(Images()->count(), 1200);
     QCOMPARE(w_->Find<QLabel>("CountLabel")->text(), QString("Images Count: 1200"));
@@ -454,7 +455,7 @@ class BuilderProjectWindowTest : public QObject {
 
     // A second visit keeps what the user did.
     arcs->child(3)->setCheckState(0, Qt::Unchecked);
-    Click("SpeedButton5");
+    Click("FirstStepArrow");
     ShowEffectsPage();
     QCOMPARE(arcs->child(3)->checkState(0), Qt::Unchecked);
   }
@@ -472,9 +473,9 @@ class BuilderProjectWindowTest : public QObject {
 
   void onlyFlashUncheckedWritesOneTransitionsKey() {
     ShowEffectsPage();
-    Click("FlatButton9");  // Select All
+    Click("SelectAllButton");  // Select All
     Node("Miscellaneous", "Flash")->setCheckState(0, Qt::Unchecked);
-    Form().Save1Click();
+    Form().SaveProjectClick();
     const builder::EffectCatalogue catalogue(box_->dir.Path("DorixSaver.001"));
     const int flash = catalogue.Number("Miscellaneous", "Flash");
     const IniFile file(box_->SettingsPath());
@@ -484,14 +485,14 @@ class BuilderProjectWindowTest : public QObject {
 
   void disableAllUnchecksEveryNode() {
     ShowEffectsPage();
-    Click("FlatButton10");
+    Click("DisableAllButton");
     for (int c = 0; c < Tree()->topLevelItemCount(); ++c) {
       QCOMPARE(Tree()->topLevelItem(c)->checkState(0), Qt::Unchecked);
       QCOMPARE(Tree()->topLevelItem(c)->child(0)->checkState(0), Qt::Unchecked);
     }
-    Click("FlatSpeedButton11");
+    Click("ExpandAllButton");
     QVERIFY(Tree()->topLevelItem(11)->isExpanded());
-    Click("FlatSpeedButton12");
+    Click("CollapseAllButton");
     QVERIFY(!Tree()->topLevelItem(11)->isExpanded());
   }
 
@@ -501,7 +502,7 @@ class BuilderProjectWindowTest : public QObject {
     const QString a = Q(box_->Picture("a.jpg")), b = Q(box_->Picture("b.jpg")), c = Q(box_->Picture("c.jpg"));
     Form().AddPictureFiles({a});
     ShowEffectsPage();
-    TRunDorixscreen* preview = Form().EffectPreview();
+    ScreenSlidePlayer* preview = Form().EffectPreview();
     QVERIFY(preview && preview->Demo());
     QTRY_COMPARE(Q(preview->CurrentPicture()), a);
     QTRY_VERIFY(!preview->Surface()->Picture().IsEmpty());
@@ -522,7 +523,7 @@ class BuilderProjectWindowTest : public QObject {
   void clickingSplashShowPreviewsItsFirstEffect() {
     ShowEffectsPage();
     QVERIFY(Form().EffectPreview());
-    QCOMPARE(Form().EffectPreview()->Surface()->parentWidget()->objectName(), QString("fsPanel2"));
+    QCOMPARE(Form().EffectPreview()->Surface()->parentWidget()->objectName(), QString("EffectPreviewPanel"));
     QTreeWidgetItem* splash = Node("Splash Show");
     Tree()->scrollToItem(splash);
     const QRect rect = Tree()->visualItemRect(splash);
@@ -544,9 +545,9 @@ class BuilderProjectWindowTest : public QObject {
     QCOMPARE(w_->Find<QRadioButton>("NormalizeRadio")->text(), QString("In order"));
     QCOMPARE(w_->Find<QRadioButton>("RandomizeRadio")->text(), QString("Shuffle"));
     QVERIFY(w_->Find<QRadioButton>("FixedRadio")->isChecked());
-    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 10);
-    QCOMPARE(w_->Find<widgets::TSpinEdit>("XSpin")->Value(), 5000);
-    QCOMPARE(w_->Find<widgets::TColorComboBox>("BackcolorCb")->Value(), 255u);
+    QCOMPARE(w_->Find<widgets::SpinEdit>("IntervalEdit")->Value(), 10);
+    QCOMPARE(w_->Find<widgets::SpinEdit>("XSpin")->Value(), 5000);
+    QCOMPARE(w_->Find<widgets::ColorComboBox>("BackcolorCb")->Value(), 255u);
     QCOMPARE(w_->Find<QScrollBar>("SpeedScrollBar")->value(), 3);
     QVERIFY(!w_->Find<QCheckBox>("MouseMoveCheck")->isChecked());
     QCOMPARE(w_->Find<QLineEdit>("ImageCaptionEdit")->text(), QString("Hello"));
@@ -554,13 +555,13 @@ class BuilderProjectWindowTest : public QObject {
     // "Show on every monitor" sits with the show's own settings, off where the file says nothing.
     auto* everyMonitor = w_->Find<QCheckBox>("EveryMonitorCheck");
     QCOMPARE(everyMonitor->text(), QString("Show on every monitor"));
-    QVERIFY(everyMonitor->parentWidget() == w_->Find<widgets::TSpinEdit>("IntervalEdit")->parentWidget());
+    QVERIFY(everyMonitor->parentWidget() == w_->Find<widgets::SpinEdit>("IntervalEdit")->parentWidget());
     QVERIFY(!everyMonitor->isChecked());
 
     w_->Find<QRadioButton>("TopScreenRadio")->setChecked(true);
     w_->Find<QCheckBox>("KeyboardCheck")->setChecked(false);
     everyMonitor->setChecked(true);
-    w_->Find<widgets::TSpinEdit>("YSpin")->findChild<QLineEdit*>()->setText("abc");
+    w_->Find<widgets::SpinEdit>("YSpin")->findChild<QLineEdit*>()->setText("abc");
     Click("OKButton4");
     const IniFile file(box_->SettingsPath());
     QCOMPARE(file.ReadInteger("Caption", "Position", -1), 4);
@@ -612,7 +613,7 @@ class BuilderProjectWindowTest : public QObject {
   // The colour row sits above the dialog's buttons, and the dialog's sample shows the
   // caption in its colour on the show's background.
   void fontDialogGivesTheSampleItsFontAndColour() {
-    w_->Find<widgets::TColorComboBox>("BackcolorCb")->SetValue(0x000000);
+    w_->Find<widgets::ColorComboBox>("BackcolorCb")->SetValue(0x000000);
     Form().StoreToSettings(builder::WriteLists::No);
     QColor sampleText, sampleBack;
     int colourBottom = 0, buttonsTop = 0;
@@ -622,7 +623,7 @@ class BuilderProjectWindowTest : public QObject {
       font.setPointSize(20);
       font.setItalic(true);
       dialog->setCurrentFont(font);
-      auto* colour = dialog->findChild<widgets::TColorComboBox*>("FontColorCb");
+      auto* colour = dialog->findChild<widgets::ColorComboBox*>("FontColorCb");
       colour->SetValue(0x0000FF);
       colourBottom = colour->mapTo(dialog, QPoint(0, colour->height())).y();
       auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -637,7 +638,7 @@ class BuilderProjectWindowTest : public QObject {
           if (shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 60) sampleText = Qt::red;
       static_cast<QDialog*>(dialog)->accept();
     });
-    Click("FlatButton11");
+    Click("CaptionFontButton");
     QVERIFY2(colourBottom <= buttonsTop, qPrintable(QString("%1 > %2").arg(colourBottom).arg(buttonsTop)));
     QCOMPARE(sampleBack, QColor(Qt::black));
     QCOMPARE(sampleText, QColor(Qt::red));
@@ -661,7 +662,7 @@ class BuilderProjectWindowTest : public QObject {
 
   void saveAsThroughTheDialogAsksForProjects() {
     const auto answer = dorix::test::ChooseFile(Q(box_->dir.Path("My.DOR")));
-    Form().SaveProject1Click();
+    Form().SaveProjectAsClick();
     QCOMPARE(answer->title, QString("Save Project as..."));
     QCOMPARE(answer->filters, QStringList{"*.dor"});
     QVERIFY(QFile::exists(Q(box_->dir.Path("My.DOR"))));
@@ -687,7 +688,7 @@ class BuilderProjectWindowTest : public QObject {
       }
     });
     answer.start(10);
-    Form().SaveProject1Click();
+    Form().SaveProjectAsClick();
     QCOMPARE(asked, QString("holiday.dor already exists.\nDo you want to replace it?"));
     QCOMPARE(box_->dir.Read("holiday.dor") == "old", !replace);
   }
@@ -705,8 +706,8 @@ class BuilderProjectWindowTest : public QObject {
     const std::string file = box_->File("trip.dor", project);
     Form().LoadProject(Q(file));
     QCOMPARE(Entries(Images()), QStringList{a});
-    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 6);
-    w_->Find<QAction>("UndoandExit1")->trigger();
+    QCOMPARE(w_->Find<widgets::SpinEdit>("IntervalEdit")->Value(), 6);
+    w_->Find<QAction>("UndoAndExitItem")->trigger();
     QVERIFY(!Form().isVisible());
     QCOMPARE(box_->SettingsFile(), project);
   }
@@ -719,7 +720,7 @@ class BuilderProjectWindowTest : public QObject {
     Form().LoadProject(Q(picture));
     QVERIFY(message->contains("oops.jpg"));
     QCOMPARE(box_->SettingsFile(), before);
-    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 8);
+    QCOMPARE(w_->Find<widgets::SpinEdit>("IntervalEdit")->Value(), 8);
   }
 
   void undoAndExitDiscardsAndSaveAndExitWrites() {
@@ -727,7 +728,7 @@ class BuilderProjectWindowTest : public QObject {
     QFETCH(bool, saved);
     const QByteArray before = "[Set]\nImageInterval=3\n";
     Start(before);
-    w_->Find<widgets::TSpinEdit>("IntervalEdit")->SetValue(9);
+    w_->Find<widgets::SpinEdit>("IntervalEdit")->SetValue(9);
     // Throwing changes away is asked first; here they go.
     QString asked;
     if (!saved) {
@@ -755,7 +756,7 @@ class BuilderProjectWindowTest : public QObject {
   void undoAndExitAsksOnlyWithChanges() {
     const QByteArray before = "[Set]\nImageInterval=3\n";
     Start(before);
-    QAction* undo = w_->Find<QAction>("UndoandExit1");
+    QAction* undo = w_->Find<QAction>("UndoAndExitItem");
     int asked = 0;
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
@@ -765,7 +766,7 @@ class BuilderProjectWindowTest : public QObject {
       }
     });
     answer.start(10);
-    auto* interval = w_->Find<widgets::TSpinEdit>("IntervalEdit");
+    auto* interval = w_->Find<widgets::SpinEdit>("IntervalEdit");
     const std::string a = box_->Picture("a.jpg");
     const std::vector<std::function<void()>> changes{
         [&] { interval->SetValue(9); },
@@ -780,7 +781,7 @@ class BuilderProjectWindowTest : public QObject {
       undo->trigger();
       QVERIFY(Form().isVisible());
       QCOMPARE(asked, before + 1);
-      Form().Save1Click();
+      Form().SaveProjectClick();
     }
     QCOMPARE(asked, int(changes.size()));
     interval->SetValue(4);
@@ -838,7 +839,7 @@ class BuilderProjectWindowTest : public QObject {
     if (loaded) {
       seen.clear();
       names = QStringList{Q(other)};
-      Form().LoadProject1Click();
+      Form().LoadProjectClick();
       QCOMPARE(seen, QStringList{"Open"});
     }
   }
@@ -861,13 +862,13 @@ class BuilderProjectWindowTest : public QObject {
       });
     };
     answer(Q(demo));
-    Form().LoadProject1Click();
+    Form().LoadProjectClick();
     QVERIFY(inSideBar);
-    QCOMPARE(w_->Find<widgets::TSpinEdit>("IntervalEdit")->Value(), 5);
+    QCOMPARE(w_->Find<widgets::SpinEdit>("IntervalEdit")->Value(), 5);
     answer(mine);
-    Form().LoadProject1Click();
+    Form().LoadProjectClick();
     answer(mine);
-    Form().LoadProject1Click();
+    Form().LoadProjectClick();
     QCOMPARE(folders, (QStringList{demoFolder, demoFolder, QFileInfo(mine).canonicalPath()}));
   }
 
@@ -876,7 +877,7 @@ class BuilderProjectWindowTest : public QObject {
   void saverNameFollowsTheProject() {
     auto* name = w_->Find<QLineEdit>("NameEdit");
     name->setText("Beach");
-    Form().Exit1Click();
+    Form().SaveAndExitClick();
     Reopen();
     name = w_->Find<QLineEdit>("NameEdit");
     QCOMPARE(name->text(), QString("Beach"));
@@ -889,9 +890,9 @@ class BuilderProjectWindowTest : public QObject {
   void undoAndExitDiscardsAndSaveAndExitWrites_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("Undo and Exit") << "UndoandExit1" << false;
+    QTest::newRow("Undo and Exit") << "UndoAndExitItem" << false;
     QTest::newRow("Cancel") << "CancelButton3" << false;
-    QTest::newRow("Save and Exit") << "Exit1" << true;
+    QTest::newRow("Save and Exit") << "SaveAndExitItem" << true;
     QTest::newRow("OK") << "OKButton1" << true;
   }
 
@@ -899,11 +900,11 @@ class BuilderProjectWindowTest : public QObject {
     // A settings file that cannot be replaced: a link to a folder that is not there.
     QVERIFY(QFile::link(Q(box_->dir.Path("nowhere/dorixsaver.002")), Q(box_->SettingsPath())));
     const std::shared_ptr<QString> message = CatchMessage();
-    Form().Exit1Click();
+    Form().SaveAndExitClick();
     QVERIFY2(message->startsWith("Unable to write to "), qPrintable(*message));
     QVERIFY(Form().isVisible());
     // "Undo and Exit" still ends it.
-    Form().FlatSpeedButton10Click();
+    Form().UndoAndExitClick();
     QVERIFY(!Form().isVisible());
   }
 
@@ -926,17 +927,17 @@ class BuilderProjectWindowTest : public QObject {
 
   void thumbnailPreviewRunsInThePanelUntilAPictureIsClicked() {
     Form().AddPictureFiles({Q(box_->Picture("a.jpg")), Q(box_->Picture("b.jpg"))});
-    Click("FlatSpeedButton4");
-    TRunDorixscreen* preview = Form().ThumbPreview();
+    Click("ThumbnailPreviewButton");
+    ScreenSlidePlayer* preview = Form().ThumbPreview();
     QVERIFY(preview);
     QVERIFY(preview->Compact() && !preview->Demo());
-    QCOMPARE(preview->Surface()->parentWidget()->objectName(), QString("fsPanel"));
+    QCOMPARE(preview->Surface()->parentWidget()->objectName(), QString("ThumbnailPanel"));
     QVERIFY(preview->Surface()->isVisible());
-    QVERIFY(!w_->Find<QLabel>("Image1")->isVisible());
+    QVERIFY(!w_->Find<QLabel>("ThumbnailLabel")->isVisible());
     Images()->setCurrentRow(0);
     QVERIFY(!preview->Surface()->isVisible());
-    QVERIFY(w_->Find<QLabel>("Image1")->isVisible());
-    Click("FlatSpeedButton4");
+    QVERIFY(w_->Find<QLabel>("ThumbnailLabel")->isVisible());
+    Click("ThumbnailPreviewButton");
     QCOMPARE(Form().ThumbPreview(), preview);
   }
 };

@@ -12,11 +12,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "activation/XScreenSaverFile.h"
 #include "builder/WindowHarness.h"
-#include "builder/window/BuildPage.h"
+#include "builder/window/SaverBuildPage.h"
 #include "platform/ExePath.h"
 #include "platform/IniFile.h"
-#include "platform/XScreenSaverFile.h"
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
 #include "widgets/OutlookBar.h"
@@ -32,8 +32,8 @@ class BuilderWindowTest : public QObject {
   std::unique_ptr<BuilderSandbox> box_;
   std::unique_ptr<ShownBuilder> w_;
 
-  QStackedWidget* Pages() const { return w_->Find<QStackedWidget>("Pages1"); }
-  QStackedWidget* Notebook() const { return w_->Find<QStackedWidget>("Notebook1"); }
+  QStackedWidget* Pages() const { return w_->Find<QStackedWidget>("StepPages"); }
+  QStackedWidget* Notebook() const { return w_->Find<QStackedWidget>("BuildSheets"); }
   QPushButton* Button(const char* name) const { return w_->Find<QPushButton>(name); }
   QToolButton* Arrow(const char* name) const { return w_->Find<QToolButton>(name); }
 
@@ -51,14 +51,14 @@ class BuilderWindowTest : public QObject {
   }
 
   void windowHasItsCaptionSizeBarAndPages() {
-    TDorixConfigForm& form = *w_->form;
+    BuilderWindow& form = *w_->form;
     QCOMPARE(form.windowTitle(), QString("Mavro Screen Saver Builder"));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(form.centralWidget()->width() >= 538);
     QVERIFY(form.centralWidget()->height() >= 333);
 
     QStringList captions;
-    for (auto* item : w_->Find<widgets::TOutlookBar>("OutlookBar")->findChildren<QToolButton*>()) {
+    for (auto* item : w_->Find<widgets::OutlookBar>("OutlookBar")->findChildren<QToolButton*>()) {
       if (item->property("role").toString() != "outlook-item") continue;
       captions << item->text();
       QVERIFY(!item->icon().pixmap(32, 32).isNull());
@@ -68,10 +68,10 @@ class BuilderWindowTest : public QObject {
     QCOMPARE(Pages()->count(), 5);
     QCOMPARE(Pages()->currentIndex(), 0);
     QCOMPARE(Notebook()->currentIndex(), 0);
-    QCOMPARE(w_->Find<QTabWidget>("PageControl2")->currentIndex(), 0);
+    QCOMPARE(w_->Find<QTabWidget>("OptionSheets")->currentIndex(), 0);
 
     QStringList sheets;
-    auto* options = w_->Find<QTabWidget>("PageControl2");
+    auto* options = w_->Find<QTabWidget>("OptionSheets");
     for (int i = 0; i < options->count(); ++i) sheets << options->tabText(i).remove('&');
     QCOMPARE(sheets, (QStringList{"Image Options", "Music Options", "Effect Options", "Saver Exit Options"}));
   }
@@ -79,30 +79,30 @@ class BuilderWindowTest : public QObject {
   void bottomRowsCarryTheirHints() {
     for (int step = 1; step <= 4; ++step) {
       const QByteArray n = QByteArray::number(step);
-      QCOMPARE(Arrow("SpeedButton" + n)->toolTip(), QString("Next (%1/5)").arg(step));
+      QCOMPARE(Arrow("NextArrow" + n)->toolTip(), QString("Next (%1/5)").arg(step));
       QCOMPARE(Button("PreviewButton" + n)->toolTip(), QString("Preview in full screen"));
       QCOMPARE(Button("OKButton" + n)->toolTip(), QString("Save and Exit"));
       QCOMPARE(Button("CancelButton" + n)->toolTip(), QString("Undo and Exit"));
     }
-    QCOMPARE(Arrow("SpeedButton5")->toolTip(), QString("Back (5/5)"));
-    QVERIFY(!Button("BackB")->isEnabled());
-    QVERIFY(Button("BuildB")->isEnabled());
+    QCOMPARE(Arrow("FirstStepArrow")->toolTip(), QString("Back (5/5)"));
+    QVERIFY(!Button("BackButton")->isEnabled());
+    QVERIFY(Button("BuildButton")->isEnabled());
   }
 
   void nextArrowsWalkTheStepsAndBackReturnsToTheFirst() {
     for (int step = 1; step <= 4; ++step) {
       QCOMPARE(Pages()->currentIndex(), step - 1);
-      Arrow(("SpeedButton" + QByteArray::number(step)).constData())->click();
+      Arrow(("NextArrow" + QByteArray::number(step)).constData())->click();
       QCOMPARE(Pages()->currentIndex(), step);
       QCOMPARE(w_->form->CurrentStep(), step);
     }
-    Arrow("SpeedButton5")->click();
+    Arrow("FirstStepArrow")->click();
     QCOMPARE(Pages()->currentIndex(), 0);
     QCOMPARE(w_->form->CurrentStep(), 0);
   }
 
   void barItemShowsItsPage() {
-    auto* bar = w_->Find<widgets::TOutlookBar>("OutlookBar");
+    auto* bar = w_->Find<widgets::OutlookBar>("OutlookBar");
     for (auto* item : bar->findChildren<QToolButton*>())
       if (item->text().remove('&') == "Options") item->click();
     QCOMPARE(Pages()->currentIndex(), 3);
@@ -116,10 +116,10 @@ class BuilderWindowTest : public QObject {
   }
 
   void notebookButtonsFollowTheirRules() {
-    w_->form->BuildandSend1Click();
-    QPushButton* next = Button("NextB");
-    QPushButton* back = Button("BackB");
-    Button("BuildB")->setEnabled(false);  // as while a build runs
+    w_->form->BuildProjectClick();
+    QPushButton* next = Button("NextButton");
+    QPushButton* back = Button("BackButton");
+    Button("BuildButton")->setEnabled(false);  // as while a build runs
     next->click();
     QCOMPARE(Notebook()->currentWidget()->objectName(), QString("author"));
     QVERIFY(back->isEnabled());
@@ -127,37 +127,37 @@ class BuilderWindowTest : public QObject {
     QCOMPARE(Notebook()->currentWidget()->objectName(), QString("readme"));
     // From "readme" Next is Build, which cannot start while the button is off.
     next->click();
-    QCOMPARE(Notebook()->currentIndex(), int(TBuildPage::Readme));
+    QCOMPARE(Notebook()->currentIndex(), int(SaverBuildPage::Readme));
     back->click();
-    QCOMPARE(Notebook()->currentIndex(), int(TBuildPage::Author));
+    QCOMPARE(Notebook()->currentIndex(), int(SaverBuildPage::Author));
     back->click();
-    QCOMPARE(Notebook()->currentIndex(), int(TBuildPage::Default));
+    QCOMPARE(Notebook()->currentIndex(), int(SaverBuildPage::Default));
     QVERIFY(!back->isEnabled());
     // From "build" Back goes to the first sheet, and leaving it gives Next back.
-    Notebook()->setCurrentIndex(TBuildPage::Building);
+    Notebook()->setCurrentIndex(SaverBuildPage::Building);
     next->setEnabled(false);
     back->click();
-    QCOMPARE(Notebook()->currentIndex(), int(TBuildPage::Default));
+    QCOMPARE(Notebook()->currentIndex(), int(SaverBuildPage::Default));
     QVERIFY(next->isEnabled());
   }
 
   void nextOnTheLastSheetsActsAsBuild() {
-    w_->form->BuildandSend1Click();
-    QPushButton* build = Button("BuildB");
+    w_->form->BuildProjectClick();
+    QPushButton* build = Button("BuildButton");
     build->setEnabled(true);
     QSignalSpy clicks(build, &QPushButton::clicked);
-    Notebook()->setCurrentIndex(TBuildPage::Readme);
+    Notebook()->setCurrentIndex(SaverBuildPage::Readme);
     // The build asks for its output file first; cancelled here.
     AnswerNextModal([](QWidget* dialog) { dialog->close(); });
-    Button("NextB")->click();
+    Button("NextButton")->click();
     QCOMPARE(clicks.count(), 1);
   }
 
   void enterInTheBuildFieldsActsAsBuildOnlyWhileItCan() {
     QFETCH(QString, field);
     QFETCH(bool, enabled);
-    w_->form->BuildandSend1Click();
-    QPushButton* build = Button("BuildB");
+    w_->form->BuildProjectClick();
+    QPushButton* build = Button("BuildButton");
     build->setEnabled(enabled);
     QSignalSpy clicks(build, &QPushButton::clicked);
     auto* edit = w_->Find<QLineEdit>(field.toLatin1().constData());
@@ -203,10 +203,10 @@ class BuilderWindowTest : public QObject {
   }
 
   void helpHomePageAndEmailGoToTheShell() {
-    QAction* help = w_->Find<QAction>("Help2");
+    QAction* help = w_->Find<QAction>("HelpItem");
     help->trigger();
-    w_->Find<QAction>("Register1")->trigger();
-    w_->Find<QAction>("Email1")->trigger();
+    w_->Find<QAction>("HomePageItem")->trigger();
+    w_->Find<QAction>("EmailItem")->trigger();
     const std::vector<QUrl> opened = platform::RecordedShellOpens();
     QCOMPARE(opened.size(), size_t(3));
     // Without a help file, help falls back to the home page.
@@ -222,11 +222,11 @@ class BuilderWindowTest : public QObject {
     QTest::addColumn<bool>("late");
     QTest::addColumn<QString>("message");
     const QString web = "No web browser could be started to open www.mavro-saver.example.";
-    QTest::newRow("help, nothing starts") << "Help2" << false << web;
-    QTest::newRow("home page, nothing starts") << "Register1" << false << web;
-    QTest::newRow("home page, no browser found") << "Register1" << true << web;
+    QTest::newRow("help, nothing starts") << "HelpItem" << false << web;
+    QTest::newRow("home page, nothing starts") << "HomePageItem" << false << web;
+    QTest::newRow("home page, no browser found") << "HomePageItem" << true << web;
     QTest::newRow("e-mail, no mail program found")
-        << "Email1" << true << "No mail program could be started to write to saver@mavro-saver.example.";
+        << "EmailItem" << true << "No mail program could be started to write to saver@mavro-saver.example.";
   }
   void helpAndHomePageSayWhenNoBrowserStarts() {
     QFETCH(QString, command);
@@ -256,18 +256,18 @@ class BuilderWindowTest : public QObject {
     box_->dir.Write("help.chm", "help");
     const std::string manual = box_->dir.Write("manual/index.html", "<html></html>");
     QTest::keyClick(w_->form.get(), Qt::Key_F1);
-    w_->Find<QAction>("Help2")->trigger();
+    w_->Find<QAction>("HelpItem")->trigger();
     const QUrl url = QUrl::fromLocalFile(QString::fromStdString(manual));
     QCOMPARE(platform::RecordedShellOpens(), (std::vector<QUrl>{url, url}));
   }
 
   // Each step has an item in the Project menu.
   void menuItemsGoToEveryStep() {
-    const std::vector<std::pair<const char*, int>> items{{"ImagesStep1", 0},
-                                                         {"MusicStep1", 1},
-                                                         {"EffectsStep1", 2},
-                                                         {"OptionsStep1", 3},
-                                                         {"BuildandSend1", 4}};
+    const std::vector<std::pair<const char*, int>> items{{"ImagesStepItem", 0},
+                                                         {"MusicStepItem", 1},
+                                                         {"EffectsStepItem", 2},
+                                                         {"OptionsStepItem", 3},
+                                                         {"BuildProjectItem", 4}};
     for (const auto& [item, step] : items) {
       w_->Find<QAction>(item)->trigger();
       QCOMPARE(Pages()->currentIndex(), step);
@@ -278,7 +278,7 @@ class BuilderWindowTest : public QObject {
   void helpOpensTheHelpFileWhenThereIsOne() {
     box_->ctx.Location.InstallDir = box_->dir.Path();
     const std::string file = box_->dir.Write("help.chm", "help");
-    w_->Find<QAction>("Help2")->trigger();
+    w_->Find<QAction>("HelpItem")->trigger();
     QCOMPARE(platform::RecordedShellOpens(),
              std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(file))});
   }
@@ -294,7 +294,7 @@ class BuilderWindowTest : public QObject {
     if (xscreensaver) box_->dir.Write("home/.xscreensaver", before);
 
     // Each time the window says what it did.
-    QAction* item = w_->Find<QAction>("SetAsDefaultScreenSaver1");
+    QAction* item = w_->Find<QAction>("DefaultSaverItem");
     QStringList told;
     for (int i = 0; i < 2; ++i) {
       AnswerNextModal([&](QWidget* w) {
@@ -345,13 +345,13 @@ class BuilderWindowTest : public QObject {
     for (int i = 0; i < 2; ++i) {
       bool modal = false;
       AnswerNextModal([&](QWidget* w) {
-        modal = qobject_cast<TAboutForm*>(w) != nullptr;
+        modal = qobject_cast<AboutForm*>(w) != nullptr;
         w->close();
       });
-      w_->Find<QAction>("About1")->trigger();
+      w_->Find<QAction>("AboutItem")->trigger();
       QVERIFY(modal);
     }
-    QCOMPARE(w_->form->findChildren<TAboutForm*>().size(), 1);
+    QCOMPARE(w_->form->findChildren<AboutForm*>().size(), 1);
   }
 
   void readmeImportReplacesTheText() {
@@ -379,7 +379,7 @@ class BuilderWindowTest : public QObject {
   void readmeDialogAsksForTextFiles() {
     const std::string file = box_->dir.Write("notes.txt", "From the dialog");
     const auto answer = dorix::test::ChooseFile(QString::fromStdString(file));
-    Button("Button6")->click();
+    Button("LoadReadmeButton")->click();
     QCOMPARE(answer->filters, QStringList{"*.txt"});
     QCOMPARE(w_->Find<QPlainTextEdit>("ReadmeMemo")->toPlainText(), QString("From the dialog"));
   }

@@ -39,7 +39,7 @@ class EffectTreeTest : public QObject {
     EffectTree tree;
     QCOMPARE(tree.Tag(), 0);
     QCOMPARE(tree.Number(Find("Miscellaneous", "Flash")), 59);
-    TransitionSet enabled = TSaverSetting::DefaultTransitions();
+    TransitionSet enabled = SaverSetting::DefaultTransitions();
     enabled.reset(118);
     tree.Load(Shipped(), enabled);
     QCOMPARE(tree.Tag(), 1);
@@ -84,7 +84,7 @@ class EffectTreeTest : public QObject {
 
   void selectAllAndDisableAll() {
     EffectTree tree;
-    tree.Load(Shipped(), TSaverSetting::DefaultTransitions());
+    tree.Load(Shipped(), SaverSetting::DefaultTransitions());
     tree.SetAll(true);
     QVERIFY(tree.UncheckedNumbers().empty());
     QCOMPARE(tree.CheckedSet().count(), size_t(127));

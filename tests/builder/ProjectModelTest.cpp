@@ -231,7 +231,7 @@ class ProjectModelTest : public QObject {
     font.Bold = false;
     o.SetFont(font);
     m.StoreToSettings(WriteLists::No);
-    const TSaverSetting& s = f.ctx.Setting;
+    const SaverSetting& s = f.ctx.Setting;
     QCOMPARE(s.CaptionPosition, cpBelowImage);
     QCOMPARE(s.Stretch, false);
     QCOMPARE(s.CaptionX, 0);

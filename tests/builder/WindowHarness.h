@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "builder/window/ConfigForm.h"
+#include "builder/window/BuilderWindow.h"
 #include "runtime/Settings.h"
 #include "support/TestSupport.h"
 
@@ -44,10 +44,10 @@ struct BuilderSandbox {
 
 // The window created and shown on the offscreen platform.
 struct ShownBuilder {
-  std::unique_ptr<TDorixConfigForm> form;
+  std::unique_ptr<BuilderWindow> form;
 
   // Shown and active, so that its keys reach it as a user's would.
-  explicit ShownBuilder(SaverContext& ctx) : form(std::make_unique<TDorixConfigForm>(ctx)) {
+  explicit ShownBuilder(SaverContext& ctx) : form(std::make_unique<BuilderWindow>(ctx)) {
     form->show();
     form->activateWindow();
     // Said, not failed: a test whose keys then miss the window fails at its own check.

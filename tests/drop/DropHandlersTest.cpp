@@ -7,7 +7,7 @@ using namespace dorix;
 namespace {
 
 // A list that writes down what the drop asked of it.
-class LogList : public TDropList {
+class LogList : public DroppableList {
  public:
   explicit LogList(QStringList entries = {}) : Entries(std::move(entries)) {}
   bool ContainsIgnoringCase(const std::string& path) const override {

@@ -43,7 +43,7 @@ class Source : public QWidget {
   QStringList paths_;
 };
 
-class PictureList : public dorix::TDropList {
+class PictureList : public dorix::DroppableList {
  public:
   bool ContainsIgnoringCase(const std::string& path) const override {
     return !Box.findItems(QString::fromStdString(path), Qt::MatchFixedString).isEmpty();
@@ -57,7 +57,7 @@ class PictureList : public dorix::TDropList {
     std::printf("entries %s\nmarks %d\n", entries.join('|').toUtf8().constData(), Marks);
     std::fflush(stdout);
   }
-  dorix::widgets::TCheckListBox Box;
+  dorix::widgets::CheckListBox Box;
   int Marks = 0;
 };
 
@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
     return app.exec();
   }
   PictureList list;
-  dorix::TVyrOLEDrop drop;
-  drop.SetTargetControl(new dorix::TWidgetDropTarget(&list.Box));
-  drop.OnDropFiles = [&list](dorix::TMyDragDrop*, const std::vector<std::string>& names) {
+  dorix::DropArea drop;
+  drop.SetTargetControl(new dorix::WidgetDropTarget(&list.Box));
+  drop.OnDropFiles = [&list](dorix::DragDropTarget*, const std::vector<std::string>& names) {
     dorix::DropPictureFiles(list, names);
   };
   drop.Loaded();

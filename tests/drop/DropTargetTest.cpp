@@ -9,13 +9,13 @@ using namespace dorix;
 
 namespace {
 
-using Offer = std::map<TClipFormat, std::string>;
+using Offer = std::map<ClipFormat, std::string>;
 
-class FakeDataObject : public TDropDataObject {
+class FakeDataObject : public DropDataObject {
  public:
   explicit FakeDataObject(Offer offer) : offer_(std::move(offer)) {}
-  bool Offers(TClipFormat format) const override { return offer_.count(format) > 0; }
-  std::optional<std::string> GetData(TClipFormat format) const override {
+  bool Offers(ClipFormat format) const override { return offer_.count(format) > 0; }
+  std::optional<std::string> GetData(ClipFormat format) const override {
     const auto it = offer_.find(format);
     if (it == offer_.end()) return std::nullopt;
     return it->second;
@@ -25,7 +25,7 @@ class FakeDataObject : public TDropDataObject {
   Offer offer_;
 };
 
-class FakeMimeSource : public TMimeSource {
+class FakeMimeSource : public MimeSource {
  public:
   explicit FakeMimeSource(std::vector<std::pair<std::string, std::string>> data) : data_(std::move(data)) {}
   std::vector<std::string> Formats() const override {
@@ -48,33 +48,14 @@ QString Q(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-// Every event of the component, written down in the order raised.
-TDropEvents Recorder(QStringList& log) {
-  TDropEvents e;
-  e.OnOLEDragEnter = [&log](TMyDragDrop*, const TDropDataObject*, uint32_t, TDropPoint&, TDropEffect&,
-                            int32_t&) { log << "enter"; };
-  e.OnOLEDragOver = [&log](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect&, int32_t&, TDropType&) {
-    log << "over";
-  };
-  e.OnOLEDragLeave = [&log](TMyDragDrop*, int32_t&) { log << "leave"; };
-  e.OnOLEDrop = [&log](TMyDragDrop*, const TDropDataObject*, uint32_t, TDropPoint&, TDropEffect&, int32_t&) {
-    log << "drop";
-  };
-  e.OnDropFiles = [&log](TMyDragDrop*, const std::vector<std::string>& names) {
+// The files each drop hands on, one entry a drop.
+DropEvents Recorder(QStringList& log) {
+  DropEvents e;
+  e.OnDropFiles = [&log](DragDropTarget*, const std::vector<std::string>& names) {
     QStringList n;
     for (const std::string& s : names) n << Q(s);
     log << "files:" + n.join('|');
   };
-  e.OnDropURL = [&log](TMyDragDrop*, const std::string& url, const std::string& name) {
-    log << "url:" + Q(url) + "|" + Q(name);
-  };
-  e.OnDropHTML = [&log](TMyDragDrop*, const std::string& url, const std::vector<std::string>& doc,
-                        const std::string& sel) {
-    log << QString("html:%1|%2 lines|%3").arg(Q(url)).arg(doc.size()).arg(Q(sel));
-  };
-  e.OnDropText = [&log](TMyDragDrop*, const std::string& text) { log << "text:" + Q(text); };
-  e.OnDropRichText = [&log](TMyDragDrop*, const std::string&) { log << "richtext"; };
-  e.OnDropPict = [&log](TMyDragDrop*, const std::string&) { log << "pict"; };
   return e;
 }
 
@@ -91,7 +72,7 @@ const std::string kHtmlBlock =
     "EndFragment:0000000265\r\nStartSelection:0000000261\r\nEndSelection:0000000265\r\n"
     "SourceURL:http://example.org/page.html\r\n<html><body>\r\n<!--StartFragment-->Hi\r\n</body></html>";
 
-const TDropEffect kCallerEffect = deCopy | deMove | deLink;
+const DropEffect kCallerEffect = deCopy | deMove | deLink;
 
 }  // namespace
 
@@ -107,144 +88,89 @@ class DropTargetTest : public QObject {
     QTest::addColumn<int>("result");
     QTest::addColumn<uint>("effect");
     QTest::addColumn<int>("kinds");
-    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("delivered");
 
     QTest::newRow("files from the file manager")
-        << Offer{{TClipFormat::FileName, "/a/one.jpg"},
-                 {TClipFormat::HDrop, MakeHDrop({"/a/one.jpg", "/a/two.mp3", longName})}}
-        << 0 << uint(deCopy) << int(dtFiles)
-        << QStringList{"enter", "over", "drop", "files:/a/one.jpg|/a/two.mp3|" + Q(longName)};
+        << Offer{{ClipFormat::FileName, "/a/one.jpg"},
+                 {ClipFormat::HDrop, MakeHDrop({"/a/one.jpg", "/a/two.mp3", longName})}}
+        << 0 << uint(deCopy) << int(dtFiles) << QStringList{"files:/a/one.jpg|/a/two.mp3|" + Q(longName)};
     QTest::newRow("file group descriptor first")
-        << Offer{{TClipFormat::FileGroupDescriptor, Descriptor("mail.txt")},
-                 {TClipFormat::FileName, "/a/x.jpg"},
-                 {TClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}}
-        << 0 << uint(kCallerEffect) << 0 << QStringList{"enter", "over", "drop"};
-    QTest::newRow("CF_HDROP alone") << Offer{{TClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}} << 0
-                                    << uint(kCallerEffect) << 0 << QStringList{"enter", "over", "drop"};
-    QTest::newRow("a picture only") << Offer{{TClipFormat::Dib, std::string("BM\0\0", 4)}} << 0
-                                    << uint(deCopy) << int(dtPicture) << QStringList{"enter", "over", "drop"};
-    QTest::newRow("none of the formats")
-        << Offer{} << 1 << uint(kCallerEffect) << 0 << QStringList{"enter", "drop"};
+        << Offer{{ClipFormat::FileGroupDescriptor, Descriptor("mail.txt")},
+                 {ClipFormat::FileName, "/a/x.jpg"},
+                 {ClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}}
+        << 0 << uint(kCallerEffect) << 0 << QStringList{};
+    QTest::newRow("CF_HDROP alone") << Offer{{ClipFormat::HDrop, MakeHDrop({"/a/x.jpg"})}} << 0
+                                    << uint(kCallerEffect) << 0 << QStringList{};
+    QTest::newRow("a picture only") << Offer{{ClipFormat::Dib, std::string("BM\0\0", 4)}} << 0 << uint(deCopy)
+                                    << int(dtPicture) << QStringList{};
+    QTest::newRow("none of the formats") << Offer{} << 1 << uint(kCallerEffect) << 0 << QStringList{};
     QTest::newRow("URL with the descriptor's name")
-        << Offer{{TClipFormat::UniformResourceLocator, std::string("http://example.org/\0junk", 24)},
-                 {TClipFormat::FileGroupDescriptor, Descriptor("Example Page.url")},
-                 {TClipFormat::Text, "http://example.org/"}}
-        << 0 << uint(deLink) << int(dtURL)
-        << QStringList{"enter", "over", "drop", "url:http://example.org/|Example Page"};
+        << Offer{{ClipFormat::UniformResourceLocator, std::string("http://example.org/\0junk", 24)},
+                 {ClipFormat::FileGroupDescriptor, Descriptor("Example Page.url")},
+                 {ClipFormat::Text, "http://example.org/"}}
+        << 0 << uint(deLink) << int(dtURL) << QStringList{};
     QTest::newRow("bookmark without descriptor")
-        << Offer{{TClipFormat::NetscapeBookmark, "http://example.org/b"}} << 0 << uint(deLink) << int(dtURL)
-        << QStringList{"enter", "over", "drop", "url:http://example.org/b|"};
+        << Offer{{ClipFormat::NetscapeBookmark, "http://example.org/b"}} << 0 << uint(deLink) << int(dtURL)
+        << QStringList{};
     QTest::newRow("HTML with its source line")
-        << Offer{{TClipFormat::HTMLFormat, kHtmlBlock}, {TClipFormat::Text, "Hi"}} << 0 << uint(deCopy)
-        << int(dtHTML)
-        << QStringList{"enter", "over", "drop", "html:http://example.org/page.html|11 lines|Hi"};
+        << Offer{{ClipFormat::HTMLFormat, kHtmlBlock}, {ClipFormat::Text, "Hi"}} << 0 << uint(deCopy)
+        << int(dtHTML) << QStringList{};
     QTest::newRow("HTML of fewer than eight lines")
-        << Offer{{TClipFormat::HTMLFormat, "Version:0.9\r\nStartHTML:1\r\n<b>x</b>"}} << 0 << uint(deCopy)
-        << int(dtHTML) << QStringList{"enter", "over", "drop", "html:|3 lines|"};
+        << Offer{{ClipFormat::HTMLFormat, "Version:0.9\r\nStartHTML:1\r\n<b>x</b>"}} << 0 << uint(deCopy)
+        << int(dtHTML) << QStringList{};
     QTest::newRow("HTML with another key on the source line")
-        << Offer{{TClipFormat::HTMLFormat, "a\nb\nc\nd\ne\nf\ng\n<p>page text</p>\n"}} << 0 << uint(deCopy)
-        << int(dtHTML) << QStringList{"enter", "over", "drop", "html:|8 lines|"};
-    QTest::newRow("text") << Offer{{TClipFormat::Text, std::string("hello\0rest", 10)}} << 0 << uint(deCopy)
-                          << int(dtText) << QStringList{"enter", "over", "drop", "text:hello"};
+        << Offer{{ClipFormat::HTMLFormat, "a\nb\nc\nd\ne\nf\ng\n<p>page text</p>\n"}} << 0 << uint(deCopy)
+        << int(dtHTML) << QStringList{};
+    QTest::newRow("text") << Offer{{ClipFormat::Text, std::string("hello\0rest", 10)}} << 0 << uint(deCopy)
+                          << int(dtText) << QStringList{};
   }
   void dragAndDrop() {
     QFETCH(Offer, offer);
     QStringList log;
-    TMyDragDrop target(Recorder(log));
+    DragDropTarget target(Recorder(log));
     auto data = std::make_shared<FakeDataObject>(offer);
-    TDropEffect effect = kCallerEffect;
-    QCOMPARE(target.DragEnter(data, mkLButton, {10, 20}, effect), 0);
-    QCOMPARE(effect, kCallerEffect);
-    QTEST(target.DragOver(mkLButton, {11, 21}, effect), "result");
+    DropEffect effect = kCallerEffect;
+    target.DragEnter(data);
+    QTEST(target.DragOver(effect), "result");
     QTEST(uint(effect), "effect");
     QTEST(int(target.DropType()), "kinds");
-    effect = kCallerEffect;
-    QCOMPARE(target.Drop(data, mkLButton, {11, 21}, effect), 0);
-    QTEST(log, "events");
-  }
-
-  void eventsDecide() {
-    QStringList log;
-    TDropEvents events = Recorder(log);
-    events.OnOLEDragEnter = [](TMyDragDrop*, const TDropDataObject*, uint32_t, TDropPoint&, TDropEffect&,
-                               int32_t& result) { result = 5; };
-    TMyDragDrop refusing(events);
-    auto files = std::make_shared<FakeDataObject>(Offer{{TClipFormat::FileName, "/a.jpg"}});
-    TDropEffect effect = deCopy;
-    QCOMPARE(refusing.DragEnter(files, 0, {}, effect), 5);
-    QCOMPARE(refusing.DragOver(0, {}, effect), 1);  // nothing kept
-
-    // OnOLEDragOver may change the answer and what the drop delivers.
-    events = Recorder(log);
-    events.OnOLEDragOver = [](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect& e, int32_t& result,
-                              TDropType& kinds) {
-      e = deMove;
-      result = 7;
-      kinds = dtText;
-    };
-    log.clear();
-    TMyDragDrop changing(events);
-    auto both = std::make_shared<FakeDataObject>(
-        Offer{{TClipFormat::FileName, "/a.jpg"}, {TClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
-    QCOMPARE(changing.DragEnter(both, 0, {}, effect), 0);
-    QCOMPARE(changing.DragOver(0, {}, effect), 7);
-    QCOMPARE(effect, deMove);
-    changing.Drop(both, 0, {}, effect);
-    QCOMPARE(log, (QStringList{"enter", "drop", "text:"}));
+    target.Drop();
+    QTEST(log, "delivered");
   }
 
   void oneDropHandsOnNothingOfTheLast() {
     QStringList log;
-    TMyDragDrop target(Recorder(log));
-    TDropEffect effect = deCopy;
-    auto html = std::make_shared<FakeDataObject>(Offer{{TClipFormat::HTMLFormat, kHtmlBlock}});
-    target.DragEnter(html, 0, {}, effect);
-    target.DragOver(0, {}, effect);
+    DragDropTarget target(Recorder(log));
+    DropEffect effect = deCopy;
+    auto files = std::make_shared<FakeDataObject>(
+        Offer{{ClipFormat::FileName, "/a.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
+    target.DragEnter(files);
+    target.DragOver(effect);
     target.DragLeave();
-    // A later drag that never reaches DragOver delivers nothing of the HTML drag.
-    log.clear();
-    auto text = std::make_shared<FakeDataObject>(Offer{{TClipFormat::Text, "t"}});
-    target.DragEnter(text, 0, {}, effect);
-    target.Drop(text, 0, {}, effect);
-    QCOMPARE(log, (QStringList{"enter", "drop"}));
+    // A later drag that never reaches DragOver delivers nothing of the files' drag.
+    auto more = std::make_shared<FakeDataObject>(
+        Offer{{ClipFormat::FileName, "/b.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/b.jpg"})}});
+    target.DragEnter(more);
+    target.Drop();
+    QCOMPARE(log, QStringList{});
     // The leave lets go of the data object: a later DragOver finds nothing.
-    target.DragEnter(text, 0, {}, effect);
-    QCOMPARE(target.DragOver(0, {}, effect), 0);
-    QCOMPARE(target.DragLeave(), 0);
-    QCOMPARE(target.DragOver(0, {}, effect), 1);
-    QCOMPARE(log.last(), QString("leave"));
+    target.DragEnter(more);
+    QCOMPARE(target.DragOver(effect), 0);
+    target.DragLeave();
+    QCOMPARE(target.DragOver(effect), 1);
+    target.Drop();
+    QCOMPARE(log, QStringList{});
   }
 
-  // OnOLEDragOver can ask for HTML that the drag does not hold: the lines of an earlier
-  // HTML drop must not come back.
-  void htmlListStartsEmpty() {
-    QStringList log;
-    TDropEvents events = Recorder(log);
-    events.OnOLEDragOver = [](TMyDragDrop*, uint32_t, TDropPoint&, TDropEffect&, int32_t&, TDropType& kinds) {
-      kinds = dtHTML;
-    };
-    TMyDragDrop target(events);
-    TDropEffect effect = deCopy;
-    for (const Offer& offer :
-         {Offer{{TClipFormat::HTMLFormat, kHtmlBlock}}, Offer{{TClipFormat::Text, "t"}}}) {
-      auto data = std::make_shared<FakeDataObject>(offer);
-      target.DragEnter(data, 0, {}, effect);
-      target.DragOver(0, {}, effect);
-      target.Drop(data, 0, {}, effect);
-    }
-    QCOMPARE(log.filter("html:"),
-             (QStringList{"html:http://example.org/page.html|11 lines|", "html:|0 lines|t"}));
-  }
-
-  void withoutHandlers() {
-    TMyDragDrop target{TDropEvents{}};
+  void withoutHandler() {
+    DragDropTarget target{DropEvents{}};
     auto data = std::make_shared<FakeDataObject>(
-        Offer{{TClipFormat::FileName, "/a.jpg"}, {TClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
-    TDropEffect effect = deCopy | deMove;
-    QCOMPARE(target.DragEnter(data, 0, {}, effect), 0);
-    QCOMPARE(target.DragOver(0, {}, effect), 0);
+        Offer{{ClipFormat::FileName, "/a.jpg"}, {ClipFormat::HDrop, MakeHDrop({"/a.jpg"})}});
+    DropEffect effect = deCopy | deMove;
+    target.DragEnter(data);
+    QCOMPARE(target.DragOver(effect), 0);
     QCOMPARE(effect, deCopy);
-    QCOMPARE(target.Drop(data, 0, {}, effect), 0);
+    target.Drop();
   }
 
   void shownEffect_data() {
@@ -331,74 +257,77 @@ class DropTargetTest : public QObject {
   // A desktop drag's MIME data answered as the formats the target asks for.
   void mimeData() {
     const std::string files = "file:///home/u/a%20b.jpg\r\nfile:///home/u/c.mp3\r\n";
-    TMimeDataObject fileManager(
+    MimeDataObject fileManager(
         std::make_unique<FakeMimeSource>(std::vector<std::pair<std::string, std::string>>{
             {"text/uri-list", files}, {"text/plain", "/home/u/a b.jpg\n/home/u/c.mp3"}}));
-    QVERIFY(!fileManager.Offers(TClipFormat::UniformResourceLocator));
-    QVERIFY(fileManager.Offers(TClipFormat::FileName));
-    QVERIFY(fileManager.Offers(TClipFormat::Text));
-    QVERIFY(!fileManager.Offers(TClipFormat::HTMLFormat));
-    QCOMPARE(*fileManager.GetData(TClipFormat::FileName), std::string("/home/u/a b.jpg"));
-    QCOMPARE(HDropNames(*fileManager.GetData(TClipFormat::HDrop)),
+    QVERIFY(!fileManager.Offers(ClipFormat::UniformResourceLocator));
+    QVERIFY(fileManager.Offers(ClipFormat::FileName));
+    QVERIFY(fileManager.Offers(ClipFormat::Text));
+    QVERIFY(!fileManager.Offers(ClipFormat::HTMLFormat));
+    QCOMPARE(*fileManager.GetData(ClipFormat::FileName), std::string("/home/u/a b.jpg"));
+    QCOMPARE(HDropNames(*fileManager.GetData(ClipFormat::HDrop)),
              (std::vector<std::string>{"/home/u/a b.jpg", "/home/u/c.mp3"}));
-    QVERIFY(!fileManager.GetData(TClipFormat::Dib));
+    QVERIFY(!fileManager.GetData(ClipFormat::Dib));
 
-    TMimeDataObject web(std::make_unique<FakeMimeSource>(
+    MimeDataObject web(std::make_unique<FakeMimeSource>(
         std::vector<std::pair<std::string, std::string>>{{"text/uri-list", "http://example.org/a.jpg\r\n"},
                                                          {"text/html; charset=utf-8", "<img src=a.jpg>"},
                                                          {"text/x-moz-url-priv", "http://example.org/page\n"},
                                                          {"image/png", "\x89PNG"},
                                                          {"FileGroupDescriptor", Descriptor("a.url")}}));
-    QVERIFY(!web.Offers(TClipFormat::FileName));
-    QVERIFY(!web.Offers(TClipFormat::HDrop));
-    QCOMPARE(*web.GetData(TClipFormat::UniformResourceLocator), std::string("http://example.org/a.jpg"));
-    QCOMPARE(FileGroupDescriptorName(*web.GetData(TClipFormat::FileGroupDescriptor)), std::string("a"));
-    QCOMPARE(*web.GetData(TClipFormat::Dib), std::string("\x89PNG"));
-    const std::vector<std::string> lines = SplitLines(*web.GetData(TClipFormat::HTMLFormat));
+    QVERIFY(!web.Offers(ClipFormat::FileName));
+    QVERIFY(!web.Offers(ClipFormat::HDrop));
+    QCOMPARE(*web.GetData(ClipFormat::UniformResourceLocator), std::string("http://example.org/a.jpg"));
+    QCOMPARE(FileGroupDescriptorName(*web.GetData(ClipFormat::FileGroupDescriptor)), std::string("a"));
+    QCOMPARE(*web.GetData(ClipFormat::Dib), std::string("\x89PNG"));
+    const std::vector<std::string> lines = SplitLines(*web.GetData(ClipFormat::HTMLFormat));
     QCOMPARE(HtmlSourceURL(lines), std::string("http://example.org/page"));
     QCOMPARE(lines.back(), std::string("<img src=a.jpg>"));
 
-    TMimeDataObject mozilla(std::make_unique<FakeMimeSource>(std::vector<std::pair<std::string, std::string>>{
+    MimeDataObject mozilla(std::make_unique<FakeMimeSource>(std::vector<std::pair<std::string, std::string>>{
         {"text/x-moz-url", "https://example.org/\nExample"}, {"text/uri-list", "file:///a.jpg"}}));
-    QCOMPARE(*mozilla.GetData(TClipFormat::UniformResourceLocator), std::string("https://example.org/"));
+    QCOMPARE(*mozilla.GetData(ClipFormat::UniformResourceLocator), std::string("https://example.org/"));
 
-    TMimeDataObject empty(nullptr);
-    for (const TDropFormatRule& rule : DropFormatRules()) QVERIFY(!empty.Offers(rule.Format));
+    MimeDataObject empty(nullptr);
+    for (const ClipFormatRule& rule : DropFormatRules()) QVERIFY(!empty.Offers(rule.Format));
   }
 
   void component() {
-    class Control : public TDropTargetControl {
+    class Control : public DropControl {
      public:
-      void RegisterDragDrop(TMyDragDrop* target) override { Registered.push_back(target); }
-      std::vector<TMyDragDrop*> Registered;
+      void RegisterDragDrop(DragDropTarget* target) override { Registered.push_back(target); }
+      std::vector<DragDropTarget*> Registered;
     };
     QStringList log;
     Control control;
     {
-      TVyrOLEDrop drop;
+      DropArea drop;
       drop.Loaded();
       QVERIFY(!drop.DropTarget());  // no control, no activation
       drop.SetTargetControl(&control);
-      drop.OnDropText = [&log](TMyDragDrop*, const std::string& t) { log << Q(t); };
+      drop.OnDropFiles = [&log](DragDropTarget*, const std::vector<std::string>& names) {
+        for (const std::string& n : names) log << Q(n);
+      };
       drop.Loaded();
-      drop.OnDropText = nullptr;  // the target keeps the handlers it was given
+      drop.OnDropFiles = nullptr;  // the target keeps the handler it was given
       QVERIFY(drop.DropTarget());
-      QCOMPARE(control.Registered, (std::vector<TMyDragDrop*>{drop.DropTarget()}));
+      QCOMPARE(control.Registered, (std::vector<DragDropTarget*>{drop.DropTarget()}));
       drop.Loaded();
       QCOMPARE(control.Registered.size(), size_t(1));
 
-      auto text = std::make_shared<FakeDataObject>(Offer{{TClipFormat::Text, "dropped"}});
-      TDropEffect effect = deCopy;
-      drop.DropTarget()->DragEnter(text, 0, {}, effect);
-      drop.DropTarget()->DragOver(0, {}, effect);
-      drop.DropTarget()->Drop(text, 0, {}, effect);
-      QCOMPARE(log, QStringList{"dropped"});
+      auto files = std::make_shared<FakeDataObject>(
+          Offer{{ClipFormat::FileName, "/dropped"}, {ClipFormat::HDrop, MakeHDrop({"/dropped"})}});
+      DropEffect effect = deCopy;
+      drop.DropTarget()->DragEnter(files);
+      drop.DropTarget()->DragOver(effect);
+      drop.DropTarget()->Drop();
+      QCOMPARE(log, QStringList{"/dropped"});
 
       {
         Control second;
         drop.SetTargetControl(&second);
         QCOMPARE(control.Registered.back(), nullptr);  // the first control lets go
-        QCOMPARE(second.Registered, (std::vector<TMyDragDrop*>{drop.DropTarget()}));
+        QCOMPARE(second.Registered, (std::vector<DragDropTarget*>{drop.DropTarget()}));
       }
       QCOMPARE(drop.TargetControl(), nullptr);  // the control went first
       drop.SetTargetControl(&control);

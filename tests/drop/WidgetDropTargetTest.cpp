@@ -18,7 +18,7 @@ using dorix::test::FileManagerData;
 namespace {
 
 // The builder's list as a drop sees it, on the program's check list box.
-class StandInList : public TDropList {
+class StandInList : public DroppableList {
  public:
   bool ContainsIgnoringCase(const std::string& path) const override {
     return !Box.findItems(QString::fromStdString(path), Qt::MatchFixedString).isEmpty();
@@ -34,7 +34,7 @@ class StandInList : public TDropList {
     return e;
   }
 
-  widgets::TCheckListBox Box;
+  widgets::CheckListBox Box;
   QLabel CountLabel;
   int Marks = 0;
 };
@@ -42,8 +42,8 @@ class StandInList : public TDropList {
 // The list with its drop target wired as the builder wires it.
 struct DropList {
   explicit DropList(bool music) {
-    Drop.SetTargetControl(new TWidgetDropTarget(&List.Box));
-    Drop.OnDropFiles = [this, music](TMyDragDrop*, const std::vector<std::string>& names) {
+    Drop.SetTargetControl(new WidgetDropTarget(&List.Box));
+    Drop.OnDropFiles = [this, music](DragDropTarget*, const std::vector<std::string>& names) {
       if (music)
         DropMusicFiles(List, names);
       else
@@ -53,7 +53,7 @@ struct DropList {
     List.Box.resize(200, 100);
   }
   StandInList List;
-  TVyrOLEDrop Drop;
+  DropArea Drop;
 };
 
 }  // namespace
@@ -138,42 +138,13 @@ class WidgetDropTargetTest : public QObject {
     QCOMPARE(target.List.Entries(), QStringList{"/p/a.jpg"});
   }
 
-  // The drop target hears where the drag is on the screen, and which keys are held.
-  void pointAndKeys() {
-    QWidget window;
-    widgets::TCheckListBox box(&window);
-    box.setGeometry(30, 40, 200, 100);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    TVyrOLEDrop drop;
-    drop.SetTargetControl(new TWidgetDropTarget(&box));
-    TDropPoint seen;
-    uint32_t keys = 0;
-    drop.OnOLEDragOver = [&](TMyDragDrop*, uint32_t k, TDropPoint& pt, TDropEffect&, int32_t&, TDropType&) {
-      seen = pt;
-      keys = k;
-    };
-    drop.Loaded();
-    const std::unique_ptr<QMimeData> files = FileManagerData({"/p/a.jpg"});
-    const QPoint pos(10, 10);
-    QDragEnterEvent enter(pos, Qt::CopyAction, files.get(), Qt::LeftButton,
-                          Qt::ControlModifier | Qt::ShiftModifier);
-    QApplication::sendEvent(box.viewport(), &enter);
-    // Qt keeps the drag's widget until a leave or a drop, also for the next test.
-    QDragLeaveEvent leave;
-    QApplication::sendEvent(box.viewport(), &leave);
-    QVERIFY(box.viewport()->mapTo(&window, pos) != box.mapTo(&window, pos));
-    QCOMPARE(QPoint(seen.X, seen.Y), box.viewport()->mapToGlobal(pos));
-    QCOMPARE(keys, mkLButton | mkControl | mkShift);
-  }
-
   void registration() {
     QListWidget plain;
     QVERIFY(!plain.acceptDrops());
     QVERIFY(!plain.viewport()->acceptDrops());
     {
-      TVyrOLEDrop drop;
-      drop.SetTargetControl(new TWidgetDropTarget(&plain));
+      DropArea drop;
+      drop.SetTargetControl(new WidgetDropTarget(&plain));
       QVERIFY(!plain.viewport()->acceptDrops());
       drop.Loaded();
       QVERIFY(plain.acceptDrops());
@@ -185,10 +156,10 @@ class WidgetDropTargetTest : public QObject {
     QVERIFY(!Drag(plain.viewport(), files.get()).MoveTaken);
 
     // The control may go before the component.
-    TVyrOLEDrop outliving;
+    DropArea outliving;
     {
       QListWidget shortLived;
-      outliving.SetTargetControl(new TWidgetDropTarget(&shortLived));
+      outliving.SetTargetControl(new WidgetDropTarget(&shortLived));
       outliving.Loaded();
     }
     QCOMPARE(outliving.TargetControl(), nullptr);

@@ -34,9 +34,9 @@ const platform::ClockBackend kFakeClock{FakeTick, FakeSleep};
 
 // The main thread's side: records what the engine asks of its control and answers the
 // worker's calls when woken.
-class FakeHost : public TEffectHost {
+class FakeHost : public EffectHost {
  public:
-  TEffectEngine* engine = nullptr;
+  EffectEngine* engine = nullptr;
   std::vector<int> progressSeen;
   int completed = 0;
   int repaints = 0;
@@ -46,7 +46,6 @@ class FakeHost : public TEffectHost {
   bool destroying = false;
   std::vector<Rect> invalidated;
   std::function<void()> onProgress;
-  std::function<void(Bitmap& screen)> afterNewFrame;
 
   bool Painting() const override { return false; }
   bool Destroying() const override { return destroying; }
@@ -71,10 +70,6 @@ class FakeHost : public TEffectHost {
     if (onProgress) onProgress();
   }
   void Completed() override { ++completed; }
-  bool HasAfterNewFrame() const override { return static_cast<bool>(afterNewFrame); }
-  void AfterNewFrame(const Bitmap&, Bitmap& screen) override {
-    if (afterNewFrame) afterNewFrame(screen);
-  }
 
   void Serve() {
     if (engine) engine->ServeWorkers();
@@ -102,7 +97,7 @@ class FakeHost : public TEffectHost {
 
 struct Rig {
   FakeHost host;
-  TEffectEngine engine{host};
+  EffectEngine engine{host};
   Bitmap oldPicture = NoiseBitmap(40, 30, 1), newPicture = NoiseBitmap(40, 30, 2);
   Rig() { host.engine = &engine; }
   ~Rig() { host.destroying = true; }
@@ -207,21 +202,6 @@ class EngineTest : public QObject {
     QVERIFY(rig.Start());
     QCOMPARE(rig.host.progressSeen, (std::vector<int>{100, 0}));  // from 100 back to 0 at once
     QVERIFY(!rig.Start());                                        // running already
-  }
-
-  // The next frame is drawn over the last one, redrawing only what changed, unless
-  // the control's handler drew on the last frame after it was made.
-  void aHandlerDrawingOnTheFrameMakesTheNextOneStartAfresh() {
-    Rig rig;
-    rig.engine.SetManual(true);
-    rig.engine.SetStyle(5);  // a wipe from the left: the right edge stays old until the end
-    rig.host.afterNewFrame = [](Bitmap& screen) { screen.SetPixel(39, 29, 0x123456); };
-    QVERIFY(rig.Start());
-    rig.engine.SetProgress(20);
-    QCOMPARE(rig.engine.Screen().PixelAt(39, 29), 0x123456u);
-    rig.host.afterNewFrame = {};
-    rig.engine.SetProgress(40);
-    QCOMPARE(rig.engine.Screen().PixelAt(39, 29), rig.oldPicture.PixelAt(39, 29));
   }
 
   void goingBackwardsInvalidatesTheWholePicture() {

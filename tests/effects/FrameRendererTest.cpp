@@ -21,14 +21,13 @@ struct Frame {
 };
 
 Frame Render(int style, int progress, const Bitmap& oldImage, const Bitmap& newImage, uint64_t seed = 1,
-             bool withHook = false, int step = 4) {
+             int step = 4) {
   FrameRenderer renderer;
   Random random(seed);
   Frame f;
   f.screen = Bitmap(newImage.Width(), newImage.Height());
   FrameHooks hooks;
   hooks.invalidate = [&](const Rect& r) { f.invalidated.push_back(r); };
-  if (withHook) hooks.beforeNewFrame = [](Bitmap&) {};
   f.outcome = renderer.Render(style, progress, step, oldImage, newImage, f.screen, random, hooks);
   return f;
 }
@@ -195,45 +194,6 @@ class FrameRendererTest : public QObject {
     const Frame f = Render(0, 0, oldImage, newImage);
     QVERIFY(f.outcome.jumpedToEnd);
     QCOMPARE(f.screen, newImage);
-  }
-
-  void styleZeroLeavesTheFrameToItsHandler() {
-    const Bitmap oldImage = NoiseBitmap(30, 20, 1), newImage = NoiseBitmap(30, 20, 2);
-    FrameRenderer renderer;
-    Random random(1);
-    Bitmap screen(30, 20);
-    FrameHooks hooks;
-    const Bitmap* seenPicture = nullptr;
-    hooks.customDraw = [&](const Bitmap& picture, Bitmap& s) {
-      seenPicture = &picture;
-      QCOMPARE(s, oldImage);
-      s.SetPixel(3, 4, 0xabcdef);
-    };
-    const FrameOutcome o = renderer.Render(0, 40, 4, oldImage, newImage, screen, random, hooks);
-    QVERIFY(!o.jumpedToEnd);
-    QCOMPARE(seenPicture, &newImage);
-    QCOMPARE(screen.PixelAt(3, 4), 0xabcdefu);
-    QCOMPARE(DifferingPixels(screen, oldImage, {0, 0, 30, 20}), 1);
-  }
-
-  // The fast paths skip drawing the old picture where the new one will go; with a
-  // handler that wants to see the old picture first, every style takes the plain
-  // path. Both must give the same frame.
-  void fastPathsMatchThePlainPath() {
-    Random r(77);
-    for (int round = 0; round < 6; ++round) {
-      const int w = 20 + r(60), h = 20 + r(60);
-      const Bitmap oldImage = NoiseBitmap(w, h, 10 + round), newImage = NoiseBitmap(w, h, 20 + round);
-      for (int style = 1; style <= 127; ++style) {
-        const int p = 1 + r(99);
-        const Frame fast = Render(style, p, oldImage, newImage, round, false);
-        const Frame plain = Render(style, p, oldImage, newImage, round, true);
-        QVERIFY2(fast.screen == plain.screen,
-                 qPrintable(QString("style %1 p %2 %3x%4").arg(style).arg(p).arg(w).arg(h)));
-        QCOMPARE(fast.outcome.changed, plain.outcome.changed);
-        QCOMPARE(fast.invalidated, plain.invalidated);
-      }
-    }
   }
 
   void randomStylesRepeatTheirFrameForASeed() {

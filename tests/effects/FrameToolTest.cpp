@@ -18,7 +18,7 @@ namespace {
 Bitmap Load(const std::string& file) {
   if (QString::fromStdString(file).endsWith(".png", Qt::CaseInsensitive))
     return ImageToBitmap(QImage(QString::fromStdString(file)));
-  TPicture p;
+  PictureHolder p;
   LoadPictureByExtension(p, file);
   return ImageToBitmap(p.Image);
 }

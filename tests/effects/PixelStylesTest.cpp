@@ -59,10 +59,7 @@ class PixelStylesTest : public QObject {
       std::vector<uint8_t> a(n), b(n), out(n);
       for (size_t i = 0; i < n; ++i) a[i] = static_cast<uint8_t>(r(256)), b[i] = static_cast<uint8_t>(r(256));
       CrossFade(out.data(), a.data(), b.data(), n, p);
-      std::vector<uint8_t> inPlace = a;
-      CrossFadeInPlace(inPlace.data(), b.data(), n, p);
       for (size_t i = 0; i < n; ++i) QCOMPARE(int{out[i]}, a[i] * (100 - p) / 100 + p * b[i] / 100);
-      QCOMPARE(inPlace, out);
     }
   }
 
@@ -73,10 +70,8 @@ class PixelStylesTest : public QObject {
       const Bitmap oldImage = NoiseBitmap(w, h, round), newImage = NoiseBitmap(w, h, 100 + round);
       std::vector<bool> close;
       const Bitmap want = NaiveRotation(oldImage, newImage, style, p, close);
-      Bitmap fused(w, h), over = oldImage;
-      Rotate(fused, &oldImage, newImage, style, p);
-      Rotate(over, nullptr, newImage, style, p);
-      QCOMPARE(fused, over);
+      Bitmap fused(w, h);
+      Rotate(fused, oldImage, newImage, style, p);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           if (!close[static_cast<size_t>(y) * w + x])
@@ -95,10 +90,10 @@ class PixelStylesTest : public QObject {
     QFETCH(int, style);
     const Bitmap oldImage = NoiseBitmap(64, 48, 1), newImage = NoiseBitmap(64, 48, 2);
     Bitmap screen(64, 48);
-    Rotate(screen, &oldImage, newImage, style, 100);
+    Rotate(screen, oldImage, newImage, style, 100);
     QCOMPARE(screen, newImage);
     // A quarter turn about a pivot outside a corner puts all of it outside the frame.
-    Rotate(screen, &oldImage, newImage, style, 0);
+    Rotate(screen, oldImage, newImage, style, 0);
     QCOMPARE(screen, oldImage);
   }
 };

@@ -5,10 +5,10 @@
 #include <atomic>
 
 #include "VideoProbe.h"
-#include "effects/Dorixscreen.h"
 #include "export/QtShowMedia.h"
 #include "export/VideoExport.h"
 #include "runtime/CaptionFont.h"
+#include "show/EffectSurface.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -68,10 +68,10 @@ class CaptionLookTest : public QObject {
     // The show's surface, set up as the show sets it up, after the same slide.
     SaverContext ctx;
     LoadProjectFile(ctx, project);
-    const TSaverSetting& s = ctx.Setting;
+    const SaverSetting& s = ctx.Setting;
     QWidget window;
     window.resize(kW, kH);
-    auto* surface = new TDorixscreen(&window);
+    auto* surface = new EffectSurface(&window);
     surface->SetAutoSize(false);
     surface->SetAlign(alClient);
     surface->SetCenter(true);

@@ -45,7 +45,7 @@ class MusicTrackTest : public QObject {
  private slots:
   void loopsToTheLengthAndFadesOut() {
     Scratch dir;
-    TSaverSetting s;
+    SaverSetting s;
     s.MusicList = {dir.Write("tone.wav", Tone(1.0)), dir.Path("missing.wav"),
                    dir.Write("bad.wav", "RIFF nothing")};
     MusicTrack track(s, 1, kRate, 4 * kRate);
@@ -77,7 +77,7 @@ class MusicTrackTest : public QObject {
     const std::string wave = dir.Write("tone.wav", Tone(0.5));
     const std::string mp3 = dorix::test::EncodeMp3(dir, wave, "tone.mp3", 128);
     QVERIFY(!mp3.empty());
-    TSaverSetting s;
+    SaverSetting s;
     s.MusicList = {dir.Write("song.mid", dorix::test::ShortSong()), mp3, wave};
     MusicTrack track(s, 1, kRate, 4 * kRate);
     const std::vector<float> all = ReadAll(track, 4 * kRate);
@@ -91,7 +91,7 @@ class MusicTrackTest : public QObject {
 
   void nothingPlayableIsSilence() {
     Scratch dir;
-    TSaverSetting s;
+    SaverSetting s;
     s.MusicList = {dir.Write("bad.wav", "RIFF nothing"), dir.Write("tune.ogg", "OggS")};
     MusicTrack track(s, 1, kRate, kRate);
     const std::vector<float> all = ReadAll(track, kRate);
@@ -101,7 +101,7 @@ class MusicTrackTest : public QObject {
 
   void shuffledBySeed() {
     Scratch dir;
-    TSaverSetting s;
+    SaverSetting s;
     s.RandomMusic = true;
     s.MusicList = {dir.Write("a.wav", Tone(0.1)), dir.Write("b.wav", Tone(0.1)),
                    dir.Write("c.wav", Tone(0.1))};

@@ -50,7 +50,7 @@ class ShowPlanTest : public QObject {
     QFETCH(int, interval);
     QFETCH(bool, effects);
     QFETCH(ExportLength, length);
-    TSaverSetting s;
+    SaverSetting s;
     s.EffectSpeed = speed;
     s.ImageInterval = interval;
     if (!effects) s.EnabledTransitions.reset();
@@ -64,7 +64,7 @@ class ShowPlanTest : public QObject {
   }
 
   void slidesFollowTheirTransitionsAndIntervals() {
-    TSaverSetting s;  // speed 3, interval 3
+    SaverSetting s;  // speed 3, interval 3
     const ShowPlan plan = PlanShow(s, {}, 4, 25);
     QCOMPARE(plan.SlideStartMs(0), int64_t{100});
     QCOMPARE(plan.SlideStartMs(2), int64_t{100 + 2 * 3720});
@@ -72,7 +72,7 @@ class ShowPlanTest : public QObject {
   }
 
   void lengthsBelowOneAreRefused() {
-    TSaverSetting s;
+    SaverSetting s;
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PlanShow(s, {ExportLength::Slides, 0}, 4, 30));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PlanShow(s, {ExportLength::Seconds, 0}, 4, 30));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, PlanShow(s, {}, 0, 30));

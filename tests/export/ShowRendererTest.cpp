@@ -9,13 +9,13 @@
 
 #include "Fixtures.h"
 #include "PhotoFixtures.h"
-#include "effects/Dorixscreen.h"
-#include "effects/SlideSequence.h"
 #include "export/QtShowMedia.h"
 #include "export/ShowRenderer.h"
 #include "media/Decoders.h"
 #include "platform/Module.h"
-#include "runtime/RunDorixscreen.h"
+#include "runtime/ScreenSlidePlayer.h"
+#include "show/EffectSurface.h"
+#include "show/SlideSequence.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -116,7 +116,7 @@ class ShowRendererTest : public QObject {
     Scratch dir;
     SaverContext ctx;
     ctx.Location.ExeDir = dir.Path();
-    TSaverSetting& s = ctx.Setting;
+    SaverSetting& s = ctx.Setting;
     s.PictureList = {Picture(dir, "a.bmp", Qt::red), Picture(dir, "b.bmp", Qt::green),
                      Picture(dir, "c.bmp", Qt::blue), Picture(dir, "d.bmp", Qt::yellow)};
     s.RandomImage = randomImage;
@@ -131,7 +131,7 @@ class ShowRendererTest : public QObject {
     {
       QWidget window;
       window.resize(320, 240);
-      TRunDorixscreen driver(ctx, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+      ScreenSlidePlayer driver(ctx, &window, nullptr, nullptr, nullptr, ShowMode::Show());
       // The test steps the show itself: a timer without interval is never started again.
       driver.SlideTimer.stop();
       driver.SlideTimer.setInterval(0);
@@ -175,6 +175,46 @@ class ShowRendererTest : public QObject {
     }
   }
 
+  // A picture that cannot be shown leaves the screen as it was, its caption too: the
+  // saver's screen and the export's frames alike.
+  void damagedPictureKeepsTheCaptionShown() {
+    Scratch dir;
+    SaverContext ctx;
+    ctx.Location.ExeDir = dir.Path();
+    SaverSetting& s = ctx.Setting;
+    dir.Write("damaged.jpg", QByteArray("\xff\xd8 no more of a photo"));
+    s.PictureList = {Picture(dir, "first.bmp", Qt::red), dir.Path("damaged.jpg"),
+                     Picture(dir, "last.bmp", Qt::green)};
+    s.RandomImage = false;
+    s.EffectSpeed = 1;
+    s.EnabledTransitions.reset();
+    s.EnabledTransitions.set(5);
+    s.CaptionPosition = cpBottomOfScreen;
+    s.ForceHide = false;
+    s.IncludeFilename = true;
+    s.IncludeAdditionalText = false;
+    const std::vector<std::string> expected{"first", "first", "last"};
+
+    QWidget window;
+    window.resize(320, 240);
+    ScreenSlidePlayer driver(ctx, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    driver.SlideTimer.stop();
+    driver.SlideTimer.setInterval(0);
+    QtShowMedia media(s, 320, 240);
+    ShowRenderer show(s, media, 1, 320, 240);
+    for (const std::string& caption : expected) {
+      driver.NextPicture();
+      driver.BeginSlide();
+      QTRY_VERIFY(!driver.Surface()->Running());
+      QCOMPARE(driver.Surface()->CaptionText, caption);
+      show.BeginSlide();
+      while (!show.Step()) {
+      }
+      QCOMPARE(show.CaptionText(), caption);
+    }
+    QCOMPARE(show.Failures().size(), size_t(1));
+  }
+
   void mixedPicturesTakeOnePlace_data();
   void mixedPicturesTakeOnePlace();
 };
@@ -193,7 +233,7 @@ void ShowRendererTest::mixedPicturesTakeOnePlace() {
   Scratch dir;
   SaverContext ctx;
   ctx.Location.ExeDir = dir.Path();
-  TSaverSetting& s = ctx.Setting;
+  SaverSetting& s = ctx.Setting;
   const std::vector<Mixed> pictures = MixedPictures(dir);
   for (const Mixed& p : pictures) s.PictureList.push_back(p.path);
   s.Stretch = stretch;
@@ -214,7 +254,7 @@ void ShowRendererTest::mixedPicturesTakeOnePlace() {
     window.resize(kW, kH);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    TRunDorixscreen driver(ctx, &window, nullptr, nullptr, nullptr, mode);
+    ScreenSlidePlayer driver(ctx, &window, nullptr, nullptr, nullptr, mode);
     driver.SlideTimer.stop();
     driver.SlideTimer.setInterval(0);
     for (int i = 0; i < kSlides; ++i) {

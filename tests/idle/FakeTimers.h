@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/idle/Timers.h"
+#include "idle/Timers.h"
 
 namespace dorix::test {
 

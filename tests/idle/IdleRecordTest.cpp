@@ -6,8 +6,8 @@
 #include <QtTest>
 #include <fstream>
 
-#include "platform/idle/SaverRecord.h"
-#include "platform/idle/SessionLock.h"
+#include "idle/SaverRecord.h"
+#include "idle/SessionLock.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::idle;

@@ -3,10 +3,10 @@
 #include <QtTest>
 #include <set>
 
+#include "idle/DummyIdle.h"
 #include "idle/FakeTimers.h"
-#include "platform/idle/DummyIdle.h"
-#include "platform/idle/SessionLocking.h"
-#include "platform/idle/Watcher.h"
+#include "idle/SessionLocking.h"
+#include "idle/Watcher.h"
 
 using namespace dorix::idle;
 using dorix::test::FakeTimers;

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "builder/WindowHarness.h"
-#include "builder/window/BuildPage.h"
+#include "builder/window/SaverBuildPage.h"
 #include "installer/InstalledSaver.h"
 #include "platform/IniFile.h"
 
@@ -64,9 +64,9 @@ class BuilderInstallEndToEndTest : public QObject {
     ctx.Location.SettingsFileName = dir.Path("builder/work.002");
     LoadSettingsFile(ctx);
     ShownBuilder w(ctx);
-    TBuildPage* page = w.form->BuildPage;
+    SaverBuildPage* page = w.form->BuildPage;
     QCOMPARE(w.form->Model().Images().Count(), 4);
-    w.form->BuildandSend1Click();
+    w.form->BuildProjectClick();
     page->NameEdit->setText("Demo Show");
     page->AuthorEdit->setText("Jane Example");
     page->ReadmeMemo->setPlainText("A demo show.");
@@ -85,8 +85,8 @@ class BuilderInstallEndToEndTest : public QObject {
       box->button(asked ? QMessageBox::Yes : QMessageBox::No)->click();
     });
     answer->start();
-    page->BuildB->click();
-    QTRY_VERIFY_WITH_TIMEOUT(page->BuildB->isEnabled(), 120000);
+    page->BuildButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page->BuildButton->isEnabled(), 120000);
     QVERIFY2(asked, qPrintable(page->StatusMemo->toPlainText()));
     QVERIFY(QFile::exists(QString::fromStdString(dir.Path("out/demo.exe"))));
     QVERIFY(!QFile::exists(builder + "/Compile/temp.iss"));

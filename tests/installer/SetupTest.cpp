@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "Travellers.h"
+#include "activation/ScreenSaverInstall.h"
 #include "installer/ElfRooms.h"
 #include "installer/InstalledRuntime.h"
 #include "installer/Launcher.h"
@@ -13,7 +14,6 @@
 #include "platform/CarriedRuntime.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
-#include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::installer;

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QtTest>
 
-#include "platform/ScreenSaverInstall.h"
+#include "activation/ScreenSaverInstall.h"
 #include "support/PlainUser.h"
 #include "support/TestSupport.h"
 

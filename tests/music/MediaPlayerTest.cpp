@@ -4,16 +4,16 @@
 #include <QtTest>
 #include <thread>
 
+#include "music/AudioOutput.h"
+#include "music/MainThread.h"
+#include "music/MediaPlayer.h"
 #include "music/MusicMedia.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MainThread.h"
-#include "platform/audio/MediaPlayer.h"
 
 using namespace dorix;
 using namespace dorix::test;
-using platform::TMediaDevice;
-using platform::TMediaPlayer;
-using platform::TMPModes;
+using platform::MciPlayerMode;
+using platform::MediaDevice;
+using platform::MediaPlayer;
 
 namespace {
 
@@ -38,7 +38,7 @@ long SoundingFrames(const std::vector<int16_t>& stereo) {
 QString Raised(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const platform::TMediaPlayerError& e) {
+  } catch (const platform::MediaPlayerError& e) {
     return QString::fromStdString(e.what());
   }
   return "nothing";
@@ -51,9 +51,9 @@ class MediaPlayerTest : public QObject {
 
   Scratch dir_;
   int notices_ = 0;
-  std::unique_ptr<TMediaPlayer> player_;
+  std::unique_ptr<MediaPlayer> player_;
 
-  bool PlayToTheEnd(const std::string& file, TMediaDevice device, int timeoutMs = 3000) {
+  bool PlayToTheEnd(const std::string& file, MediaDevice device, int timeoutMs = 3000) {
     player_->FileName = file;
     player_->Device = device;
     player_->Open();
@@ -67,7 +67,7 @@ class MediaPlayerTest : public QObject {
   void init() {
     platform::RunManualMainThread();
     notices_ = 0;
-    player_ = std::make_unique<TMediaPlayer>();
+    player_ = std::make_unique<MediaPlayer>();
     player_->OnNotify = [this] { ++notices_; };
   }
   void cleanup() { player_.reset(); }
@@ -83,8 +83,8 @@ class MediaPlayerTest : public QObject {
     QFETCH(int, claimedBytes);
     QFETCH(int, frames);
     const std::vector<int16_t> tone = Sine(8820, 44100, 2);
-    QVERIFY(PlayToTheEnd(dir_.Write("tone.wav", WaveFile(tone, 44100, 2, claimedBytes)),
-                         TMediaDevice::WaveAudio));
+    QVERIFY(
+        PlayToTheEnd(dir_.Write("tone.wav", WaveFile(tone, 44100, 2, claimedBytes)), MediaDevice::WaveAudio));
     QCOMPARE(notices_, 1);
     const std::vector<int16_t> heard = DeviceOutput();
     const long at = FindSamples(heard, std::vector<int16_t>(tone.begin(), tone.begin() + 200));
@@ -94,7 +94,7 @@ class MediaPlayerTest : public QObject {
   }
 
   void midiSongPlaysAndEnds() {
-    QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong()), TMediaDevice::Sequencer));
+    QVERIFY(PlayToTheEnd(dir_.Write("song.mid", ShortSong()), MediaDevice::Sequencer));
     QCOMPARE(notices_, 1);
     // A quarter-second note, then its release fades (about a second on this piano).
     const std::vector<int16_t> heard = DeviceOutput();
@@ -109,7 +109,7 @@ class MediaPlayerTest : public QObject {
     player_->MidiTimeCapMs = 300;
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(PlayToTheEnd(dir_.Write("endless.mid", EndlessSong()), TMediaDevice::Sequencer, 3000));
+    QVERIFY(PlayToTheEnd(dir_.Write("endless.mid", EndlessSong()), MediaDevice::Sequencer, 3000));
     QCOMPARE(notices_, 1);
     QVERIFY(clock.elapsed() >= 300);
   }
@@ -117,28 +117,28 @@ class MediaPlayerTest : public QObject {
   // Like MCI's notify, a play cut short is reported too, once.
   void stopAndCloseReportTheEndOnce() {
     player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
-    player_->Device = TMediaDevice::WaveAudio;
+    player_->Device = MediaDevice::WaveAudio;
     player_->Open();
-    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpStopped);
     player_->Play();
-    QCOMPARE(player_->Mode(), TMPModes::mpPlaying);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpPlaying);
     QTest::qSleep(100);
     player_->Stop();
-    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpStopped);
     player_->Stop();
     for (int i = 0; i < 20; ++i) Pump();
     QCOMPARE(notices_, 1);
     player_->Play();
-    QCOMPARE(player_->Mode(), TMPModes::mpPlaying);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpPlaying);
     player_->Close();
-    QCOMPARE(player_->Mode(), TMPModes::mpNotReady);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpNotReady);
     for (int i = 0; i < 20; ++i) Pump();
     QCOMPARE(notices_, 2);
   }
 
   void goneWhilePlaying() {
     player_->FileName = dir_.Write("long.wav", WaveFile(Sine(22050, 22050, 1), 22050, 1));
-    player_->Device = TMediaDevice::WaveAudio;
+    player_->Device = MediaDevice::WaveAudio;
     player_->Open();
     player_->Play();
     player_.reset();
@@ -153,8 +153,8 @@ class MediaPlayerTest : public QObject {
     QTest::addColumn<QString>("soundFont");
     QTest::addColumn<QString>("reason");
     const QString gm = platform::kDefaultSoundFont;
-    const int none = int(TMediaDevice::None), wave = int(TMediaDevice::WaveAudio),
-              midi = int(TMediaDevice::Sequencer);
+    const int none = int(MediaDevice::None), wave = int(MediaDevice::WaveAudio),
+              midi = int(MediaDevice::Sequencer);
     QTest::newRow("missing file") << "" << QByteArray() << wave << gm << "none.wav";
     QTest::newRow("no device") << "song.mp2" << QByteArray(100, 'x') << none << gm
                                << "no media device was chosen";
@@ -177,23 +177,23 @@ class MediaPlayerTest : public QObject {
     QFETCH(QString, soundFont);
     QFETCH(QString, reason);
     player_->FileName = name.isEmpty() ? dir_.Path("none.wav") : dir_.Write(name.toStdString(), content);
-    player_->Device = TMediaDevice(device);
+    player_->Device = MediaDevice(device);
     player_->SoundFont = soundFont.toStdString();
     const QString raised = Raised([&] { player_->Open(); });
     QVERIFY2(raised.contains(reason), qPrintable(raised));
-    QCOMPARE(player_->Mode(), TMPModes::mpNotReady);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpNotReady);
     QVERIFY(Raised([&] { player_->Play(); }) != "nothing");
   }
 
   void noAudioDevice() {
     platform::UseAudioOutput(&platform::DummyAudioOutput());
     player_->FileName = dir_.Write("tone.wav", WaveFile(Sine(2205, 22050, 1), 22050, 1));
-    player_->Device = TMediaDevice::WaveAudio;
+    player_->Device = MediaDevice::WaveAudio;
     player_->Open();
     const QString raised = Raised([&] { player_->Play(); });
     platform::UseAudioOutput(nullptr);
     QVERIFY2(raised.contains("no audio output"), qPrintable(raised));
-    QCOMPARE(player_->Mode(), TMPModes::mpStopped);
+    QCOMPARE(player_->Mode(), MciPlayerMode::mpStopped);
     for (int i = 0; i < 10; ++i) Pump();
     QCOMPARE(notices_, 0);
   }

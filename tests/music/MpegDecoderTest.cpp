@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "base/Random.h"
+#include "music/MpegDecoder.h"
 #include "music/MusicMedia.h"
-#include "platform/mpegdll/MpegDecoder.h"
 
 using namespace dorix;
 using namespace dorix::test;

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <thread>
 
+#include "music/MpegDecoder.h"
+#include "music/MpegDllApi.h"
 #include "music/MusicMedia.h"
 #include "platform/Module.h"
-#include "platform/mpegdll/MpegDecoder.h"
-#include "platform/mpegdll/MpegDllApi.h"
 
 using namespace dorix;
 using namespace dorix::test;

@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "media/MusicPlayback.h"
 #include "music/MusicMedia.h"
+#include "music/MusicPlayback.h"
 
 using namespace dorix;
 using namespace dorix::test;
@@ -71,9 +71,9 @@ class MusicPlaybackTest : public QObject {
 
   void withoutTheMpegLibraryTheListHaltsAtTheFirstMp3() {
     Scratch empty;
-    std::unique_ptr<TMusicPlaylist> list;
-    TSystemMusicPlayers players([&] { list->PlayMusicFile(""); }, empty.Path());
-    list = std::make_unique<TMusicPlaylist>(players);
+    std::unique_ptr<MusicPlaylist> list;
+    SystemMusicPlayers players([&] { list->PlayMusicFile(""); }, empty.Path());
+    list = std::make_unique<MusicPlaylist>(players);
     Follower follower([&] { return list->MusicSet().CurrentFile; });
     list->SetMusicList({wav_, mp3_, wav_}, false, false);
     list->PlayMusicFile("");

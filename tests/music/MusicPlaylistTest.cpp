@@ -2,7 +2,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "media/MusicPlaylist.h"
+#include "music/MusicPlaylist.h"
 #include "support/TestSupport.h"
 
 using namespace dorix;
@@ -12,7 +12,7 @@ namespace {
 
 // Players that only note what they were asked; a test ends a track by calling
 // PlayMusicFile("") the way a player's end-of-track event does.
-struct RecordingPlayers : TMusicPlayers {
+struct RecordingPlayers : MusicPlayers {
   std::vector<std::string> played;  // "MP3 name" or "MCI name"
   std::vector<std::string> stops;
   bool failMP3 = false;
@@ -40,7 +40,7 @@ class MusicPlaylistTest : public QObject {
   std::string File(const std::string& name) { return dir_.Write(name, "x"); }
 
   // Starts the list and ends each track as it plays, up to limit tracks.
-  static std::vector<std::string> Run(TMusicPlaylist& list, RecordingPlayers& players, size_t limit = 20) {
+  static std::vector<std::string> Run(MusicPlaylist& list, RecordingPlayers& players, size_t limit = 20) {
     players.played.clear();
     list.PlayMusicFile("");
     for (size_t seen = 0; players.played.size() > seen && players.played.size() < limit;) {
@@ -54,7 +54,7 @@ class MusicPlaylistTest : public QObject {
   void routeByExtension_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("route");
-    const int mp3 = int(TMusicRoute::MP3), mci = int(TMusicRoute::MCI), none = int(TMusicRoute::None);
+    const int mp3 = int(MusicRoute::MP3), mci = int(MusicRoute::MCI), none = int(MusicRoute::None);
     QTest::newRow("mp3") << "/m/a.mp3" << mp3;
     QTest::newRow("Mp3") << "/m/a.Mp3" << mp3;
     QTest::newRow("MP3") << "/m/A.MP3" << mp3;
@@ -74,7 +74,7 @@ class MusicPlaylistTest : public QObject {
 
   void inOrder() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::string a = File("a.wav"), b = File("b.mp3"), c = File("c.MID");
     list.SetMusicList({a, b, c}, false, false);
     QCOMPARE(Run(list, players), (std::vector<std::string>{"MCI " + a, "MP3 " + b, "MCI " + c}));
@@ -91,7 +91,7 @@ class MusicPlaylistTest : public QObject {
   // Shuffled without looping: exactly Count picks, repeats allowed, then the list stops.
   void shuffleOnce() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::vector<std::string> files{File("a.wav"), File("b.wav"), File("c.wav"), File("d.wav")};
     bool repeated = false;
     for (uint64_t seed = 1; seed <= 30; ++seed) {
@@ -108,7 +108,7 @@ class MusicPlaylistTest : public QObject {
 
   void shuffleLooping() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::vector<std::string> files{File("a.wav"), File("b.wav")};
     list.SetMusicList(files, true, true);
     list.Shuffler().Seed(3);
@@ -128,7 +128,7 @@ class MusicPlaylistTest : public QObject {
     QFETCH(QString, entry);
     RecordingPlayers players;
     players.failMP3 = true;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::string a = File("a.wav");
     const std::string x = entry == "missing.wav" ? dir_.Path("missing.wav") : File(entry.toStdString());
     list.SetMusicList({a, x, File("c.wav")}, false, true);
@@ -138,7 +138,7 @@ class MusicPlaylistTest : public QObject {
 
   void oneNamedFilePlaysAlone() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::string one = File("one.mp3");
     list.SetMusicList({File("a.wav"), File("b.wav")}, false, true);
     list.PlayMusicFile(one);
@@ -151,7 +151,7 @@ class MusicPlaylistTest : public QObject {
 
   void nothingWithoutAList() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     list.PlayMusicFile("");
     list.SetMusicList({}, true, true);
     list.PlayMusicFile("");
@@ -160,7 +160,7 @@ class MusicPlaylistTest : public QObject {
 
   void stopKeepsTheListAndItsPlace() {
     RecordingPlayers players;
-    TMusicPlaylist list(players);
+    MusicPlaylist list(players);
     const std::string a = File("a.wav"), b = File("b.wav");
     list.SetMusicList({a, b}, false, false);
     list.PlayMusicFile("");

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <map>
 
+#include "activation/WatcherAutostart.h"
 #include "media/MediaKinds.h"
-#include "platform/IdleWatcher.h"
 #include "support/TestSupport.h"
 
 using dorix::test::BuildDir;

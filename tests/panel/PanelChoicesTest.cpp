@@ -5,12 +5,12 @@
 
 #include <QtTest>
 
+#include "activation/ScreenSaverInstall.h"
+#include "activation/WatcherAutostart.h"
 #include "installer/Places.h"
 #include "installer/Setup.h"
 #include "panel/PanelChoices.h"
-#include "platform/IdleWatcher.h"
 #include "platform/IniFile.h"
-#include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
 
 using namespace dorix::panel;

@@ -10,21 +10,21 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "activation/ScreenSaverInstall.h"
 #include "panel/ScreenSaverPanel.h"
 #include "platform/IniFile.h"
-#include "platform/ScreenSaverInstall.h"
 #include "support/TestSupport.h"
 #include "widgets/SpinEdit.h"
 
 using dorix::IniFile;
-using dorix::TScreenSaverPanel;
+using dorix::ScreenSaverPanel;
 using dorix::test::Scratch;
 
 class ScreenSaverPanelTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<Scratch> dir_;
-  std::unique_ptr<TScreenSaverPanel> panel_;
+  std::unique_ptr<ScreenSaverPanel> panel_;
 
   std::string Sys(const std::string& name = {}) const {
     return dir_->Path("home/.local/lib/dorixsaver/" + name);
@@ -66,7 +66,7 @@ class ScreenSaverPanelTest : public QObject {
                 "[boot]\nSCRNSAVE.EXE=" + QByteArray::fromStdString(Sys("Beach.scr")) + "\n");
     dir_->Write("home/.config/dorixsaver/registry.ini",
                 "[Control Panel\\desktop]\nScreenSaveTimeOut=300\nScreenSaverIsSecure=1\n");
-    panel_ = std::make_unique<TScreenSaverPanel>();
+    panel_ = std::make_unique<ScreenSaverPanel>();
     panel_->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
   }
@@ -77,7 +77,7 @@ class ScreenSaverPanelTest : public QObject {
     for (int i = 0; i < Combo()->count(); ++i) names << Combo()->itemText(i);
     QCOMPARE(names, QStringList({"(None)", "Aurora", "Beach"}));
     QCOMPARE(Combo()->currentText(), QString("Beach"));
-    QCOMPARE(Find<dorix::widgets::TSpinEdit>("WaitEdit")->Value(), 5);
+    QCOMPARE(Find<dorix::widgets::SpinEdit>("WaitEdit")->Value(), 5);
     QVERIFY(Find<QCheckBox>("PasswordCheck")->isChecked());
     QVERIFY(!Button("ApplyButton")->isEnabled());
     QVERIFY(Button("SettingsButton")->isEnabled() && Button("PreviewButton")->isEnabled());
@@ -85,9 +85,9 @@ class ScreenSaverPanelTest : public QObject {
   }
 
   void applyWritesAChangeAndOnlyThen() {
-    Find<dorix::widgets::TSpinEdit>("WaitEdit")->setValue(7);
+    Find<dorix::widgets::SpinEdit>("WaitEdit")->setValue(7);
     QVERIFY(Button("ApplyButton")->isEnabled());
-    Find<dorix::widgets::TSpinEdit>("WaitEdit")->setValue(5);
+    Find<dorix::widgets::SpinEdit>("WaitEdit")->setValue(5);
     QVERIFY(!Button("ApplyButton")->isEnabled());  // back as it was
 
     Combo()->setCurrentIndex(1);
@@ -114,7 +114,7 @@ class ScreenSaverPanelTest : public QObject {
     const QByteArray system = dir_->Read("home/.config/dorixsaver/system.INI");
     const QByteArray registry = dir_->Read("home/.config/dorixsaver/registry.ini");
     Combo()->setCurrentIndex(0);
-    Find<dorix::widgets::TSpinEdit>("WaitEdit")->setValue(30);
+    Find<dorix::widgets::SpinEdit>("WaitEdit")->setValue(30);
     Button("CancelButton")->click();
     QVERIFY(!panel_->isVisible());
     QCOMPARE(dir_->Read("home/.config/dorixsaver/system.INI"), system);
@@ -159,7 +159,7 @@ class ScreenSaverPanelTest : public QObject {
         "home/.local/lib/dorixsaver/Red Show.002",
         "[Set]\nImageInterval=30\nEffectSpeed=1\n[Pictures]\n" + QByteArray::fromStdString(picture) + "=1\n");
     Saver("Red Show.scr");
-    panel_ = std::make_unique<TScreenSaverPanel>();
+    panel_ = std::make_unique<ScreenSaverPanel>();
     panel_->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel_.get()));
     Combo()->setCurrentIndex(Combo()->findText("Red Show"));

@@ -106,9 +106,9 @@ class PictureKindsTest : public QObject {
 
   Scratch scratch_;
 
-  TPicture Load(const QString& name, const QByteArray& bytes, QSize box = {},
-                QRgb background = qRgb(0, 0, 0)) {
-    TPicture holder;
+  PictureHolder Load(const QString& name, const QByteArray& bytes, QSize box = {},
+                     QRgb background = qRgb(0, 0, 0)) {
+    PictureHolder holder;
     LoadPictureByExtension(holder, scratch_.Write(name.toStdString(), bytes),
                            FitBox{box.width(), box.height()}, ToBgr(background));
     return holder;
@@ -229,7 +229,7 @@ class PictureKindsTest : public QObject {
     QFETCH(QSize, size);
     QFETCH(bool, transparent);
     QFETCH(int, tolerance);
-    const TPicture picture = Load(name, bytes, box, background);
+    const PictureHolder picture = Load(name, bytes, box, background);
     QCOMPARE(picture.Image.size(), size);
     QVERIFY(!picture.Image.hasAlphaChannel());
     const QList<QRgb> shown = Shown(transparent, background);
@@ -269,9 +269,9 @@ class PictureKindsTest : public QObject {
                          qRgba((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * y * 7) & 255,
                                alpha ? (x * 29 + y * 3) & 255 : 255));
     const QRgb pink = qRgb(250, 120, 180);
-    const TPicture plain =
+    const PictureHolder plain =
         Load("plain.png", MakePng(picture, {.sixteenBit = deep, .alpha = alpha}), box, pink);
-    const TPicture interlaced =
+    const PictureHolder interlaced =
         Load("interlaced.png", MakePng(picture, {.sixteenBit = deep, .interlaced = true, .alpha = alpha}),
              box, pink);
     QCOMPARE(interlaced.Image.size(), plain.Image.size());
@@ -285,15 +285,15 @@ class PictureKindsTest : public QObject {
     red.fill(QColor(255, 0, 0));
     blue.fill(QColor(0, 0, 255));
     const QRgb pink = qRgb(250, 120, 180);
-    const TPicture picture =
+    const PictureHolder picture =
         Load("anim.webp", MakeAnimatedWebp(kWidth, kHeight, {{red, 8, 4}, {blue, 0, 0}}), {}, pink);
     QCOMPARE(picture.Image.size(), QSize(kWidth, kHeight));
     QCOMPARE(picture.Image.pixel(12, 8), qRgb(255, 0, 0));
     QCOMPARE(picture.Image.pixel(40, 20), pink);
     QCOMPARE(picture.Image.pixel(2, 2), pink);
     // Fitted, the frame still lands where it belongs.
-    const TPicture fitted = Load("anim.webp", MakeAnimatedWebp(kWidth, kHeight, {{red, 8, 4}, {blue, 0, 0}}),
-                                 QSize(32, 32), pink);
+    const PictureHolder fitted = Load(
+        "anim.webp", MakeAnimatedWebp(kWidth, kHeight, {{red, 8, 4}, {blue, 0, 0}}), QSize(32, 32), pink);
     QCOMPARE(fitted.Image.size(), QSize(32, 16));
     QCOMPARE(fitted.Image.pixel(6, 4), qRgb(255, 0, 0));
     QCOMPARE(fitted.Image.pixel(20, 12), pink);
@@ -301,7 +301,7 @@ class PictureKindsTest : public QObject {
     QImage band(kWidth, 8, QImage::Format_RGBA8888);
     band.fill(QColor(255, 0, 0));
     for (const QSize box : {QSize(), QSize(32, 32)}) {
-      const TPicture wide =
+      const PictureHolder wide =
           Load("band.webp", MakeAnimatedWebp(kWidth, kHeight, {{band, 0, 0}, {blue, 0, 0}}), box, pink);
       const int h = wide.Image.height();
       QCOMPARE(wide.Image.size(), box.isValid() ? QSize(32, 16) : QSize(kWidth, kHeight));
@@ -389,7 +389,7 @@ class PictureKindsTest : public QObject {
     static const double kBt2020[8] = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290};
     static const double kSrgb[8] = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};
     const double* coded = primaries == 12 ? kP3 : primaries == 9 ? kBt2020 : kSrgb;
-    const TPicture plain = Load(name, untagged), converted = Load(name, tagged);
+    const PictureHolder plain = Load(name, untagged), converted = Load(name, tagged);
     QCOMPARE(converted.Image.size(), plain.Image.size());
     for (const QPoint& at : Middles(plain.Image.size())) {
       const QRgb decoded = plain.Image.pixel(at);
@@ -417,7 +417,7 @@ class PictureKindsTest : public QObject {
   // picture's own colours are in.
   void transparencyOfATaggedPicture() {
     const QRgb pink = qRgb(250, 120, 180);
-    const TPicture picture =
+    const PictureHolder picture =
         Load("a.png", MakePng(Quadrants(true), {.alpha = true, .icc = MakeProfile(TestProfile::AdobeRgb)}),
              {}, pink);
     QVERIFY(Distance(picture.Image.pixel(Middles(picture.Image.size())[0]), pink) <= 2);

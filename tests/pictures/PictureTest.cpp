@@ -39,7 +39,7 @@ QImage Icon(int size, QColor color) {
 }
 
 QString LoadError(const std::string& path) {
-  TPicture holder;
+  PictureHolder holder;
   try {
     LoadPictureByExtension(holder, path);
   } catch (const PictureError& e) {
@@ -84,7 +84,7 @@ class PictureTest : public QObject {
     QFETCH(bool, flatten);
     const std::string path = scratch_.Write(name.toStdString(), bytes);
     QCOMPARE(NeedsFlatten(path), flatten);
-    TPicture holder;
+    PictureHolder holder;
     LoadPictureByExtension(holder, path);
     QCOMPARE(QSize(holder.Width(), holder.Height()), size);
     QCOMPARE(holder.Image.hasAlphaChannel(), flatten);
@@ -127,7 +127,7 @@ class PictureTest : public QObject {
       if (kind.mediaClass != MediaClass::Picture) continue;
       const auto file = files.find(kind.extension);
       QVERIFY2(file != files.end(), kind.extension);  // a new kind needs its picture here
-      TPicture holder;
+      PictureHolder holder;
       LoadPictureByExtension(holder, scratch_.Write(std::string("fit") + kind.extension, file->second),
                              {50, 50});
       const QSize full = kind.handler == MediaHandler::Icon ? QSize(128, 64) : QSize(200, 100);
@@ -185,7 +185,7 @@ class PictureTest : public QObject {
   }
 
   void failureKeepsTheHolderAndTarget() {
-    TPicture holder;
+    PictureHolder holder;
     LoadPictureByExtension(holder, scratch_.Write("ok.jpg", test::MakeJpeg(test::Blocks(24, 24))));
     QVERIFY_THROWS_EXCEPTION(PictureError,
                              LoadPictureByExtension(holder, scratch_.Write("bad.bmp", "BM junk")));
@@ -280,7 +280,7 @@ class PictureTest : public QObject {
   }
 
   void iconGivesItsLargestImage() {
-    TPicture holder;
+    PictureHolder holder;
     LoadPictureByExtension(
         holder, scratch_.Write("multi.ico",
                                test::MakeIcon({Icon(16, Qt::red), Icon(48, Qt::green), Icon(32, Qt::blue)})));
@@ -302,7 +302,7 @@ class PictureTest : public QObject {
     QImage img(64, 64, QImage::Format_RGB32);
     img.fill(Qt::white);
     const QByteArray bytes = test::MakeBmp(img.convertToFormat(QImage::Format(format)));
-    TPicture holder;
+    PictureHolder holder;
     LoadPictureByExtension(holder, scratch_.Write("cut.bmp", bytes.left(bytes.size() / 2)));
     QCOMPARE(holder.Image.size(), QSize(64, 64));
     QCOMPARE(holder.Image.pixelColor(5, 60), QColor(Qt::white));

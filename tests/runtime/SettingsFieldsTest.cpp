@@ -11,7 +11,7 @@ using dorix::test::Scratch;
 namespace {
 
 // A value unlike the default, different for each row.
-void SetOtherValue(TSaverSetting& s, const SettingsField& f, int row) {
+void SetOtherValue(SaverSetting& s, const SettingsField& f, int row) {
   switch (f.Kind()) {
     case SettingKind::Bool:
       SetBool(s, f, !GetBool(s, f));
@@ -31,7 +31,7 @@ void SetOtherValue(TSaverSetting& s, const SettingsField& f, int row) {
   }
 }
 
-bool SameValue(const TSaverSetting& a, const TSaverSetting& b, const SettingsField& f) {
+bool SameValue(const SaverSetting& a, const SaverSetting& b, const SettingsField& f) {
   switch (f.Kind()) {
     case SettingKind::Bool:
       return GetBool(a, f) == GetBool(b, f);
@@ -79,9 +79,9 @@ class SettingsFieldsTest : public QObject {
     SaverContext again;
     again.Location.SettingsFileName = ctx.Location.SettingsFileName;
     LoadSettingsFile(again);
-    const TSaverSetting defaults;
+    const SaverSetting defaults;
     for (const SettingsField& f : fields) {
-      const TSaverSetting& expected = f.writer == SettingWriter::Build ? defaults : ctx.Setting;
+      const SaverSetting& expected = f.writer == SettingWriter::Build ? defaults : ctx.Setting;
       QVERIFY2(SameValue(again.Setting, expected, f), std::string(f.key).c_str());
       QVERIFY2(!SameValue(ctx.Setting, defaults, f), std::string(f.key).c_str());
     }
@@ -121,7 +121,7 @@ class SettingsFieldsTest : public QObject {
   }
 
   void typedAccess() {
-    TSaverSetting s;
+    SaverSetting s;
     const SettingsField& position = *FindSettingsField("Position");
     SetNumber(s, position, cpFixed);
     QCOMPARE(s.CaptionPosition, cpFixed);

@@ -30,7 +30,7 @@ const char kEveryKey[] =
     "FileExt=1\r\nIncludeAdditionalText=0\r\nAddtionalText=Photo:\r\nFontName=DejaVu Serif\r\n"
     "FontSize=21\r\nFontColor=255\r\nFontBold=1\r\nFontItalic=1\r\nFontUnderline=1\r\nFontStrikeout=1\r\n";
 
-using Member = std::function<std::string(const TSaverSetting&)>;
+using Member = std::function<std::string(const SaverSetting&)>;
 
 template <typename T>
 std::string Text(const T& v) {
@@ -41,7 +41,7 @@ std::string Text(const T& v) {
 }
 
 const std::vector<std::tuple<const char*, Member, const char*>>& EveryKey() {
-#define M(field) [](const TSaverSetting& s) { return Text(s.field); }
+#define M(field) [](const SaverSetting& s) { return Text(s.field); }
   static const std::vector<std::tuple<const char*, Member, const char*>> rows = {
       {"StetchImage", M(Stretch), "1"},
       {"RandomImage", M(RandomImage), "0"},
@@ -115,13 +115,13 @@ class SettingsTest : public QObject {
     QCOMPARE(QString::fromStdString(member(ctx.Setting)), QString(written));
     // The value in the file is not the default, so a key read under any other name
     // than this one would have left the default in its place.
-    QVERIFY(member(ctx.Setting) != member(TSaverSetting{}));
+    QVERIFY(member(ctx.Setting) != member(SaverSetting{}));
     QCOMPARE(EveryKey().size(), size_t{34});  // every key of both sections, none left out
   }
 
   void missingFileGivesDefaults() {
     const SaverContext ctx = Load("Nothing", QByteArray());
-    const TSaverSetting& s = ctx.Setting;
+    const SaverSetting& s = ctx.Setting;
     QCOMPARE(ctx.Location.SaverName, std::string("Nothing"));
     QCOMPARE(ctx.Location.ExeDir, dir_->Path("exe/"));
     QCOMPARE(ctx.Location.SettingsFileName, dir_->Path("exe/Nothing.002"));
@@ -310,7 +310,7 @@ class SettingsTest : public QObject {
         "EffectSpeed=5\r\nmousemove=0\r\nPicturePath=/home/me/Pictures\r\n"
         "[caption]\r\nPOSITION=7\r\nFontColor=0xFF\r\nfontname=\"DejaVu Sans\"\r\nAddtionalText=Photo: \r\n"
         "X=-4\r\nY=abc\r\nFontBold=2\r\n");
-    const TSaverSetting& s = ctx.Setting;
+    const SaverSetting& s = ctx.Setting;
     QCOMPARE(s.Stretch, true);
     QCOMPARE(s.RandomImage, false);
     QCOMPARE(s.ImageInterval, 12);
@@ -348,7 +348,7 @@ class SettingsTest : public QObject {
     const QByteArray original =
         "; kept\r\n[Pictures]\r\n/a.jpg=1\r\n[Set]\r\nImageInterval=1\r\nCustom=keep\r\n";
     SaverContext ctx = Load("R", original);
-    TSaverSetting& s = ctx.Setting;
+    SaverSetting& s = ctx.Setting;
     s.Stretch = true;
     s.ImageInterval = 42;
     s.BackgroundColor = 0x123456;
@@ -373,7 +373,7 @@ class SettingsTest : public QObject {
             written.contains("[Caption]\r\nForceHide=0\r\nPosition=5\r\nX=-3\r\n"));
 
     const SaverContext again = Load("R", QByteArray());
-    const TSaverSetting& t = again.Setting;
+    const SaverSetting& t = again.Setting;
     QCOMPARE(t.Stretch, true);
     QCOMPARE(t.ImageInterval, 42);
     QCOMPARE(t.BackgroundColor, 0x123456u);

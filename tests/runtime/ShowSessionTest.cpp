@@ -9,13 +9,13 @@
 #include <QtTest>
 #include <set>
 
-#include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
-#include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "show/EffectSurface.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
@@ -31,10 +31,10 @@ constexpr char kScreens[] = R"({"screens": [
 
 // The drivers of the show's screen shows that have pictures, stopped so the test takes
 // the slides: a timer without interval is never started again.
-std::vector<TRunDorixscreen*> Drivers(const ShowSession& session) {
-  std::vector<TRunDorixscreen*> drivers;
+std::vector<ScreenSlidePlayer*> Drivers(const ShowSession& session) {
+  std::vector<ScreenSlidePlayer*> drivers;
   for (ScreenShow* show : session.Shows())
-    if (TRunDorixscreen* runner = show->Runner()) {
+    if (ScreenSlidePlayer* runner = show->Runner()) {
       runner->SlideTimer.stop();
       runner->SlideTimer.setInterval(0);
       drivers.push_back(runner);
@@ -88,10 +88,10 @@ class ShowSessionTest : public dorix::test::ShowFixture {
     ctx_.Setting.EveryMonitor = true;
     ctx_.Setting.CaptionPosition = cpTopOfScreen;
     ctx_.Setting.AdditionalText = "";
-    ctx_.Setting.EnabledTransitions = TSaverSetting::DefaultTransitions();
+    ctx_.Setting.EnabledTransitions = SaverSetting::DefaultTransitions();
     ShowSession session(ctx_, ShowPlace::FullScreen());
     session.OpenShow();
-    const std::vector<TRunDorixscreen*> drivers = Drivers(session);
+    const std::vector<ScreenSlidePlayer*> drivers = Drivers(session);
     QCOMPARE(drivers.size(), size_t{3});
     QCOMPARE(drivers[0], session.Runner());
     const std::vector<std::string>& list = ctx_.Setting.PictureList;
@@ -108,7 +108,7 @@ class ShowSessionTest : public dorix::test::ShowFixture {
         shown.insert(drivers[k]->CurrentPicture());
       }
       QCOMPARE(shown.size(), drivers.size());  // at the same moment, each its own
-      for (TRunDorixscreen* driver : drivers) QTRY_VERIFY(!driver->Surface()->Running());
+      for (ScreenSlidePlayer* driver : drivers) QTRY_VERIFY(!driver->Surface()->Running());
     }
     QVERIFY(effects[0] != effects[1] && effects[1] != effects[2] && effects[0] != effects[2]);
     session.close();
@@ -168,7 +168,7 @@ class ShowSessionTest : public dorix::test::ShowFixture {
     session.OpenShow();
     for (ScreenShow* show : session.Shows()) {
       QVERIFY(QTest::qWaitForWindowExposed(show));
-      TDorixscreen* surface = show->Runner()->Surface();
+      EffectSurface* surface = show->Runner()->Surface();
       const qreal dpr = show->TargetScreen()->devicePixelRatio();
       QCOMPARE(surface->devicePixelRatioF(), dpr);
       const QSize device = show->TargetScreen()->geometry().size() * dpr;
@@ -200,7 +200,7 @@ class ShowSessionTest : public dorix::test::ShowFixture {
       QCOMPARE(MusicSet().CurrentFile, ctx_.Setting.MusicList[0]);
       // A screen show made while the music plays (a monitor plugged in) leaves it be.
       QWidget screen;
-      TRunDorixscreen late(ctx_, &screen, nullptr, nullptr, nullptr, ShowMode::Show());
+      ScreenSlidePlayer late(ctx_, &screen, nullptr, nullptr, nullptr, ShowMode::Show());
       QTRY_VERIFY(!late.CurrentPicture().empty());
       QCOMPARE(MusicSet().CurrentFile, ctx_.Setting.MusicList[0]);
       session.close();

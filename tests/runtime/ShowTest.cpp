@@ -14,17 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "effects/Dorixscreen.h"
-#include "media/MusicPlayback.h"
+#include "music/MusicPlayback.h"
 #include "platform/Desktop.h"
 #include "platform/ExePath.h"
 #include "platform/Registry.h"
 #include "platform/password/PasswordStore.h"
 #include "runtime/PreviewForm.h"
-#include "runtime/RunDorixscreen.h"
 #include "runtime/ScreenShow.h"
+#include "runtime/ScreenSlidePlayer.h"
 #include "runtime/Settings.h"
 #include "runtime/ShowSession.h"
+#include "show/EffectSurface.h"
 #include "support/ShowFixture.h"
 #include "support/TestSupport.h"
 
@@ -34,7 +34,7 @@ using dorix::test::Scratch;
 namespace {
 
 // BMP and JPEG are what the show reads; PNG is not one of its formats.
-QColor CentreOf(const TDorixscreen* surface) {
+QColor CentreOf(const EffectSurface* surface) {
   const Rect r = surface->ImageRect();
   return surface->Picture().Image.pixelColor((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
@@ -44,9 +44,9 @@ QColor CentreOf(const TDorixscreen* surface) {
 class ShowTest : public dorix::test::ShowFixture {
   Q_OBJECT
 
-  std::unique_ptr<TRunDorixscreen> Driver(QWidget* window, bool compact = false) {
-    auto driver = std::make_unique<TRunDorixscreen>(ctx_, window, nullptr, nullptr, nullptr,
-                                                    compact ? ShowMode::Compact() : ShowMode::Show());
+  std::unique_ptr<ScreenSlidePlayer> Driver(QWidget* window, bool compact = false) {
+    auto driver = std::make_unique<ScreenSlidePlayer>(ctx_, window, nullptr, nullptr, nullptr,
+                                                      compact ? ShowMode::Compact() : ShowMode::Show());
     driver->SlideTimer.stop();  // the tests step the show themselves
     driver->Rng().Seed(42);
     return driver;
@@ -153,7 +153,7 @@ class ShowTest : public dorix::test::ShowFixture {
     QWidget window;
     window.resize(320, 240);
     window.show();
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    ScreenSlidePlayer driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), a, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), b, 4000);
     QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Running(), 2000);
@@ -209,7 +209,7 @@ class ShowTest : public dorix::test::ShowFixture {
     ctx_.Location.ExeDir = dir_->Path("exe/");
     QWidget window;
     window.resize(320, 240);
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
+    ScreenSlidePlayer driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Demo(77));
     driver.SlideTimer.stop();
     for (const QString& entry : list)
       ctx_.Setting.PictureList.push_back(Picture("exe/" + entry.toStdString(), Qt::green));
@@ -230,7 +230,7 @@ class ShowTest : public dorix::test::ShowFixture {
     QWidget window;
     window.resize(320, 240);
     window.show();
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    ScreenSlidePlayer driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
     QTRY_COMPARE_WITH_TIMEOUT(driver.CurrentPicture(), ctx_.Setting.PictureList[0], 2000);
     QTRY_VERIFY_WITH_TIMEOUT(!driver.Surface()->Picture().IsEmpty(), 4000);
     QCOMPARE(driver.CurrentPicture(), ctx_.Setting.PictureList[1]);
@@ -293,11 +293,11 @@ class ShowTest : public dorix::test::ShowFixture {
     ShowSession form(ctx_, ShowPlace::FullScreen());
     form.OpenShow();
     QVERIFY(QTest::qWaitForWindowExposed(form.MainShow()));
-    TDorixscreen* surface = form.Runner()->Surface();
+    EffectSurface* surface = form.Runner()->Surface();
     QTRY_VERIFY_WITH_TIMEOUT(surface->Running(), 3000);
     QCOMPARE(MusicSet().Files, ctx_.Setting.MusicList);
     int completed = 0;
-    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    surface->OnComplete = [&](EffectSurface*) { ++completed; };
     form.close();
     QVERIFY(!surface->Running());
     QVERIFY(!form.Runner()->SlideTimer.isActive());
@@ -330,7 +330,7 @@ class ShowTest : public dorix::test::ShowFixture {
     ClearMusicList();
     StopMusic();
     if (compact) {
-      TPreviewForm preview(ctx_, 0);
+      PreviewForm preview(ctx_, 0);
       preview.show();
       QVERIFY(QTest::qWaitForWindowExposed(&preview));
       QTest::qWait(300);  // past the first slide
@@ -355,10 +355,10 @@ class ShowTest : public dorix::test::ShowFixture {
     QWidget window;
     window.resize(320, 240);
     auto driver = Driver(&window);
-    TDorixscreen* surface = driver->Surface();
+    EffectSurface* surface = driver->Surface();
     surface->SetManual(true);  // transitions stay running until the next slide
     int completed = 0;
-    surface->OnComplete = [&](TDorixscreen*) { ++completed; };
+    surface->OnComplete = [&](EffectSurface*) { ++completed; };
     driver->NextPicture();
     driver->BeginSlide();
     QVERIFY(surface->Running());
@@ -408,7 +408,7 @@ class ShowTest : public dorix::test::ShowFixture {
     QWidget window;
     window.resize(320, 240);
     window.show();
-    TRunDorixscreen driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
+    ScreenSlidePlayer driver(ctx_, &window, nullptr, nullptr, nullptr, ShowMode::Show());
     QTRY_VERIFY_WITH_TIMEOUT(driver.Surface()->Running(), 2000);
     QVERIFY(!driver.SlideTimer.isActive());
     QCOMPARE(driver.SlideTimer.interval(), 3000);
@@ -547,7 +547,7 @@ class ShowTest : public dorix::test::ShowFixture {
     ScreenShow* window = form.MainShow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(window->isFullScreen());
-    TRunDorixscreen* runner = form.Runner();
+    ScreenSlidePlayer* runner = form.Runner();
     QVERIFY(runner);
     QTRY_COMPARE_WITH_TIMEOUT(runner->CurrentPicture(), a, 2000);
     form.close();
@@ -577,7 +577,7 @@ class ShowTest : public dorix::test::ShowFixture {
   }
 
   void previewWithoutHostIsAnOrdinaryWindow() {
-    TPreviewForm form(ctx_, 0);
+    PreviewForm form(ctx_, 0);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.size(), QSize(517, 392));

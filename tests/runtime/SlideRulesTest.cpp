@@ -78,7 +78,7 @@ class SlideRulesTest : public QObject {
     onlyZero.set(0);
     QCOMPARE(ChooseEffect(onlyZero, r), 0);
     std::set<int> drawn;
-    const TransitionSet all = TSaverSetting::DefaultTransitions();
+    const TransitionSet all = SaverSetting::DefaultTransitions();
     for (int i = 0; i < 5000; ++i) drawn.insert(ChooseEffect(all, r));
     QCOMPARE(drawn.size(), size_t{123});
     QVERIFY(!drawn.count(0) && !drawn.count(119) && drawn.count(127) && drawn.count(1));
@@ -175,7 +175,7 @@ class SlideRulesTest : public QObject {
     QFETCH(bool, ext);
     QFETCH(bool, additional);
     QFETCH(QString, expected);
-    TSaverSetting s;
+    SaverSetting s;
     s.IncludeFilename = name;
     s.IncludePath = path;
     s.IncludeExt = ext;
@@ -185,7 +185,7 @@ class SlideRulesTest : public QObject {
   }
 
   void captionsShown() {
-    TSaverSetting s;
+    SaverSetting s;
     QVERIFY(!CaptionsShown(s, false));  // position off
     s.CaptionPosition = cpTopOfScreen;
     QVERIFY(CaptionsShown(s, false));

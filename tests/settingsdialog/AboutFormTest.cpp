@@ -4,7 +4,7 @@
 
 #include "platform/shell/Shell.h"
 #include "settingsdialog/AboutForm.h"
-#include "settingsdialog/DistributeConfigForm.h"
+#include "settingsdialog/SaverSettingsDialog.h"
 #include "support/TestSupport.h"
 #include "widgets/LinkLabel.h"
 
@@ -18,14 +18,14 @@ class AboutFormTest : public QObject {
   void initTestCase() { platform::UseShell(&platform::RecordingShell()); }
 
   void showsTitlePictureAndAddress() {
-    TAboutForm about;
+    AboutForm about;
     about.show();
     QCOMPARE(about.windowTitle(), QString("About"));
     QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), QString("Mavro Screen Saver Builder"));
     QVERIFY(about.findChild<QLabel*>("TitleLabel")->font().bold());
     QCOMPARE(about.minimumSize(), about.maximumSize());
 
-    auto* link = about.findChild<widgets::TLinkLabel*>("WebLabel");
+    auto* link = about.findChild<widgets::LinkLabel*>("WebLabel");
     QCOMPARE(link->text(), QString("www.mavro-saver.example"));
     QCOMPARE(link->toolTip(), link->text());
     QVERIFY(link->font().underline());
@@ -43,9 +43,9 @@ class AboutFormTest : public QObject {
 
   void addressInTheHintOpensWhenClicked() {
     platform::ClearRecordedShellOpens();
-    TAboutForm about;
+    AboutForm about;
     about.show();
-    auto* link = about.findChild<widgets::TLinkLabel*>("WebLabel");
+    auto* link = about.findChild<widgets::LinkLabel*>("WebLabel");
     link->setToolTip("https://elsewhere.example/about");
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(platform::RecordedShellOpens(), std::vector<QUrl>{QUrl("https://elsewhere.example/about")});
@@ -55,10 +55,10 @@ class AboutFormTest : public QObject {
   // dialog, the builder's desktop entry and the README. dorixsaver stays the command.
   void oneProductName() {
     const QString name = "Mavro Screen Saver Builder";
-    TAboutForm about;
+    AboutForm about;
     QCOMPARE(about.findChild<QLabel*>("TitleLabel")->text(), name);
     SaverContext ctx;
-    TDistributeConfigForm dialog(ctx);
+    SaverSettingsDialog dialog(ctx);
     QStringList powered;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
       if (label->text().startsWith("Powered by")) powered << label->text();
@@ -76,7 +76,7 @@ class AboutFormTest : public QObject {
   }
 
   void okCloses() {
-    TAboutForm about;
+    AboutForm about;
     about.show();
     auto* ok = about.findChild<QPushButton*>("OKButton");
     QCOMPARE(ok->text(), QString("&OK"));

@@ -37,9 +37,9 @@ class DistributeOptionsTest : public QObject {
     QFETCH(int, position);
     QFETCH(bool, playMusic);
     QFETCH(bool, forceHide);
-    TSaverSetting s;
+    SaverSetting s;
     if (hasMusic) s.MusicList = {"/music/a.mp3"};
-    s.CaptionPosition = static_cast<TCaptionPosition>(position);
+    s.CaptionPosition = static_cast<CaptionAnchor>(position);
     s.PlayMusic = playMusic;
     s.ForceHide = forceHide;
     const DistributeOptions o = OptionsFromSettings(s);
@@ -50,7 +50,7 @@ class DistributeOptionsTest : public QObject {
   }
 
   void storingWhatWasShownChangesNothingWhenBothBoxesAreOffered() {
-    TSaverSetting s;
+    SaverSetting s;
     s.MusicList = {"/music/a.mp3"};
     s.CaptionPosition = cpFixed;
     s.Stretch = true;
@@ -60,7 +60,7 @@ class DistributeOptionsTest : public QObject {
     s.EffectSpeed = 1;
     s.PlayMusic = false;
     s.ForceHide = true;
-    TSaverSetting stored = s;
+    SaverSetting stored = s;
     StoreOptions(OptionsFromSettings(s), stored);
     QCOMPARE(stored.Stretch, s.Stretch);
     QCOMPARE(stored.RandomImage, s.RandomImage);
@@ -72,7 +72,7 @@ class DistributeOptionsTest : public QObject {
   }
 
   void controlsShowTheirFields() {
-    TSaverSetting s;
+    SaverSetting s;
     s.Stretch = true;
     s.RandomImage = false;
     s.BackgroundColor = 0x80000005;
@@ -90,7 +90,7 @@ class DistributeOptionsTest : public QObject {
 
   // What the user changed reaches the record, each control its own field.
   void changedControlsReachTheirFields() {
-    TSaverSetting s;
+    SaverSetting s;
     s.MusicList = {"/music/a.mp3"};
     s.CaptionPosition = cpBelowImage;
     DistributeOptions o = OptionsFromSettings(s);
@@ -103,7 +103,7 @@ class DistributeOptionsTest : public QObject {
     o.SetNumber("SpeedEdit", 5);
     o.SetChecked("PlayMusicCheck", false);
     o.SetChecked("CaptionCheck", false);
-    TSaverSetting stored = s;
+    SaverSetting stored = s;
     StoreOptions(o, stored);
     QCOMPARE(stored.Stretch, true);
     QCOMPARE(stored.RandomImage, false);
@@ -137,7 +137,7 @@ class DistributeOptionsTest : public QObject {
   }
 
   void boxesNotOfferedStoreTheirClearState() {
-    TSaverSetting s;  // no music, captions off, PlayMusic on, ForceHide off
+    SaverSetting s;  // no music, captions off, PlayMusic on, ForceHide off
     StoreOptions(OptionsFromSettings(s), s);
     QCOMPARE(s.PlayMusic, false);
     QCOMPARE(s.ForceHide, true);

@@ -95,7 +95,7 @@ class LookTest : public QObject {
       controls.emplace_back(what, w);
     };
     add("push button", new QPushButton("&Add"));
-    auto* arrow = new TSpeedButton(window.style()->standardIcon(QStyle::SP_ArrowUp), "Move Up");
+    auto* arrow = new SpeedButton(window.style()->standardIcon(QStyle::SP_ArrowUp), "Move Up");
     arrow->setText("Move &Up");
     add("speed button", arrow);
     auto* bar = new QWidget;
@@ -112,7 +112,7 @@ class LookTest : public QObject {
     controls.back().second = item;
     add("check box", new QCheckBox("Loop Play"));
     add("radio button", new QRadioButton("Shuffle"));
-    auto* list = new TCheckListBox;
+    auto* list = new CheckListBox;
     list->AddItem("/pictures/a.jpg", true);
     add("list", list);
     auto* tree = new QTreeWidget;
@@ -145,7 +145,7 @@ class LookTest : public QObject {
   void checkMarkOfTheSelectedRowStandsOut() {
     Scratch dir;
     UseLook(dir.Path());
-    TCheckListBox list;
+    CheckListBox list;
     list.resize(240, 80);
     QListWidgetItem* item = list.AddItem("/pictures/a.jpg", true);
     list.AddItem("/pictures/b.jpg", true);

@@ -29,7 +29,7 @@ class WidgetsTest : public QObject {
  private slots:
   void spinEditTakesAnyTextAndReadsItAsANumber() {
     QWidget window;
-    auto* spin = new TSpinEdit(1, 5, &window);
+    auto* spin = new SpinEdit(1, 5, &window);
     auto* other = new QLineEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -59,12 +59,12 @@ class WidgetsTest : public QObject {
   // value in range, or one the arrows stepped to, says nothing.
   void spinEditSaysWhenATypedValueIsOutOfRange() {
     QWidget window;
-    auto* spin = new TSpinEdit(1, 10, &window);
+    auto* spin = new SpinEdit(1, 10, &window);
     auto* other = new QLineEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QSignalSpy settled(spin, &TSpinEdit::TypingSettled);
+    QSignalSpy settled(spin, &SpinEdit::TypingSettled);
     const auto told = [&] {
       QStringList notes;
       for (const QList<QVariant>& signal : settled)
@@ -95,8 +95,8 @@ class WidgetsTest : public QObject {
   }
 
   void colorBoxKeepsAnyValue() {
-    TColorComboBox box;
-    QSignalSpy changed(&box, &TColorComboBox::ValueChanged);
+    ColorComboBox box;
+    QSignalSpy changed(&box, &ColorComboBox::ValueChanged);
     const int named = box.count();
     box.SetValue(0x0000FF);
     QCOMPARE(box.currentText(), QString("Red"));
@@ -129,7 +129,7 @@ class WidgetsTest : public QObject {
   }
   void colorBoxCustomEntryPicksAColour() {
     QFETCH(bool, accept);
-    TColorComboBox box;
+    ColorComboBox box;
     box.SetValue(0x008000);
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
@@ -150,9 +150,9 @@ class WidgetsTest : public QObject {
 
   void speedButtonsOfAGroupStayDownOneAtATime() {
     QWidget bar;
-    auto* a = new TSpeedButton(QIcon(), "a", &bar);
-    auto* b = new TSpeedButton(QIcon(), "b", &bar);
-    auto* loose = new TSpeedButton(QIcon(), "c", &bar);
+    auto* a = new SpeedButton(QIcon(), "a", &bar);
+    auto* b = new SpeedButton(QIcon(), "b", &bar);
+    auto* loose = new SpeedButton(QIcon(), "c", &bar);
     a->SetGroupIndex(1);
     b->SetGroupIndex(1);
     loose->SetGroupIndex(2);
@@ -172,11 +172,11 @@ class WidgetsTest : public QObject {
   }
 
   void checkListBox() {
-    TCheckListBox list;
+    CheckListBox list;
     list.AddItem("one.jpg", true);
     list.AddItem("two.jpg", false);
     list.AddItem("three.jpg", true);
-    QSignalSpy changed(&list, &TCheckListBox::CheckChanged);
+    QSignalSpy changed(&list, &CheckListBox::CheckChanged);
     QCOMPARE(list.CheckedCount(), 2);
     QVERIFY(list.IsChecked(0) && !list.IsChecked(1));
     list.SetChecked(1, true);
@@ -198,7 +198,7 @@ class WidgetsTest : public QObject {
   // A path longer than the list is cut in its middle, inside the list, never scrolled
   // off to the side; the tooltip holds the whole of it.
   void longEntriesAreElidedInTheMiddle() {
-    TCheckListBox list;
+    CheckListBox list;
     list.resize(200, 100);
     const QString path = "/home/someone/Pictures/holidays/2024/summer/a/very/long/folder/beach-sunset.jpg";
     QListWidgetItem* item = list.AddItem(path, true);
@@ -212,18 +212,18 @@ class WidgetsTest : public QObject {
   }
 
   void checkTreeGroupsFollowTheirLeaves() {
-    TCheckTree tree;
+    CheckTree tree;
     QTreeWidgetItem* wipes = tree.AddGroup("Wipes");
     tree.AddLeaf(wipes, "Left", 1, true);
     tree.AddLeaf(wipes, "Right", 2, false);
     QTreeWidgetItem* fades = tree.AddGroup("Fades");
     tree.AddLeaf(fades, "Dissolve", 126, true);
-    QSignalSpy changed(&tree, &TCheckTree::LeafCheckChanged);
+    QSignalSpy changed(&tree, &CheckTree::LeafCheckChanged);
 
     QCOMPARE(wipes->checkState(0), Qt::PartiallyChecked);
     QCOMPARE(fades->checkState(0), Qt::Checked);
     QCOMPARE(tree.CheckedTags(), (std::vector<int>{1, 126}));
-    QCOMPARE(TCheckTree::Tag(wipes), -1);
+    QCOMPARE(CheckTree::Tag(wipes), -1);
 
     wipes->setCheckState(0, Qt::Checked);  // as a click on the group's box does
     QCOMPARE(tree.CheckedTags(), (std::vector<int>{1, 2, 126}));
@@ -239,7 +239,7 @@ class WidgetsTest : public QObject {
   }
 
   void outlookBarOpensOneGroupAtATime() {
-    TOutlookBar bar;
+    OutlookBar bar;
     bar.resize(120, 400);
     const int steps = bar.AddGroup("Steps");
     const int tools = bar.AddGroup("Tools");
@@ -247,8 +247,8 @@ class WidgetsTest : public QObject {
     bar.AddItem(steps, QIcon(), "Music");
     bar.AddItem(tools, QIcon(), "Preview");
     bar.show();
-    QSignalSpy opened(&bar, &TOutlookBar::GroupOpened);
-    QSignalSpy clicked(&bar, &TOutlookBar::ItemClicked);
+    QSignalSpy opened(&bar, &OutlookBar::GroupOpened);
+    QSignalSpy clicked(&bar, &OutlookBar::ItemClicked);
     QCOMPARE(bar.OpenGroup(), steps);
     QCOMPARE(bar.ItemCount(steps), 2);
     QCOMPARE(bar.ItemCount(9), 0);
@@ -280,10 +280,10 @@ class WidgetsTest : public QObject {
   }
 
   void linkLabelClicksOnlyWhenReleasedOverIt() {
-    TLinkLabel link("www.example.org");
+    LinkLabel link("www.example.org");
     link.resize(200, 20);
     link.show();
-    QSignalSpy clicked(&link, &TLinkLabel::clicked);
+    QSignalSpy clicked(&link, &LinkLabel::clicked);
     QVERIFY(link.font().underline());
     QCOMPARE(link.textFormat(), Qt::PlainText);
     QTest::mouseClick(&link, Qt::LeftButton);
@@ -314,7 +314,7 @@ class WidgetsTest : public QObject {
   }
 
   void flatPanelShowsItsCaption() {
-    TFlatPanel panel("MyShow");
+    FlatPanel panel("MyShow");
     panel.setFrameShape(QFrame::NoFrame);
     QPalette pal = panel.palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -324,7 +324,7 @@ class WidgetsTest : public QObject {
     panel.resize(200, 40);
     QVERIFY(panel.sizeHint().width() > panel.fontMetrics().horizontalAdvance("MyShow"));
     const QImage empty = [&] {
-      TFlatPanel blank;
+      FlatPanel blank;
       blank.setPalette(pal);
       blank.setAutoFillBackground(true);
       blank.resize(200, 40);

@@ -7,11 +7,11 @@
 #include <set>
 #include <string_view>
 
+#include "activation/ScreenSaverInstall.h"
 #include "base/FileName.h"
 #include "installer/Payload.h"
 #include "platform/ExePath.h"
 #include "platform/ProgramFolders.h"
-#include "platform/ScreenSaverInstall.h"
 #include "runtime/Settings.h"
 
 namespace dorix::builder {

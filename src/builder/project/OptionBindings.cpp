@@ -61,13 +61,13 @@ const SettingsField& Field(std::string_view key) {
 }
 
 // Check marks and radio groups hold 0/1 or the chosen value; colours their bit pattern.
-int32_t ReadNumber(const TSaverSetting& setting, std::string_view key) {
+int32_t ReadNumber(const SaverSetting& setting, std::string_view key) {
   const SettingsField& field = Field(key);
   if (field.Kind() == SettingKind::Bool) return GetBool(setting, field) ? 1 : 0;
   return static_cast<int32_t>(GetNumber(setting, field));
 }
 
-void WriteNumber(TSaverSetting& setting, std::string_view key, int32_t value) {
+void WriteNumber(SaverSetting& setting, std::string_view key, int32_t value) {
   const SettingsField& field = Field(key);
   if (field.Kind() == SettingKind::Bool) {
     SetBool(setting, field, value != 0);
@@ -115,12 +115,12 @@ OptionPage PageOf(const OptionBinding& row) {
   return row.Sheet == kEffectsPage ? OptionPage::Effects : OptionPage::Options;
 }
 
-CaptionFont CaptionFont::From(const TSaverSetting& setting) {
+CaptionFont CaptionFont::From(const SaverSetting& setting) {
   return {setting.FontName,   setting.FontSize,      setting.FontColor,    setting.FontBold,
           setting.FontItalic, setting.FontUnderline, setting.FontStrikeout};
 }
 
-void CaptionFont::StoreTo(TSaverSetting& setting) const {
+void CaptionFont::StoreTo(SaverSetting& setting) const {
   setting.FontName = Name;
   setting.FontSize = Size;
   setting.FontColor = Color;
@@ -131,7 +131,7 @@ void CaptionFont::StoreTo(TSaverSetting& setting) const {
 }
 
 OptionValues::OptionValues() : numbers_(kBindings.size(), 0), texts_(kBindings.size()) {
-  LoadFrom(TSaverSetting{});
+  LoadFrom(SaverSetting{});
 }
 
 size_t OptionValues::Row(std::string_view control, std::initializer_list<BindingKind> kinds) const {
@@ -141,7 +141,7 @@ size_t OptionValues::Row(std::string_view control, std::initializer_list<Binding
   return static_cast<size_t>(b - kBindings.data());
 }
 
-void OptionValues::LoadFrom(const TSaverSetting& setting) {
+void OptionValues::LoadFrom(const SaverSetting& setting) {
   for (size_t i = 0; i < kBindings.size(); ++i) {
     const OptionBinding& b = kBindings[i];
     if (b.Kind == K::Text) {
@@ -154,7 +154,7 @@ void OptionValues::LoadFrom(const TSaverSetting& setting) {
   }
 }
 
-void OptionValues::StoreTo(TSaverSetting& setting) const {
+void OptionValues::StoreTo(SaverSetting& setting) const {
   for (size_t i = 0; i < kBindings.size(); ++i) {
     const OptionBinding& b = kBindings[i];
     if (b.Kind == K::Text) {

@@ -67,8 +67,8 @@ struct CaptionFont {
   bool operator==(const CaptionFont&) const = default;
 
   // The seven caption font keys of the record, read and written together.
-  static CaptionFont From(const TSaverSetting& setting);
-  void StoreTo(TSaverSetting& setting) const;
+  static CaptionFont From(const SaverSetting& setting);
+  void StoreTo(SaverSetting& setting) const;
 };
 
 // What the option controls hold. Control names are those of OptionBindings(); a name of
@@ -80,10 +80,10 @@ class OptionValues {
 
   // Every control from the record (spins clamped, speed position 5 - EffectSpeed kept
   // within 0..4, the radio of CaptionPosition checked).
-  void LoadFrom(const TSaverSetting& setting);
+  void LoadFrom(const SaverSetting& setting);
   // Every control into the record (EffectSpeed = 5 - position; font style flags from
   // the font). Lists, effects, paths, Author, Website and ForceHide are not touched.
-  void StoreTo(TSaverSetting& setting) const;
+  void StoreTo(SaverSetting& setting) const;
 
   // Check: its mark. Radio: whether this button is the checked one of its group.
   bool Checked(std::string_view control) const;

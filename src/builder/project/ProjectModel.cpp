@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kSpeedBar = "SpeedScrollBar";
 
 // One of the model's lists as the drop rules see it.
-class ListDrop : public TDropList {
+class ListDrop : public DroppableList {
  public:
   ListDrop(MediaList& list, ChangeMarks& marks, Changed part, std::vector<std::string>& refused)
       : list_(list), marks_(marks), part_(part), refused_(refused) {
@@ -88,7 +88,7 @@ void ProjectModel::StoreToSettings(WriteLists mode) {
     }
     batch.Commit();
   }
-  TSaverSetting& s = ctx_.Setting;
+  SaverSetting& s = ctx_.Setting;
   if (marks_.Has(Changed::Images)) s.PictureList = images_.CheckedPaths();
   if (marks_.Has(Changed::Music)) s.MusicList = music_.CheckedPaths();
   if (marks_.Has(Changed::Tree)) s.EnabledTransitions = tree_.CheckedSet();

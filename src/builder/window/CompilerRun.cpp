@@ -25,14 +25,14 @@ constexpr int kStopWaitMs = 5000;
 
 }  // namespace
 
-TCompilerRun::TCompilerRun(QObject* parent) : QObject(parent) {}
+CompilerRun::CompilerRun(QObject* parent) : QObject(parent) {}
 
-TCompilerRun::~TCompilerRun() {
+CompilerRun::~CompilerRun() {
   // Its reports would have nowhere to go, and no one would take its installer.
   Stop();
 }
 
-void TCompilerRun::Stop() {
+void CompilerRun::Stop() {
   QProcess* process = process_;
   if (!process) return;
   process_ = nullptr;
@@ -47,7 +47,7 @@ void TCompilerRun::Stop() {
   delete process;  // and with it the run's folder
 }
 
-void TCompilerRun::Start(const QString& program, const QString& argument) {
+void CompilerRun::Start(const QString& program, const QString& argument) {
   Finish();
   auto* process = new QProcess(this);
   process_ = process;
@@ -83,7 +83,7 @@ void TCompilerRun::Start(const QString& program, const QString& argument) {
   process->start();
 }
 
-void TCompilerRun::ReadReports(QProcess* process, bool atEnd) {
+void CompilerRun::ReadReports(QProcess* process, bool atEnd) {
   while (process == process_ && (process->canReadLine() || (atEnd && process->bytesAvailable() > 0))) {
     const std::string line = process->readLine().toStdString();
     const std::optional<installer::Report> report = installer::ParseReport(line);
@@ -93,18 +93,18 @@ void TCompilerRun::ReadReports(QProcess* process, bool atEnd) {
   }
 }
 
-void TCompilerRun::Deliver(int code, const QString& text) {
+void CompilerRun::Deliver(int code, const QString& text) {
   QMetaObject::invokeMethod(
       this, [this, code, text] { emit Reported(code, text); }, Qt::QueuedConnection);
 }
 
-void TCompilerRun::Fail(const QString& why) {
+void CompilerRun::Fail(const QString& why) {
   Finish();
   Deliver(installer::kProgress, why);
   Deliver(kNoFinalReport, QString());
 }
 
-void TCompilerRun::Finish() {
+void CompilerRun::Finish() {
   QProcess* process = process_;
   if (!process) return;
   process_ = nullptr;

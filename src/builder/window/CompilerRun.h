@@ -17,15 +17,15 @@ namespace dorix {
 // Each run gets a private temporary folder as the compiler's TMPDIR. When the compiler
 // has ended, however it ended (killed outright included), what it left there and its
 // hidden partial installer are cleared with the folder.
-class TCompilerRun : public QObject {
+class CompilerRun : public QObject {
   Q_OBJECT
 
  public:
   // The failure code a run ends with when the compiler gave none.
   static constexpr int kNoFinalReport = 1;
 
-  explicit TCompilerRun(QObject* parent);
-  ~TCompilerRun() override;
+  explicit CompilerRun(QObject* parent);
+  ~CompilerRun() override;
 
   // Starts program with its one argument. A run still in progress is given up first.
   void Start(const QString& program, const QString& argument);

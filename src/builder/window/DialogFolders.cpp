@@ -40,19 +40,19 @@ QString UserFolder(FolderKind kind) {
   return IsFolder(folder) ? folder : QDir::homePath();
 }
 
-bool TDialogFolders::Remembers(FolderKind kind) const {
+bool DialogFolders::Remembers(FolderKind kind) const {
   const auto it = last_.find(kind);
   return it != last_.end() && IsFolder(it->second);
 }
 
-QString TDialogFolders::StartFolder(FolderKind kind, const QString& remembered) const {
+QString DialogFolders::StartFolder(FolderKind kind, const QString& remembered) const {
   if (IsFolder(remembered)) return remembered;
   if (Remembers(kind)) return last_.at(kind);
   return UserFolder(kind);
 }
 
-QStringList TDialogFolders::Run(QFileDialog& dialog, FolderKind kind, const QString& remembered,
-                                const QString& name) {
+QStringList DialogFolders::Run(QFileDialog& dialog, FolderKind kind, const QString& remembered,
+                               const QString& name) {
   dialog.setDirectory(StartFolder(kind, remembered));
   dialog.selectFile(name);
   widgets::FitFileDialogColumns(dialog);

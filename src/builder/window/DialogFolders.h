@@ -17,7 +17,7 @@ enum class FolderKind { Pictures, Music, Videos, Projects, Texts, Installers };
 // The user's folder for the kind when it exists, else the home folder.
 QString UserFolder(FolderKind kind);
 
-class TDialogFolders {
+class DialogFolders {
  public:
   // remembered, when it names a folder that exists, wins over the kind's own memory
   // (the pictures' and music's last folders live in the project).

@@ -33,10 +33,10 @@ QString Suffix(const VideoFileType& type) {
 
 }  // namespace
 
-TExportVideoDialog::TExportVideoDialog(QWidget* window)
+ExportVideoDialog::ExportVideoDialog(QWidget* window)
     : QObject(window), window_(window), saveDialog_(new QFileDialog(window)) {
   setObjectName(QStringLiteral("ExportVideo"));
-  saveDialog_->setObjectName(QStringLiteral("ExportDialog1"));
+  saveDialog_->setObjectName(QStringLiteral("ExportFileDialog"));
   saveDialog_->setWindowTitle(kTitle);
   saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
   saveDialog_->setFileMode(QFileDialog::AnyFile);
@@ -54,16 +54,16 @@ TExportVideoDialog::TExportVideoDialog(QWidget* window)
   });
 }
 
-TExportVideoDialog::~TExportVideoDialog() {
+ExportVideoDialog::~ExportVideoDialog() {
   cancel_.store(true);
   if (worker_.joinable()) worker_.join();
 }
 
-QProgressDialog* TExportVideoDialog::Progress() const {
+QProgressDialog* ExportVideoDialog::Progress() const {
   return progress_;
 }
 
-void TExportVideoDialog::Execute(const TSaverSetting& setting) {
+void ExportVideoDialog::Execute(const SaverSetting& setting) {
   if (Running()) {
     if (progress_) {
       progress_->raise();
@@ -75,7 +75,7 @@ void TExportVideoDialog::Execute(const TSaverSetting& setting) {
   if (!file.isEmpty()) Start(setting, file);
 }
 
-QString TExportVideoDialog::AskForFile() {
+QString ExportVideoDialog::AskForFile() {
   saveDialog_->selectFile(QString());
   widgets::FitFileDialogColumns(*saveDialog_);
   if (saveDialog_->exec() != QDialog::Accepted || saveDialog_->selectedFiles().isEmpty()) return {};
@@ -88,7 +88,7 @@ QString TExportVideoDialog::AskForFile() {
   return file;
 }
 
-bool TExportVideoDialog::Start(const TSaverSetting& setting, const QString& file) {
+bool ExportVideoDialog::Start(const SaverSetting& setting, const QString& file) {
   if (Running()) return false;
   const std::vector<VideoFileType> types = VideoFileTypes();
   output_ = QString::fromStdString(VideoFileName(file.toStdString(), types.front()));
@@ -132,11 +132,11 @@ bool TExportVideoDialog::Start(const TSaverSetting& setting, const QString& file
   return true;
 }
 
-void TExportVideoDialog::Advance(int permille) {
+void ExportVideoDialog::Advance(int permille) {
   if (progress_ && !progress_->wasCanceled()) progress_->setValue(permille);
 }
 
-void TExportVideoDialog::Done(ExportResult result) {
+void ExportVideoDialog::Done(ExportResult result) {
   // The thread has posted its last call; it is ending or has ended.
   worker_.join();
   if (QProgressDialog* progress = progress_) {
@@ -149,7 +149,7 @@ void TExportVideoDialog::Done(ExportResult result) {
   emit Finished();
 }
 
-void TExportVideoDialog::Report(const ExportResult& result, const QString& file) {
+void ExportVideoDialog::Report(const ExportResult& result, const QString& file) {
   if (result.status == ExportResult::Cancelled) return;
   QStringList warnings;
   for (const std::string& warning : result.warnings) warnings << QString::fromStdString(warning);

@@ -22,13 +22,13 @@ class QWidget;
 
 namespace dorix {
 
-class TExportVideoDialog : public QObject {
+class ExportVideoDialog : public QObject {
   Q_OBJECT
 
  public:
-  explicit TExportVideoDialog(QWidget* window);
+  explicit ExportVideoDialog(QWidget* window);
   // Stops a running export (its file is not written) and waits for its thread.
-  ~TExportVideoDialog() override;
+  ~ExportVideoDialog() override;
 
   // The size, rate, length and seed of the next exports: 1920x1080 at 30 frames a
   // second, every checked picture once, unless changed here.
@@ -36,10 +36,10 @@ class TExportVideoDialog : public QObject {
 
   // Asks for the file and starts exporting setting into it. While an export runs, its
   // progress dialog comes to the front instead.
-  void Execute(const TSaverSetting& setting);
+  void Execute(const SaverSetting& setting);
   // The save dialog's answer taken: file with the chosen type's extension added when it
   // has none the export writes. False when an export is already running.
-  bool Start(const TSaverSetting& setting, const QString& file);
+  bool Start(const SaverSetting& setting, const QString& file);
 
   bool Running() const { return worker_.joinable(); }
   // What the last finished export reported.

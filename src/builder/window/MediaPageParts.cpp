@@ -48,7 +48,7 @@ void AddPicturePreview(QFileDialog* dialog) {
 
 }  // namespace
 
-QStringList AskForMediaFiles(QWidget* parent, MediaClass mediaClass, TDialogFolders& folders,
+QStringList AskForMediaFiles(QWidget* parent, MediaClass mediaClass, DialogFolders& folders,
                              const std::string& folder) {
   const bool pictures = mediaClass == MediaClass::Picture;
   QFileDialog dialog(parent, QStringLiteral("Open"));
@@ -61,7 +61,7 @@ QStringList AskForMediaFiles(QWidget* parent, MediaClass mediaClass, TDialogFold
                      QString::fromStdString(folder));
 }
 
-void ShowMediaList(widgets::TCheckListBox* box, const builder::MediaList& list) {
+void ShowMediaList(widgets::CheckListBox* box, const builder::MediaList& list) {
   const QSignalBlocker block(box);
   box->setUpdatesEnabled(false);
   box->clear();

@@ -14,17 +14,17 @@ class QWidget;
 
 namespace dorix {
 
-class TDialogFolders;
+class DialogFolders;
 namespace widgets {
-class TCheckListBox;
+class CheckListBox;
 }
 
 // "Open" for several files of the class, in the project's last folder of the kind (one
 // that is gone is simply not used); pictures get a preview beside the file list.
-QStringList AskForMediaFiles(QWidget* parent, MediaClass mediaClass, TDialogFolders& folders,
+QStringList AskForMediaFiles(QWidget* parent, MediaClass mediaClass, DialogFolders& folders,
                              const std::string& folder);
 // The list box shows the list as the model holds it: entries, marks and selection.
-void ShowMediaList(widgets::TCheckListBox* box, const builder::MediaList& list);
+void ShowMediaList(widgets::CheckListBox* box, const builder::MediaList& list);
 std::vector<std::string> PathsOf(const QStringList& files);
 
 }  // namespace dorix

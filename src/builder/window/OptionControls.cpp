@@ -53,10 +53,10 @@ void ShowOptionControls(const QWidget& page, builder::OptionPage which, const bu
         if (o.Checked(name)) Bound<QAbstractButton>(page, b)->setChecked(true);
         break;
       case BindingKind::Colour:
-        Bound<widgets::TColorComboBox>(page, b)->SetValue(o.Number(name));
+        Bound<widgets::ColorComboBox>(page, b)->SetValue(o.Number(name));
         break;
       case BindingKind::Spin:
-        Bound<widgets::TSpinEdit>(page, b)->SetValue(o.Number(name));
+        Bound<widgets::SpinEdit>(page, b)->SetValue(o.Number(name));
         break;
       case BindingKind::Speed: {
         auto* bar = Bound<QScrollBar>(page, b);
@@ -87,10 +87,10 @@ void CollectOptionControls(const QWidget& page, builder::OptionPage which, build
         if (Bound<QAbstractButton>(page, b)->isChecked()) o.SetChecked(name, true);
         break;
       case BindingKind::Colour:
-        o.SetNumber(name, static_cast<int32_t>(Bound<widgets::TColorComboBox>(page, b)->Value()));
+        o.SetNumber(name, static_cast<int32_t>(Bound<widgets::ColorComboBox>(page, b)->Value()));
         break;
       case BindingKind::Spin:
-        o.SetSpinText(name, Bound<widgets::TSpinEdit>(page, b)->text().toStdString());
+        o.SetSpinText(name, Bound<widgets::SpinEdit>(page, b)->text().toStdString());
         break;
       case BindingKind::Speed:
         o.SetNumber(name, Bound<QScrollBar>(page, b)->value());

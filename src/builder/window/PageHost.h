@@ -9,15 +9,15 @@ class QFileDialog;
 
 namespace dorix {
 
-class TDialogFolders;
+class DialogFolders;
 
 // What a wizard page asks of the window that holds it: the project, the window's file
 // dialogs and the folders they open in, the one error box, and the commands that reach
 // over every page (reading all the option controls back before the record is written).
-class TPageHost {
+class PageHost {
  public:
   virtual builder::ProjectModel& Model() = 0;
-  virtual TDialogFolders& Folders() = 0;
+  virtual DialogFolders& Folders() = 0;
   virtual QFileDialog& OpenDialog() = 0;
   virtual QFileDialog& SaveDialog() = 0;
   virtual void ShowError(const QString& message) = 0;
@@ -33,7 +33,7 @@ class TPageHost {
   virtual void SaveProject() = 0;
 
  protected:
-  ~TPageHost() = default;
+  ~PageHost() = default;
 };
 
 }  // namespace dorix

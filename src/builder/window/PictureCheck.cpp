@@ -17,7 +17,7 @@ constexpr FitBox kCheckBox{64, 64};
 // number) means nothing to the user and is not kept: the file is named instead.
 bool Shows(const std::string& path) {
   try {
-    TPicture picture;
+    PictureHolder picture;
     LoadPictureByExtension(picture, path, kCheckBox);
     return !picture.IsEmpty();
   } catch (const std::exception&) {
@@ -27,13 +27,13 @@ bool Shows(const std::string& path) {
 
 }  // namespace
 
-TPictureCheck::TPictureCheck(QObject* parent) : QObject(parent) {}
+PictureCheck::PictureCheck(QObject* parent) : QObject(parent) {}
 
-TPictureCheck::~TPictureCheck() {
+PictureCheck::~PictureCheck() {
   Stop();
 }
 
-void TPictureCheck::Stop() {
+void PictureCheck::Stop() {
   cancel_.store(true);
   if (worker_.joinable()) worker_.join();
   cancel_.store(false);
@@ -41,7 +41,7 @@ void TPictureCheck::Stop() {
   ++run_;  // what the stopped thread posted is not this check's
 }
 
-void TPictureCheck::Start(std::vector<std::string> pictures) {
+void PictureCheck::Start(std::vector<std::string> pictures) {
   Stop();
   running_ = true;
   const unsigned run = run_;

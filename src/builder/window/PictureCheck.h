@@ -12,7 +12,7 @@ namespace dorix {
 // The pictures a build would carry, checked on a thread of their own while the window
 // stays in use: each one decoded as the show decodes it, so that what fails here fails
 // in the show. Progress and the end reach the window from its event loop.
-class TPictureCheck : public QObject {
+class PictureCheck : public QObject {
   Q_OBJECT
 
  public:
@@ -21,9 +21,9 @@ class TPictureCheck : public QObject {
     QStringList unshown;            // "<path>: <why>", for those that exist but cannot be shown
   };
 
-  explicit TPictureCheck(QObject* parent);
+  explicit PictureCheck(QObject* parent);
   // Stops a check under way and waits for its thread.
-  ~TPictureCheck() override;
+  ~PictureCheck() override;
 
   // Checks pictures in order; a check under way is stopped first.
   void Start(std::vector<std::string> pictures);

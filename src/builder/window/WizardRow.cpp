@@ -8,11 +8,11 @@
 
 namespace dorix {
 
-TWizardRow::TWizardRow(int step, QWidget* parent) : QWidget(parent) {
+WizardRow::WizardRow(int step, QWidget* parent) : QWidget(parent) {
   const QString n = QString::number(step);
-  NextArrow = new widgets::TSpeedButton(style()->standardIcon(QStyle::SP_ArrowRight),
-                                        QStringLiteral("Next (%1/5)").arg(n), this);
-  NextArrow->setObjectName(QStringLiteral("SpeedButton") + n);
+  NextArrow = new widgets::SpeedButton(style()->standardIcon(QStyle::SP_ArrowRight),
+                                       QStringLiteral("Next (%1/5)").arg(n), this);
+  NextArrow->setObjectName(QStringLiteral("NextArrow") + n);
   // The arrow shows its icon only; its text names it to the keyboard (Alt+N) and to
   // screen readers.
   NextArrow->setText(QStringLiteral("&Next step"));

@@ -7,19 +7,19 @@ class QPushButton;
 namespace dorix {
 
 namespace widgets {
-class TSpeedButton;
+class SpeedButton;
 }
 
 // The row under each of the first four pages: a small arrow to the next step (its hint
 // "Next (n/5)"), then "Preview", "OK" and "Cancel".
-class TWizardRow : public QWidget {
+class WizardRow : public QWidget {
   Q_OBJECT
 
  public:
   // step: 1..4, the page's place in the wizard.
-  TWizardRow(int step, QWidget* parent);
+  WizardRow(int step, QWidget* parent);
 
-  widgets::TSpeedButton* NextArrow;
+  widgets::SpeedButton* NextArrow;
   QPushButton* PreviewButton;
   QPushButton* OKButton;
   QPushButton* CancelButton;

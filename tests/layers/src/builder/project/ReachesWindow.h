@@ -1,3 +1,3 @@
 #pragma once
 #include "builder/project/ProjectModel.h"
-#include "builder/window/ConfigForm.h"
+#include "builder/window/BuilderWindow.h"

@@ -1,4 +1,4 @@
 #pragma once
 #include "builder/project/ProjectModel.h"
-#include "builder/window/ImagesPage.h"
+#include "builder/window/PictureListPage.h"
 #include "drop/DropTarget.h"
