@@ -27,6 +27,7 @@ using dorix::test::AnswerNextModal;
 using dorix::test::BuilderSandbox;
 using dorix::test::ChooseFile;
 using dorix::test::ShownBuilder;
+using dorix::test::TypeFileName;
 
 namespace {
 
@@ -90,7 +91,7 @@ std::vector<std::shared_ptr<Asked>> Respond(std::vector<QMessageBox::StandardBut
       if (name.isEmpty()) {
         dialog->reject();
       } else {
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+        TypeFileName(dialog, name);
         static_cast<QDialog*>(dialog)->accept();
       }
     } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && *boxes < buttons.size()) {

@@ -19,6 +19,7 @@ using namespace dorix;
 using dorix::test::AnswerNextModal;
 using dorix::test::BuilderSandbox;
 using dorix::test::ShownBuilder;
+using dorix::test::TypeFileName;
 
 namespace {
 
@@ -150,7 +151,7 @@ class BuilderExportWindowTest : public QObject {
       }
       dialog->selectNameFilter(dialog->nameFilters().value(type));
       emit dialog->filterSelected(dialog->nameFilters().value(type));
-      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Q(box_->dir.Path()) + typed);
+      TypeFileName(dialog, Q(box_->dir.Path()) + typed);
       static_cast<QDialog*>(dialog)->accept();
     });
     const MessageCatcher message;

@@ -45,6 +45,7 @@ using dorix::test::BuilderSandbox;
 using dorix::test::CatchMessage;
 using dorix::test::Entries;
 using dorix::test::ShownBuilder;
+using dorix::test::TypeFileName;
 
 namespace {
 
@@ -181,7 +182,7 @@ class BuilderProjectWindowTest : public QObject {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         *folder = dialog ? dialog->directory().absolutePath() : QString();
         if (dialog && !choose.isEmpty()) {
-          dialog->findChild<QLineEdit*>("fileNameEdit")->setText(choose);
+          TypeFileName(dialog, choose);
           static_cast<QDialog*>(dialog)->accept();
         } else {
           w->close();
@@ -820,7 +821,7 @@ class BuilderProjectWindowTest : public QObject {
         box->button(answer)->click();
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !names.isEmpty()) {
         seen << dialog->windowTitle();
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(names.takeFirst());
+        TypeFileName(dialog, names.takeFirst());
         static_cast<QDialog*>(dialog)->accept();
       }
     });
@@ -857,7 +858,7 @@ class BuilderProjectWindowTest : public QObject {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         folders << (dialog ? dialog->directory().canonicalPath() : QString());
         if (dialog) inSideBar = dialog->sidebarUrls().contains(QUrl::fromLocalFile(demoFolder));
-        if (dialog) dialog->findChild<QLineEdit*>("fileNameEdit")->setText(choose);
+        if (dialog) TypeFileName(dialog, choose);
         static_cast<QDialog*>(w)->accept();
       });
     };

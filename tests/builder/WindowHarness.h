@@ -91,6 +91,16 @@ inline QStringList Entries(const QListWidget* list) {
   return texts;
 }
 
+// Types a name into a file dialog's name box as a user does, with the box in focus: a
+// dialog answered without focus lets the folder it is still listing select a file of its
+// own and write that name over the one typed.
+inline void TypeFileName(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QApplication::setActiveWindow(dialog);
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->setText(name);
+}
+
 // Answers the next file dialog as a user does: the name typed into its file name box,
 // then accepted. Keeps the dialog's title and filters for the test to look at.
 struct FileAnswer {
@@ -107,7 +117,7 @@ inline std::shared_ptr<FileAnswer> ChooseFile(const QString& name) {
     }
     answer->title = dialog->windowTitle();
     answer->filters = dialog->nameFilters();
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+    TypeFileName(dialog, name);
     static_cast<QDialog*>(dialog)->accept();
   });
   return answer;
