@@ -56,7 +56,7 @@ class IdleGnomeEndToEndTest : public QObject {
     session_.setStandardOutputFile(Home("mutter.log"));
     StartAsUser(session_, "dbus-run-session",
                 {"--", "sh", "-c",
-                 "echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\"; "
+                 "echo $$ > \"$HOME/mutter.pid\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$HOME/bus\"; "
                  "exec mutter --headless --wayland --no-x11 --virtual-monitor 1280x720"});
     QVERIFY(session_.waitForStarted(5000));
 
@@ -91,7 +91,11 @@ class IdleGnomeEndToEndTest : public QObject {
   void cleanupTestCase() {
     input_.closeWriteChannel();
     input_.waitForFinished(5000);
-    if (session_.state() != QProcess::NotRunning) {
+    // Mutter ends first, so that dbus-run-session ends its bus daemon as it leaves; ended
+    // itself, it would leave the daemon running after the test.
+    const int mutter = QString::fromUtf8(ReadFile(Home("mutter.pid").toStdString())).trimmed().toInt();
+    if (mutter > 0) ::kill(static_cast<pid_t>(mutter), SIGTERM);
+    if (!session_.waitForFinished(5000) && session_.state() != QProcess::NotRunning) {
       ::kill(static_cast<pid_t>(session_.processId()), SIGTERM);
       session_.waitForFinished(5000);
     }
