@@ -13,10 +13,8 @@ inline uint8_t Mix(uint16_t a, uint16_t b, uint16_t keep, uint16_t take) {
 }  // namespace
 
 // Twice the bytes per instruction where the processor has the wider vectors.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFade(uint8_t* __restrict out,
-                                                                 const uint8_t* __restrict a,
-                                                                 const uint8_t* __restrict b, size_t n,
-                                                                 int p) {
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default"))) void CrossFade(
+    uint8_t* __restrict out, const uint8_t* __restrict a, const uint8_t* __restrict b, size_t n, int p) {
   const uint16_t take = static_cast<uint16_t>(p), keep = static_cast<uint16_t>(100 - p);
   for (size_t i = 0; i < n; ++i) out[i] = Mix(a[i], b[i], keep, take);
 }

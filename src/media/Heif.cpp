@@ -6,8 +6,8 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <utility>
