@@ -345,7 +345,7 @@ void EffectSurface::paintEvent(QPaintEvent* event) {
   // The window's own buffer takes the composed screen as it is; only where it cannot
   // (a grab into a picture, a buffer of another format) does a buffer of ours come
   // in between.
-  const QRegion region = event->region();
+  const QRegion& region = event->region();
   if (!PaintIntoTheWindow(region)) PaintThroughTheBuffer(region);
   painting_ = false;
   // Frames made while painting wait for the next paint.

@@ -57,7 +57,7 @@ QStringList DialogFolders::Run(QFileDialog& dialog, FolderKind kind, const QStri
   dialog.selectFile(name);
   widgets::FitFileDialogColumns(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  const QStringList chosen = dialog.selectedFiles();
+  QStringList chosen = dialog.selectedFiles();
   last_[kind] = QFileInfo(chosen.first()).absolutePath();
   return chosen;
 }
