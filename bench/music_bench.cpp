@@ -120,10 +120,10 @@ BENCHMARK(BM_OpenMp3)->Arg(10)->Arg(300)->Unit(benchmark::kMillisecond);
 // The media player's Open on the main thread, for a wave and a MIDI file.
 static void BM_OpenMediaPlayer(benchmark::State& state) {
   const std::string path = state.range(0) == 0 ? Media(60, ".wav") : LongMidi();
-  dorix::platform::MediaPlayer player;
+  dorix::music::MediaPlayer player;
   player.FileName = path;
   player.Device =
-      state.range(0) == 0 ? dorix::platform::MediaDevice::WaveAudio : dorix::platform::MediaDevice::Sequencer;
+      state.range(0) == 0 ? dorix::music::MediaDevice::WaveAudio : dorix::music::MediaDevice::Sequencer;
   for (auto _ : state) player.Open();
   state.SetLabel(state.range(0) == 0 ? "60 s wave" : "MIDI");
 }
@@ -135,20 +135,20 @@ static void BM_MidiFirstBlock(benchmark::State& state) {
   const std::string path = LongMidi();
   std::vector<int16_t> block(1024 * 2);
   for (auto _ : state) {
-    auto source = dorix::platform::OpenMidiFile(path, dorix::platform::kDefaultSoundFont, 60000);
+    auto source = dorix::music::OpenMidiFile(path, dorix::music::kDefaultSoundFont, 60000);
     benchmark::DoNotOptimize(source->Read(block.data(), 1024));
   }
 }
 BENCHMARK(BM_MidiFirstBlock)->Unit(benchmark::kMillisecond);
 
 static void BM_RenderMidi(benchmark::State& state) {
-  auto source = dorix::platform::OpenMidiFile(LongMidi(), dorix::platform::kDefaultSoundFont, 60000);
+  auto source = dorix::music::OpenMidiFile(LongMidi(), dorix::music::kDefaultSoundFont, 60000);
   std::vector<int16_t> block(4096 * 2);
   int64_t frames = 0;
   for (auto _ : state) {
     const long n = source->Read(block.data(), 4096);
     if (n <= 0) {
-      source = dorix::platform::OpenMidiFile(LongMidi(), dorix::platform::kDefaultSoundFont, 60000);
+      source = dorix::music::OpenMidiFile(LongMidi(), dorix::music::kDefaultSoundFont, 60000);
       continue;
     }
     frames += n;

@@ -8,7 +8,7 @@
 // list again gives back the file byte for byte. The wait and the lock the panel writes
 // leave the list alone.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace dorix::platform;
+  using namespace dorix::activation;
   const std::string text(reinterpret_cast<const char*>(data), size);
   // The panel's wait and lock: written once, they say so (a second write changes
   // nothing), and the programs: list is as it was.

@@ -13,7 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 namespace {
 
@@ -258,4 +258,4 @@ std::string ShortFileName(const std::string& name, int number) {
   return Utf8Prefix(base, 8 - tilde.size()) + tilde + ext;
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

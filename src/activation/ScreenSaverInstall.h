@@ -7,7 +7,7 @@
 
 #include "activation/XScreenSaverFile.h"
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 // Making a program the desktop's screen saver, and undoing it: the one service the
 // installer, the builder's "Default Screen Saver" and the Screen Saver panel share.
@@ -87,4 +87,4 @@ SaverChanges SetXScreenSaverWaitAndLock(uint32_t minutes, bool lock);
 // MyPhot~1.scr, MyPhot~2.scr, ...; Beach.scr unchanged whatever the number).
 std::string ShortFileName(const std::string& name, int number = 1);
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

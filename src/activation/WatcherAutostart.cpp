@@ -15,7 +15,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 namespace {
 
@@ -112,11 +112,11 @@ std::string WatcherAutostartPath() {
 }
 
 std::string WatcherAutostartExec(const std::string& watcher, const std::string& home) {
-  if (SystemdKeeps(watcher, kRefusedInProgram)) return DesktopExec({watcher});
+  if (SystemdKeeps(watcher, kRefusedInProgram)) return platform::DesktopExec({watcher});
   const auto below = BelowHome(watcher, home);
   if (below && SystemdKeeps(*below, kRefusedInArgument))
-    return DesktopExec({"/bin/sh", "-c", "cd && exec ./" + ShellWord(*below)});
-  return DesktopExec({watcher});
+    return platform::DesktopExec({"/bin/sh", "-c", "cd && exec ./" + ShellWord(*below)});
+  return platform::DesktopExec({watcher});
 }
 
 bool SystemdStartsWatcher(const std::string& watcher, const std::string& home) {
@@ -132,7 +132,7 @@ std::string WatcherAutostartEntry(const std::string& watcher) {
              "Name=Screen saver idle watcher\n"
              "Comment=Starts the active screen saver after the idle time\n"
              "Exec=") +
-         DesktopEntryValue(WatcherAutostartExec(watcher, Home())) +
+         platform::DesktopEntryValue(WatcherAutostartExec(watcher, Home())) +
          "\n"
          "Terminal=false\n"
          "NoDisplay=true\n" +
@@ -185,7 +185,7 @@ std::string PanelLauncherEntry(const std::string& program) {
              "Name=Screen Saver\n"
              "Comment=Choose, preview and time the screen saver\n"
              "Exec=") +
-         DesktopEntryValue(DesktopExec({program, "--screen-saver"})) +
+         platform::DesktopEntryValue(platform::DesktopExec({program, "--screen-saver"})) +
          "\n"
          "Terminal=false\n"
          "Categories=Settings;DesktopSettings;\n" +
@@ -224,7 +224,7 @@ WatcherStart StartWatcher(const std::string& watcher) {
     return start;
   }
   // Only the starter reads what it says: the watcher lets go of the pipe once it watches.
-  const ProcessResult r = RunProcess({watcher, "--detach"}, ErrorOutput::Merge);
+  const platform::ProcessResult r = platform::RunProcess({watcher, "--detach"}, platform::ErrorOutput::Merge);
   start.why = OneLine(r.output);
   if (!r.started) return start;
   switch (r.status) {
@@ -266,4 +266,4 @@ std::string WatcherStartText(const WatcherStart& start) {
          ": it starts with your next login.";
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 // The idle watcher, dorixidle, as a session gets it: an XDG autostart entry starts it at
 // every login, and StartWatcher starts it for the session running now. Whoever makes a
@@ -81,4 +81,4 @@ std::optional<WatcherStart> StartWatcherFor(const std::string& watcher);
 // One line for the user about how the start went.
 std::string WatcherStartText(const WatcherStart& start);
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

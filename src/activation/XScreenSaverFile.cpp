@@ -10,7 +10,7 @@
 #include "base/FileName.h"
 #include "base/Text.h"
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 namespace {
 
@@ -463,4 +463,4 @@ bool XScreenSaverEntryRuns(const std::string& entry, const std::string& program)
   return ours && RunsCommand(entry, ours->runs + " -root");
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

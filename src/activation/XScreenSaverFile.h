@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace dorix::platform {
+namespace dorix::activation {
 
 // XScreenSaver's ~/.xscreensaver, changed as text so that the rest stays byte for byte.
 //
@@ -67,4 +67,4 @@ bool XScreenSaverEntryRuns(const std::string& entry, const std::string& program)
 std::vector<std::string> XScreenSaverPrograms(const std::string& text);
 std::optional<int> XScreenSaverSelected(const std::string& text);
 
-}  // namespace dorix::platform
+}  // namespace dorix::activation

@@ -154,7 +154,7 @@ void Detach() {
 }
 
 SaverRecord ReadRecord() {
-  return ReadSaverRecord(platform::SystemIniPath(), registry::FilePath(),
+  return ReadSaverRecord(activation::SystemIniPath(), registry::FilePath(),
                          Env("HOME") + "/.local/lib/dorixsaver/");
 }
 

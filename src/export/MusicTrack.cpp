@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kChunkFrames = 4096;
 
-std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint32_t capMs) {
+std::unique_ptr<music::PcmSource> OpenMusicFile(const std::string& path, uint32_t capMs) {
   // The playlist plays only the music rows of the media-kinds table; so does the video.
   const MediaKind* kind = MediaKindOf(path, MediaClass::Music);
   if (!kind) throw std::runtime_error("the show plays no music of this kind");
@@ -32,9 +32,9 @@ std::unique_ptr<platform::PcmSource> OpenMusicFile(const std::string& path, uint
       return decoder;
     }
     case MediaHandler::Wave:
-      return platform::OpenWaveFile(path);
+      return music::OpenWaveFile(path);
     case MediaHandler::Midi:
-      return platform::OpenMidiFile(path, platform::kDefaultSoundFont, capMs);
+      return music::OpenMidiFile(path, music::kDefaultSoundFont, capMs);
     default:
       throw std::runtime_error("the show plays no music of this kind");
   }
@@ -98,7 +98,7 @@ bool MusicTrack::OpenNext() {
       Fail(name, e.what());
       continue;
     }
-    const platform::PcmFormat format = source_->Format();
+    const music::PcmFormat format = source_->Format();
     if (format.Rate <= 0 || format.Channels <= 0 || format.Channels > 8) {
       Fail(name, "unusable sound format");
       source_.reset();

@@ -17,7 +17,7 @@
 
 namespace dorix {
 
-namespace platform {
+namespace music {
 class PcmSource;
 }
 class SoundResampler;
@@ -68,7 +68,7 @@ class MusicTrack {
   int failuresInARow_ = 0;
   bool exhausted_ = false;
 
-  std::unique_ptr<platform::PcmSource> source_;
+  std::unique_ptr<music::PcmSource> source_;
   std::unique_ptr<SoundResampler> resampler_;
   int sourceChannels_ = 0;
   bool sourceEnded_ = false;

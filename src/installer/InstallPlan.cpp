@@ -70,7 +70,7 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
   const FilePlan* program = nullptr;
   for (const auto& f : files)
     if (FolderOf(f.to) == folder &&
-        SameIgnoringCase(platform::ShortFileName(FileNamePart(f.to)), FileNamePart(value)))
+        SameIgnoringCase(activation::ShortFileName(FileNamePart(f.to)), FileNamePart(value)))
       program = &f;
   if (!program) return {value, value, {}};
   const std::string name = FileNamePart(program->to);
@@ -83,11 +83,11 @@ SaverPlan ActiveSaverPlan(const std::string& value, const std::vector<FilePlan>&
         !SameIgnoringCase(fs::read_symlink(entry.path(), ec).string(), name))
       continue;
     const long n = std::strtol(link.c_str() + tilde + 1, nullptr, 10);
-    if (n > 0 && n < 100000 && SameIgnoringCase(link, platform::ShortFileName(name, static_cast<int>(n))))
+    if (n > 0 && n < 100000 && SameIgnoringCase(link, activation::ShortFileName(name, static_cast<int>(n))))
       return {program->to, entry.path().string(), entry.path().string()};
   }
   for (int n = 1; n < 100000; ++n) {
-    const std::string candidate = platform::ShortFileName(name, n);
+    const std::string candidate = activation::ShortFileName(name, n);
     const bool planned = std::any_of(files.begin(), files.end(), [&](const FilePlan& f) {
       return SameIgnoringCase(FileNamePart(f.to), candidate);
     });
@@ -185,7 +185,7 @@ InstallPlan PlanInstall(const SetupScript& script, const std::string& payloadDir
   for (const RegistryEntry& r : script.registry)
     plan.registry.push_back({places.Expand(r.subkey), places.Expand(r.valueName), places.Expand(r.valueData),
                              r.deleteKeyOnUninstall});
-  const std::string systemIni = Resolved(platform::SystemIniPath());
+  const std::string systemIni = Resolved(activation::SystemIniPath());
   for (const IniEntry& e : script.ini) {
     const std::string file = Resolved(places.Expand(e.filename), Resolve::FoldersOnly);
     if (!places.Holds(Laid::Settings, file)) Refuse(e.line, "writes outside its places: " + e.filename);
@@ -240,7 +240,7 @@ InstallSteps StepsOf(const InstallPlan& plan, const Earlier& earlier) {
     if (!plan.saver->link.empty()) add(InstallAction::LinkShortName, {}, {plan.saver->link});
     // Their folders made here, so that a failed installation takes them away again (the
     // idle watcher's start too, when the saver turns out to have one beside it).
-    const std::string files[] = {platform::SystemIniPath(), registryFile, platform::PanelLauncherPath()};
+    const std::string files[] = {activation::SystemIniPath(), registryFile, activation::PanelLauncherPath()};
     std::vector<std::string> folders;
     for (const auto& f : files) folders.push_back(FolderOf(f));
     add(InstallAction::MakeActiveSaver, folders, {std::begin(files), std::end(files)});

@@ -70,7 +70,7 @@ Manifest Manifest::Read(const std::string& path) {
   m.saver = ini.ReadString(kSaverSection, "Program", "");
   m.systemIniValue = ini.ReadString(kSaverSection, "SystemIni", "");
   if (ini.SectionExists(kChoiceSection)) {
-    platform::XScreenSaverChoice before;
+    activation::XScreenSaverChoice before;
     before.mode = ini.Value(kChoiceSection, kChoiceMode);
     before.selected = ini.Value(kChoiceSection, kChoiceSelected);
     before.selectedEntry = ini.ReadString(kChoiceSection, kChoiceEntry, "");
@@ -268,7 +268,7 @@ void HandOnXScreenSaverChoice(const Manifest& m, const Places& places, const std
   for (const auto& path : OtherRecords(places, appDir)) {
     Manifest other = Manifest::Read(path);
     if (!other.xscreensaverBefore ||
-        !platform::XScreenSaverEntryRuns(other.xscreensaverBefore->selectedEntry, m.saver))
+        !activation::XScreenSaverEntryRuns(other.xscreensaverBefore->selectedEntry, m.saver))
       continue;
     other.xscreensaverBefore = m.xscreensaverBefore;
     try {
@@ -278,10 +278,10 @@ void HandOnXScreenSaverChoice(const Manifest& m, const Places& places, const std
   }
 }
 
-void SayChanges(const platform::SaverChanges& changes, const std::string& saver, const Say& say) {
+void SayChanges(const activation::SaverChanges& changes, const std::string& saver, const Say& say) {
   if (changes.xscreensaverChoice) say("XScreenSaver's choice given back: " + saver);
   if (changes.autostart)
-    say("The idle watcher no longer starts with the session: " + platform::WatcherAutostartPath());
+    say("The idle watcher no longer starts with the session: " + activation::WatcherAutostartPath());
   if (!changes.warning.empty()) say("Warning: " + changes.warning);
 }
 
@@ -289,7 +289,7 @@ int RemoveInstallation(const Manifest& m, const std::string& appDir, const Place
   int status = kSetupDone;
   if (!m.saver.empty()) {
     try {
-      const auto changes = platform::ForgetSaver(m.saver, m.systemIniValue, m.xscreensaverBefore);
+      const auto changes = activation::ForgetSaver(m.saver, m.systemIniValue, m.xscreensaverBefore);
       if (changes.systemIni) say("No longer the active screen saver: " + m.saver);
       if (changes.xscreensaver) say("Removed from XScreenSaver's programs: " + m.saver);
       SayChanges(changes, m.saver, say);
@@ -473,7 +473,7 @@ class InstallRun {
 
   void ForgetEarlierSaver() {
     const Manifest& old = earlier_.record;
-    const auto changes = platform::ForgetSaver(old.saver, old.systemIniValue, old.xscreensaverBefore);
+    const auto changes = activation::ForgetSaver(old.saver, old.systemIniValue, old.xscreensaverBefore);
     if (!changes.warning.empty()) say_("Warning: " + changes.warning);
   }
 
@@ -507,30 +507,31 @@ class InstallRun {
     // The watcher beside the saver (laid down with it, or there before) starts with the
     // session: its start is taken back like the rest (and its folder with it, when the
     // entry's write made that and marked it so).
-    const std::string watcher = platform::WatcherBeside(s.program);
-    if (!watcher.empty()) Laid(platform::WatcherAutostartPath(), undone);
-    const auto before = IniFile(platform::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
+    const std::string watcher = activation::WatcherBeside(s.program);
+    if (!watcher.empty()) Laid(activation::WatcherAutostartPath(), undone);
+    const auto before = IniFile(activation::SystemIniPath()).Value("boot", "SCRNSAVE.EXE");
     const auto activeBefore = registry::ReadString(kDesktopKey, kScreenSaveActive);
-    const std::string autostartBefore =
-        Exists(platform::WatcherAutostartPath()) ? ReadText(platform::WatcherAutostartPath()) : std::string();
+    const std::string autostartBefore = Exists(activation::WatcherAutostartPath())
+                                            ? ReadText(activation::WatcherAutostartPath())
+                                            : std::string();
     if (undone)
       undo_.Add([s, before, activeBefore, autostartBefore] {
-        platform::ForgetSaver(s.program, s.systemIniValue);
-        if (before) IniFile(platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
+        activation::ForgetSaver(s.program, s.systemIniValue);
+        if (before) IniFile(activation::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", *before);
         if (activeBefore) registry::WriteString(kDesktopKey, kScreenSaveActive, *activeBefore);
         if (!autostartBefore.empty()) {
           // Forgetting the saver may have taken the entry's folder with the entry.
-          mkdir(FolderOf(platform::WatcherAutostartPath()).c_str(), 0755);
-          WriteText(platform::WatcherAutostartPath(), autostartBefore, 0644);
+          mkdir(FolderOf(activation::WatcherAutostartPath()).c_str(), 0755);
+          WriteText(activation::WatcherAutostartPath(), autostartBefore, 0644);
         }
       });
-    const platform::ActiveSaver active{s.program, s.systemIniValue, watcher};
-    const auto changes = platform::MakeActiveSaver(active);
+    const activation::ActiveSaver active{s.program, s.systemIniValue, watcher};
+    const auto changes = activation::MakeActiveSaver(active);
     // Kept at once: an uninstaller of a killed installation still gives it back.
     if (changes.choiceBefore) {
       if (undone)
         undo_.Add([s, before = *changes.choiceBefore] {
-          platform::ForgetSaver(s.program, s.systemIniValue, before);
+          activation::ForgetSaver(s.program, s.systemIniValue, before);
         });
       if (!record_.xscreensaverBefore) {
         record_.xscreensaverBefore = changes.choiceBefore;
@@ -541,8 +542,8 @@ class InstallRun {
     if (changes.xscreensaver) say_("Added to XScreenSaver's programs: " + s.program);
     if (changes.xscreensaverChoice) say_("XScreenSaver's choice: " + s.program);
     if (changes.autostart)
-      say_("The idle watcher starts with the session: " + platform::WatcherAutostartPath());
-    if (changes.launcher) say_("Launcher " + platform::PanelLauncherPath());
+      say_("The idle watcher starts with the session: " + activation::WatcherAutostartPath());
+    if (changes.launcher) say_("Launcher " + activation::PanelLauncherPath());
     if (!changes.warning.empty()) say_("Warning: " + changes.warning);
   }
 
@@ -645,8 +646,8 @@ int Install(const std::string& payloadDir, const std::string& setupProgram, Plac
   ClearRuntimes(places, say);
   // Last, once all is in place: the saver comes on in this session without a new login.
   if (plan.saver)
-    if (const auto start = platform::StartWatcherFor(platform::WatcherBeside(plan.saver->program)))
-      say(platform::WatcherStartText(*start));
+    if (const auto start = activation::StartWatcherFor(activation::WatcherBeside(plan.saver->program)))
+      say(activation::WatcherStartText(*start));
   say(plan.appName + " is installed.");
   return kSetupDone;
 }

@@ -86,7 +86,7 @@ struct Manifest {
   std::string saver;           // the program made the active saver
   std::string systemIniValue;  // the name it was made active under
   // XScreenSaver's choice before the saver became it, to be given back on uninstall.
-  std::optional<platform::XScreenSaverChoice> xscreensaverBefore;
+  std::optional<activation::XScreenSaverChoice> xscreensaverBefore;
 
   static Manifest Read(const std::string& path);
   void Write(const std::string& path) const;  // throws IniWriteError

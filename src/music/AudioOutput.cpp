@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 const AudioOutputBackend* SdlAudioOutput();  // SdlAudioOutput.cpp; nullptr when SDL audio cannot start
 
@@ -43,4 +43,4 @@ bool AudioOutputOpens(std::string* why) {
   return false;
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

@@ -5,7 +5,7 @@
 
 #include "music/PcmFormat.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 // The sound output of the desktop. open gives a sink that plays the format it was
 // opened with, or null and a reason in *error.
@@ -25,4 +25,4 @@ void UseAudioOutput(const AudioOutputBackend* backend);  // tests; nullptr choos
 // something asks here first to tell its user why nothing can be heard.
 bool AudioOutputOpens(std::string* why);
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

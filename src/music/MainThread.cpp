@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -119,4 +119,4 @@ void MainThreadTimer::Start(uint32_t intervalMs) {
   backend_.setTimer(handle_, intervalMs);
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 using MainThreadTask = std::function<void()>;
 
@@ -53,4 +53,4 @@ class MainThreadTimer {
   uint32_t interval_ = 0;
 };
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

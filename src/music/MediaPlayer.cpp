@@ -4,7 +4,7 @@
 #include "music/MainThread.h"
 #include "music/WavSource.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 MediaPlayer::MediaPlayer() : self_(std::make_shared<MediaPlayer*>(this)) {}
 
@@ -76,4 +76,4 @@ void MediaPlayer::PostNotify(std::weak_ptr<MediaPlayer*> self,
   });
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

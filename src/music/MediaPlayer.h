@@ -12,7 +12,7 @@
 #include "music/PcmPlayback.h"
 #include "platform/CarriedRuntime.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 class MediaPlayerError : public std::runtime_error {
  public:
@@ -44,7 +44,7 @@ class MediaPlayer {
   std::string FileName;
   MediaDevice Device = MediaDevice::None;
   std::function<void()> OnNotify;
-  std::string SoundFont = carried::SoundFontPath(kDefaultSoundFont);
+  std::string SoundFont = platform::carried::SoundFontPath(kDefaultSoundFont);
   uint32_t MidiTimeCapMs = kMidiTimeCapMs;
 
   // Opens FileName on Device, closing what was open; throws MediaPlayerError with the
@@ -72,4 +72,4 @@ class MediaPlayer {
   std::unique_ptr<PcmPlayback> playback_;
 };
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

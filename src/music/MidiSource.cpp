@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::unique_ptr<PcmSource> OpenMidiFile(const std::string& path, const std::stri
   return std::make_unique<MidiSource>(std::move(song), soundFont, capMs);
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

@@ -6,7 +6,7 @@
 
 #include "music/PcmFormat.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 // The General MIDI SoundFont of the desktop (Debian's timgm6mb-soundfont by default).
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
@@ -20,4 +20,4 @@ inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-
 std::unique_ptr<PcmSource> OpenMidiFile(const std::string& path, const std::string& soundFont,
                                         uint32_t capMs);
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

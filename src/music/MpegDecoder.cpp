@@ -99,8 +99,7 @@ long MpegDecoder::Read(int16_t* out, size_t frames) {
         int channels = 0;
         int encoding = 0;
         mpg123_getformat(handle_, &rate, &channels, &encoding);
-        if (platform::PcmFormat{static_cast<int>(rate), channels} != format_ ||
-            encoding != MPG123_ENC_SIGNED_16)
+        if (music::PcmFormat{static_cast<int>(rate), channels} != format_ || encoding != MPG123_ENC_SIGNED_16)
           return 0;
         continue;
       }

@@ -14,7 +14,7 @@ namespace dorix::mpeg {
 // MPEG audio (layers I to III) decoded by libmpg123 into 16-bit PCM, in the format of
 // the stream's first frame for the whole stream. Damaged stretches are skipped up to a
 // limit; a stream whose format changes midway ends there.
-class MpegDecoder final : public platform::PcmSource {
+class MpegDecoder final : public music::PcmSource {
  public:
   // Reads up to the first audio frame and, when the source can seek, scans the frame
   // headers for the exact length. Null and the reason in *error when the bytes hold
@@ -24,7 +24,7 @@ class MpegDecoder final : public platform::PcmSource {
   MpegDecoder(const MpegDecoder&) = delete;
   MpegDecoder& operator=(const MpegDecoder&) = delete;
 
-  platform::PcmFormat Format() const override { return format_; }
+  music::PcmFormat Format() const override { return format_; }
   long Read(int16_t* out, size_t frames) override;
 
   // In frames (samples per channel); an estimate when the source cannot seek, -1 when
@@ -40,7 +40,7 @@ class MpegDecoder final : public platform::PcmSource {
 
   std::unique_ptr<MpegSource> reader_;
   mpg123_handle_struct* handle_;
-  platform::PcmFormat format_;
+  music::PcmFormat format_;
   int64_t length_ = -1;
   int bitrate_ = 0;
   int layer_ = 0;

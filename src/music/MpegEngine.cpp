@@ -131,15 +131,14 @@ bool MpegEngine::StartFrom(int64_t frame, bool paused) {
       return false;
     }
   }
-  const platform::PcmFormat format = decoder_->Format();
-  std::unique_ptr<platform::PcmSink> sink = device_ == kPcmFile
-                                                ? OpenPcmFile(outFile_, format, nullptr)
-                                                : platform::AudioOutput().open(format, nullptr);
+  const music::PcmFormat format = decoder_->Format();
+  std::unique_ptr<music::PcmSink> sink = device_ == kPcmFile ? OpenPcmFile(outFile_, format, nullptr)
+                                                             : music::AudioOutput().open(format, nullptr);
   if (!sink) return Fail(kOutputError);
   if (paused) sink->Pause(true);
   if (endOfStream_) std::atomic_ref<uint8_t>(*endOfStream_).store(0);
 
-  platform::PcmPlayback::Options options;
+  music::PcmPlayback::Options options;
   if (endMs_ > 0)
     options.frameLimit = static_cast<uint64_t>(std::max<int64_t>(MsToFrames(endMs_) - frame, 0));
   options.priority = priority_;
@@ -150,7 +149,7 @@ bool MpegEngine::StartFrom(int64_t frame, bool paused) {
   baseFrame_ = frame;
   paused_ = paused;
   decoderUsed_ = true;
-  playback_ = std::make_unique<platform::PcmPlayback>(*decoder_, std::move(sink), std::move(options));
+  playback_ = std::make_unique<music::PcmPlayback>(*decoder_, std::move(sink), std::move(options));
   return true;
 }
 

@@ -70,7 +70,7 @@ class MpegEngine {
   int64_t stoppedAt_ = 0;
   bool paused_ = false;
   // Declared last: its thread is stopped before the decoder it reads goes away.
-  std::unique_ptr<platform::PcmPlayback> playback_;
+  std::unique_ptr<music::PcmPlayback> playback_;
 };
 
 }  // namespace dorix::mpeg

@@ -182,7 +182,7 @@ void MpegPlayer::LoadMPEGLibrary() {
   module_ = std::move(module);
   lib_ = std::move(entries);
   timerInterval_ = UseTimer && timerFreq_ > 0 ? static_cast<uint32_t>(timerFreq_) : 0;
-  timer_ = std::make_unique<platform::MainThreadTimer>([this] { TimerTick(); });
+  timer_ = std::make_unique<music::MainThreadTimer>([this] { TimerTick(); });
   streamLength_ = 0;
 }
 

@@ -110,7 +110,7 @@ class MpegPlayer {
 
   platform::Module module_;
   std::unique_ptr<Entries> lib_;
-  std::unique_ptr<platform::MainThreadTimer> timer_;
+  std::unique_ptr<music::MainThreadTimer> timer_;
   uint32_t timerInterval_ = 0;
   bool opened_ = false;
   bool playing_ = false;

@@ -10,11 +10,11 @@ namespace dorix {
 namespace {
 
 // The media player's device for a file the playlist sent it, by the file's kind.
-platform::MediaDevice MediaDeviceFor(const std::string& name) {
+music::MediaDevice MediaDeviceFor(const std::string& name) {
   const MediaKind* kind = MediaKindOf(name, MediaClass::Music);
-  if (kind && kind->handler == MediaHandler::Wave) return platform::MediaDevice::WaveAudio;
-  if (kind && kind->handler == MediaHandler::Midi) return platform::MediaDevice::Sequencer;
-  return platform::MediaDevice::None;
+  if (kind && kind->handler == MediaHandler::Wave) return music::MediaDevice::WaveAudio;
+  if (kind && kind->handler == MediaHandler::Midi) return music::MediaDevice::Sequencer;
+  return music::MediaDevice::None;
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ platform::MediaDevice MediaDeviceFor(const std::string& name) {
 // The players' timers and end-of-track notices run in the application's event loop.
 SystemMusicPlayers::SystemMusicPlayers(std::function<void()> onTrackEnd, std::string mpegLibraryFolder)
     : onTrackEnd_(std::move(onTrackEnd)), mpegLibraryFolder_(std::move(mpegLibraryFolder)) {
-  platform::UseMainThread(&platform::QtMainThread());
+  music::UseMainThread(&music::QtMainThread());
 }
 
 SystemMusicPlayers::~SystemMusicPlayers() = default;
@@ -60,10 +60,10 @@ void SystemMusicPlayers::StopMP3() {
 
 void SystemMusicPlayers::PlayMCIFile(const std::string& name) {
   if (!mci_) {
-    mci_ = std::make_unique<platform::MediaPlayer>();
+    mci_ = std::make_unique<music::MediaPlayer>();
     mci_->OnNotify = [this] { onTrackEnd_(); };
   }
-  if (mci_->Mode() != platform::MciPlayerMode::mpNotReady) mci_->Close();
+  if (mci_->Mode() != music::MciPlayerMode::mpNotReady) mci_->Close();
   mci_->FileName = name;
   mci_->Device = MediaDeviceFor(name);
   mci_->Open();
@@ -71,7 +71,7 @@ void SystemMusicPlayers::PlayMCIFile(const std::string& name) {
 }
 
 void SystemMusicPlayers::StopMCI() {
-  if (mci_ && mci_->Mode() == platform::MciPlayerMode::mpPlaying) {
+  if (mci_ && mci_->Mode() == music::MciPlayerMode::mpPlaying) {
     mci_->Stop();
     mci_->Close();
   }

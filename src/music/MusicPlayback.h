@@ -26,7 +26,7 @@
 namespace dorix {
 
 class MpegPlayer;
-namespace platform {
+namespace music {
 class MediaPlayer;
 }
 
@@ -57,7 +57,7 @@ class SystemMusicPlayers final : public MusicPlayers {
   std::function<void()> onTrackEnd_;
   std::string mpegLibraryFolder_;
   std::unique_ptr<MpegPlayer> mpeg_;
-  std::unique_ptr<platform::MediaPlayer> mci_;
+  std::unique_ptr<music::MediaPlayer> mci_;
 };
 
 }  // namespace dorix

@@ -11,7 +11,7 @@ namespace dorix::mpeg {
 
 namespace {
 
-class PcmFileSink final : public platform::PcmSink {
+class PcmFileSink final : public music::PcmSink {
  public:
   PcmFileSink(std::FILE* file, size_t frameBytes) : file_(file), frameBytes_(frameBytes) {}
   ~PcmFileSink() override { std::fclose(file_); }
@@ -39,8 +39,8 @@ class PcmFileSink final : public platform::PcmSink {
 
 }  // namespace
 
-std::unique_ptr<platform::PcmSink> OpenPcmFile(const std::string& path, const platform::PcmFormat& format,
-                                               std::string* error) {
+std::unique_ptr<music::PcmSink> OpenPcmFile(const std::string& path, const music::PcmFormat& format,
+                                            std::string* error) {
   std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "wbe");
   if (!file) {
     if (error) *error = path.empty() ? "no output file named" : std::strerror(errno);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 // Every sound we play travels as interleaved signed 16-bit samples in native byte order.
 struct PcmFormat {
@@ -37,4 +37,4 @@ class PcmSink {
   virtual void Abort() = 0;
 };
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -80,4 +80,4 @@ void PcmPlayback::Run() {
   if (!stopping_ && options_.onEnd) options_.onEnd(ok);
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

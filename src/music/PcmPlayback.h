@@ -9,7 +9,7 @@
 
 #include "music/PcmFormat.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 // Plays a source into a sink on a thread of its own, from the source's current place
 // until its end or frameLimit frames. The sink is closed as soon as the play ends, as
@@ -52,4 +52,4 @@ class PcmPlayback {
   std::thread thread_;
 };
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

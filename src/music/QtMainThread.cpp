@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -49,4 +49,4 @@ const MainThreadBackend& QtMainThread() {
   return kQt;
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

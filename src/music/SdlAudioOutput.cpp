@@ -9,7 +9,7 @@
 #include "music/AudioOutput.h"
 #include "platform/Clock.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -56,7 +56,7 @@ class SdlSink final : public PcmSink {
   // False once aborted or once the device is gone (unplugged, sound server ended).
   bool Wait() {
     if (aborted_ || SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return false;
-    SleepMs(kPollMs);
+    platform::SleepMs(kPollMs);
     return !aborted_;
   }
 
@@ -96,4 +96,4 @@ const AudioOutputBackend* SdlAudioOutput() {
   return started ? &kSdl : nullptr;
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

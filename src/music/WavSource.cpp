@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace dorix::platform {
+namespace dorix::music {
 
 namespace {
 
@@ -44,4 +44,4 @@ std::unique_ptr<PcmSource> OpenWaveFile(const std::string& path) {
   return std::make_unique<WavSource>(file, info);
 }
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

@@ -5,10 +5,10 @@
 
 #include "music/PcmFormat.h"
 
-namespace dorix::platform {
+namespace dorix::music {
 
 // A wave file read by libsndfile. Open reads the header only and throws
 // std::runtime_error with the reason when the file cannot be played.
 std::unique_ptr<PcmSource> OpenWaveFile(const std::string& path);
 
-}  // namespace dorix::platform
+}  // namespace dorix::music

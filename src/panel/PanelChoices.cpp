@@ -38,8 +38,8 @@ bool IsSaverFile(const fs::directory_entry& entry) {
 
 // The installation that made the program the active saver kept XScreenSaver's choice
 // from before; with no record, nothing is given back.
-std::optional<platform::XScreenSaverChoice> KeptChoice(const installer::Places& places,
-                                                       const std::string& program) {
+std::optional<activation::XScreenSaverChoice> KeptChoice(const installer::Places& places,
+                                                         const std::string& program) {
   const std::string record = installer::RecordOfSaver(places, program);
   if (record.empty()) return std::nullopt;
   return installer::Manifest::Read(record).xscreensaverBefore;
@@ -48,7 +48,7 @@ std::optional<platform::XScreenSaverChoice> KeptChoice(const installer::Places& 
 // The choice XScreenSaver had before a saver of an installation became it, kept in that
 // installation's record unless it keeps one already (from its installing).
 void KeepChoice(const installer::Places& places, const std::string& program,
-                const std::optional<platform::XScreenSaverChoice>& before) {
+                const std::optional<activation::XScreenSaverChoice>& before) {
   if (!before) return;
   const std::string record = installer::RecordOfSaver(places, program);
   if (record.empty()) return;
@@ -59,7 +59,7 @@ void KeepChoice(const installer::Places& places, const std::string& program,
 }
 
 // One warning of a write is said once, however many steps ran into it.
-void AddWarning(platform::SaverChanges& changes, const std::string& warning) {
+void AddWarning(activation::SaverChanges& changes, const std::string& warning) {
   if (warning.empty() || changes.warning.find(warning) != std::string::npos) return;
   changes.warning += (changes.warning.empty() ? "" : " ") + warning;
 }
@@ -95,7 +95,7 @@ uint32_t WaitMinutes(uint32_t seconds) {
 
 PanelValues ReadPanelValues(const std::string& systemFolder) {
   const idle::SaverRecord record =
-      idle::ReadSaverRecord(platform::SystemIniPath(), registry::FilePath(), systemFolder);
+      idle::ReadSaverRecord(activation::SystemIniPath(), registry::FilePath(), systemFolder);
   PanelValues values;
   if (record.Enabled()) values.program = idle::FindSaverFile(record.saver);
   values.waitMinutes = WaitMinutes(record.timeoutSeconds);
@@ -107,7 +107,7 @@ std::string LockNote() {
   const char* display = std::getenv("DISPLAY");
   std::error_code ec;
   return idle::WhyCannotLock(
-      idle::GatherLockFacts(display ? display : "", fs::exists(platform::XScreenSaverPath(), ec)));
+      idle::GatherLockFacts(display ? display : "", fs::exists(activation::XScreenSaverPath(), ec)));
 }
 
 Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
@@ -118,13 +118,13 @@ Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
     registry::WriteString(kDesktopKey, kTimeOut, std::to_string(values.waitMinutes * 60));
   registry::WriteString(kDesktopKey, kSecure, values.secure ? "1" : "0");
   const std::string xscreensaverWarning =
-      platform::SetXScreenSaverWaitAndLock(values.waitMinutes, values.secure).warning;
+      activation::SetXScreenSaverWaitAndLock(values.waitMinutes, values.secure).warning;
   if (values.program.empty()) {
     // The saver that was active: its XScreenSaver entry runs its file, not a short name.
     const std::string active = ReadPanelValues(places.Folder(installer::Place::Sys)).program;
     std::error_code ec;
     const std::string program = active.empty() ? std::string() : fs::canonical(active, ec).string();
-    applied.changes = platform::MakeNoSaverActive(program, KeptChoice(places, program));
+    applied.changes = activation::MakeNoSaverActive(program, KeptChoice(places, program));
     AddWarning(applied.changes, xscreensaverWarning);
     return applied;
   }
@@ -133,12 +133,12 @@ Applied ApplyPanelValues(const PanelValues& values, const PanelValues& shown,
   std::error_code ec;
   std::string program = fs::canonical(values.program, ec).string();
   if (ec) program = values.program;
-  std::string watcher = platform::WatcherBeside(program);
+  std::string watcher = activation::WatcherBeside(program);
   if (watcher.empty()) watcher = fallbackWatcher;
-  applied.changes = platform::MakeActiveSaver({program, {}, watcher});
+  applied.changes = activation::MakeActiveSaver({program, {}, watcher});
   AddWarning(applied.changes, xscreensaverWarning);
   KeepChoice(places, program, applied.changes.choiceBefore);
-  applied.watcher = platform::StartWatcherFor(watcher);
+  applied.watcher = activation::StartWatcherFor(watcher);
   return applied;
 }
 

@@ -56,8 +56,8 @@ PanelValues ReadPanelValues(const std::string& systemFolder);
 std::string LockNote();
 
 struct Applied {
-  platform::SaverChanges changes;
-  std::optional<platform::WatcherStart> watcher;  // when it was started
+  activation::SaverChanges changes;
+  std::optional<activation::WatcherStart> watcher;  // when it was started
 };
 
 // Writes the values: the saver made active (or none, giving back XScreenSaver's choice

@@ -259,7 +259,7 @@ bool ScreenSaverPanel::Apply() {
   const panel::PanelValues values = Values();
   panel::Applied applied;
   try {
-    applied = panel::ApplyPanelValues(values, shown_, platform::WatcherBeside(platform::ExecutablePath()));
+    applied = panel::ApplyPanelValues(values, shown_, activation::WatcherBeside(platform::ExecutablePath()));
   } catch (const IniWriteError& e) {
     QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
     return false;
@@ -267,10 +267,10 @@ bool ScreenSaverPanel::Apply() {
   shown_ = values;
   Changed();
   QString warning = QString::fromStdString(applied.changes.warning);
-  if (applied.watcher && (applied.watcher->status == platform::WatcherStatus::NoIdleSource ||
-                          applied.watcher->status == platform::WatcherStatus::NotStarted))
+  if (applied.watcher && (applied.watcher->status == activation::WatcherStatus::NoIdleSource ||
+                          applied.watcher->status == activation::WatcherStatus::NotStarted))
     warning += (warning.isEmpty() ? "" : "\n") +
-               QString::fromStdString(platform::WatcherStartText(*applied.watcher));
+               QString::fromStdString(activation::WatcherStartText(*applied.watcher));
   if (!warning.isEmpty()) QMessageBox::warning(this, windowTitle(), warning);
   return true;
 }

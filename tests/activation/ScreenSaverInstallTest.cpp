@@ -8,7 +8,7 @@
 #include "platform/IniFile.h"
 #include "support/TestSupport.h"
 
-using namespace dorix::platform;
+using namespace dorix::activation;
 
 namespace {
 

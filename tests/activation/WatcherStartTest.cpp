@@ -10,7 +10,7 @@
 #include "activation/WatcherAutostart.h"
 #include "support/TestSupport.h"
 
-using namespace dorix::platform;
+using namespace dorix::activation;
 using dorix::test::Scratch;
 
 class WatcherStartTest : public QObject {

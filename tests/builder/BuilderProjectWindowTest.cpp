@@ -375,9 +375,9 @@ class BuilderProjectWindowTest : public QObject {
     auto* hint = w_->Find<QLabel>("MusicHint");
     const QString plain = hint->text();
     QVERIFY2(plain.contains("file manager"), qPrintable(plain));
-    platform::UseAudioOutput(&platform::DummyAudioOutput());
+    music::UseAudioOutput(&music::DummyAudioOutput());
     Click("PlayButton");
-    platform::UseAudioOutput(nullptr);
+    music::UseAudioOutput(nullptr);
     QVERIFY2(hint->text().startsWith("No sound device can be opened here"), qPrintable(hint->text()));
     QVERIFY2(hint->text().contains("no audio output is available"), qPrintable(hint->text()));
     QVERIFY(MusicSet().CurrentFile.empty());

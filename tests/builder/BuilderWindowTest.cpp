@@ -333,7 +333,7 @@ class BuilderWindowTest : public QObject {
     QVERIFY(listed.startsWith("timeout:\t0:10:00\nmode:\t\tone\nselected:\t\t0\nprograms:"));
     QVERIFY(listed.contains("  maze -root \\n\\\n  xmatrix -root \\n\n"));
     QVERIFY(listed.endsWith("lock:\tFalse\n"));
-    QVERIFY(platform::XScreenSaverChooses(listed.toStdString(), program));
+    QVERIFY(activation::XScreenSaverChooses(listed.toStdString(), program));
   }
   void defaultScreenSaverMakesThisProgramTheSaver_data() {
     QTest::addColumn<bool>("xscreensaver");

@@ -129,7 +129,7 @@ class SetupTest : public QObject {
     QCOMPARE(st.st_mode & 0777, 0755u);
     QCOMPARE(dorix::registry::ReadString("Software\\Quillon\\My Show", ""),
              std::optional<std::string>(App()));
-    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+    QCOMPARE(dorix::IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("MyShow~1.scr"));
     // The short name leads to the saver, as it would on the system it was made for.
     char target[256] = {};
@@ -152,7 +152,7 @@ class SetupTest : public QObject {
     QVERIFY(!Exists(Sys("MPR.DLL")));        // a module goes with the last saver that carries it
     QVERIFY(Exists(App("sample/mine.jpg")));
     QVERIFY(!dorix::registry::KeyExists("Software\\Quillon\\My Show"));
-    QVERIFY(!dorix::IniFile(dorix::platform::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QVERIFY(!dorix::IniFile(dorix::activation::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
     QCOMPARE(dir_->Read("home/.xscreensaver"), QByteArray("programs:\t\\\n  maze -root \\n\nlock: False\n"));
 
     said_.clear();
@@ -229,7 +229,8 @@ class SetupTest : public QObject {
     QCOMPARE(RunInstall(Payload("a", {}, watcher)), int(kSetupDone));
     QCOMPARE(RunInstall(Payload("b", {}, watcher, "Other")), int(kSetupDone));
     // The user makes the first one active again.
-    dorix::IniFile(dorix::platform::SystemIniPath()).WriteString("boot", "SCRNSAVE.EXE", Sys("My Show.scr"));
+    dorix::IniFile(dorix::activation::SystemIniPath())
+        .WriteString("boot", "SCRNSAVE.EXE", Sys("My Show.scr"));
     QCOMPARE(Uninstall(Home(".local/share/dorixsaver/apps/Other"), Places::FromEnvironment(),
                        [](const std::string&) {}),
              int(kSetupDone));
@@ -257,16 +258,16 @@ class SetupTest : public QObject {
     QCOMPARE(first.xscreensaverBefore->mode, std::optional<std::string>("random"));
     QCOMPARE(first.xscreensaverBefore->selected, std::optional<std::string>("1"));
     QCOMPARE(first.xscreensaverBefore->selectedEntry, std::string("xflame -root"));
-    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
-                                                 Sys("My Show.scr")));
+    QVERIFY(dorix::activation::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                   Sys("My Show.scr")));
 
     QCOMPARE(RunInstall(Payload("b", {}, {}, "Other")), int(kSetupDone));
     const std::string other = Home(".local/share/dorixsaver/apps/Other");
-    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
-                                                 Sys("Other.scr")));
+    QVERIFY(dorix::activation::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                   Sys("Other.scr")));
     // Installing again keeps what was there before the first installing.
     QCOMPARE(RunInstall(Payload("b2", {}, {}, "Other")), int(kSetupDone));
-    QVERIFY(dorix::platform::XScreenSaverEntryRuns(
+    QVERIFY(dorix::activation::XScreenSaverEntryRuns(
         Manifest::Read(other + "/" + kManifestName).xscreensaverBefore->selectedEntry, Sys("My Show.scr")));
 
     const auto drop = [this](const std::string& app) {
@@ -274,8 +275,8 @@ class SetupTest : public QObject {
     };
     if (laterFirst) {
       QCOMPARE(drop(other), int(kSetupDone));
-      QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
-                                                   Sys("My Show.scr")));
+      QVERIFY(dorix::activation::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(),
+                                                     Sys("My Show.scr")));
       QCOMPARE(drop(App()), int(kSetupDone));
     } else {
       QCOMPARE(drop(App()), int(kSetupDone));
@@ -415,7 +416,7 @@ class SetupTest : public QObject {
     QVERIFY(Exists(Home("Desktop/My Show.desktop")));
     QCOMPARE(RunUninstall(), int(kSetupDone));
     QVERIFY(!dorix::registry::KeyExists("Software\\Quillon\\My Show"));
-    QVERIFY(!dorix::IniFile(dorix::platform::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QVERIFY(!dorix::IniFile(dorix::activation::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
     QVERIFY(!Exists(App()));
     QCOMPARE(dir_->Read("home/.xscreensaver"), before);
   }
@@ -431,7 +432,7 @@ class SetupTest : public QObject {
     QVERIFY(Exists(Sys("beach.scr")) && !Exists(Sys("Beach.scr")) && !Exists(Sys("Beach.002")));
     QCOMPARE(dorix::registry::ReadString("Software\\Quillon\\beach", ""),
              std::optional<std::string>(apps + "Beach"));
-    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+    QCOMPARE(dorix::IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("beach.scr"));
     QCOMPARE(dir_->Read("home/.xscreensaver").count("-root"), 2);  // maze and the one saver
     QVERIFY(!Exists(Home(".local/share/applications/Beach")));
@@ -445,18 +446,18 @@ class SetupTest : public QObject {
   void shortNamesDoNotCollide() {
     QCOMPARE(RunInstall(Payload("a", {}, {}, "My Photo Show", "MyPhot~1")), int(kSetupDone));
     QCOMPARE(RunInstall(Payload("b", {}, {}, "My Photo Shoot", "MyPhot~1")), int(kSetupDone));
-    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+    QCOMPARE(dorix::IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("MyPhot~2.scr"));
     char target[256] = {};
     QVERIFY(readlink(Sys("MyPhot~2.scr").c_str(), target, sizeof target - 1) > 0);
     QCOMPARE(std::string(target), std::string("My Photo Shoot.scr"));
     QCOMPARE(RunUninstall(Home(".local/share/dorixsaver/apps/My Photo Show")), int(kSetupDone));
     QVERIFY(!Exists(Sys("MyPhot~1.scr")) && Exists(Sys("MyPhot~2.scr")));
-    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+    QCOMPARE(dorix::IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("MyPhot~2.scr"));
     // Installed again, it keeps its own short name.
     QCOMPARE(RunInstall(Payload("c", {}, {}, "My Photo Shoot", "MyPhot~1")), int(kSetupDone));
-    QCOMPARE(dorix::IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
+    QCOMPARE(dorix::IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""),
              Sys("MyPhot~2.scr"));
     QVERIFY(!Exists(Sys("MyPhot~1.scr")));
   }

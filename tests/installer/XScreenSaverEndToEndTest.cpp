@@ -77,7 +77,7 @@ class XScreenSaverEndToEndTest : public QObject {
   // home; its setup program's path.
   QString Payload(int n, const std::string& name) {
     const std::string dir = Home("payloads/" + std::to_string(n) + "/");
-    const std::string shortName = dorix::platform::ShortFileName(name + ".scr");
+    const std::string shortName = dorix::activation::ShortFileName(name + ".scr");
     QDir().mkpath(QString::fromStdString(dir + "files/1"));
     QDir().mkpath(QString::fromStdString(dir + "files/2"));
     QDir().mkpath(QString::fromStdString(dir + "files/3"));
@@ -144,9 +144,9 @@ class XScreenSaverEndToEndTest : public QObject {
       QVERIFY2(out.contains("Added to XScreenSaver's programs"), qPrintable(out));
     }
     const QByteArray installed = dorix::test::ReadFile(Home(".xscreensaver"));
-    const auto programs = dorix::platform::XScreenSaverPrograms(installed.toStdString());
+    const auto programs = dorix::activation::XScreenSaverPrograms(installed.toStdString());
     // The user chose xflame; the saver installed last is XScreenSaver's one choice now.
-    const auto selected = dorix::platform::XScreenSaverSelected(installed.toStdString());
+    const auto selected = dorix::activation::XScreenSaverSelected(installed.toStdString());
     QVERIFY(selected &&
             programs[size_t(*selected)].find("\"" + std::string(std::end(kNames)[-1]) + "\"") == 0);
     QVERIFY(installed.startsWith("mode:\t\tone\n"));

@@ -11,15 +11,15 @@
 
 using namespace dorix;
 using namespace dorix::test;
-using platform::MciPlayerMode;
-using platform::MediaDevice;
-using platform::MediaPlayer;
+using music::MciPlayerMode;
+using music::MediaDevice;
+using music::MediaPlayer;
 
 namespace {
 
 void Pump() {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  platform::RunManualMainThread();
+  music::RunManualMainThread();
 }
 
 std::vector<int16_t> DeviceOutput() {
@@ -38,7 +38,7 @@ long SoundingFrames(const std::vector<int16_t>& stereo) {
 QString Raised(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const platform::MediaPlayerError& e) {
+  } catch (const music::MediaPlayerError& e) {
     return QString::fromStdString(e.what());
   }
   return "nothing";
@@ -65,7 +65,7 @@ class MediaPlayerTest : public QObject {
 
  private slots:
   void init() {
-    platform::RunManualMainThread();
+    music::RunManualMainThread();
     notices_ = 0;
     player_ = std::make_unique<MediaPlayer>();
     player_->OnNotify = [this] { ++notices_; };
@@ -152,7 +152,7 @@ class MediaPlayerTest : public QObject {
     QTest::addColumn<int>("device");
     QTest::addColumn<QString>("soundFont");
     QTest::addColumn<QString>("reason");
-    const QString gm = platform::kDefaultSoundFont;
+    const QString gm = music::kDefaultSoundFont;
     const int none = int(MediaDevice::None), wave = int(MediaDevice::WaveAudio),
               midi = int(MediaDevice::Sequencer);
     QTest::newRow("missing file") << "" << QByteArray() << wave << gm << "none.wav";
@@ -186,12 +186,12 @@ class MediaPlayerTest : public QObject {
   }
 
   void noAudioDevice() {
-    platform::UseAudioOutput(&platform::DummyAudioOutput());
+    music::UseAudioOutput(&music::DummyAudioOutput());
     player_->FileName = dir_.Write("tone.wav", WaveFile(Sine(2205, 22050, 1), 22050, 1));
     player_->Device = MediaDevice::WaveAudio;
     player_->Open();
     const QString raised = Raised([&] { player_->Play(); });
-    platform::UseAudioOutput(nullptr);
+    music::UseAudioOutput(nullptr);
     QVERIFY2(raised.contains("no audio output"), qPrintable(raised));
     QCOMPARE(player_->Mode(), MciPlayerMode::mpStopped);
     for (int i = 0; i < 10; ++i) Pump();

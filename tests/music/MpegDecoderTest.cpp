@@ -10,7 +10,7 @@ using namespace dorix::test;
 namespace {
 
 struct Decoded {
-  platform::PcmFormat format;
+  music::PcmFormat format;
   int64_t length = -1;
   std::vector<int16_t> samples;
   bool failed = false;
@@ -68,7 +68,7 @@ class MpegDecoderTest : public QObject {
     QFETCH(int, channels);
     const Decoded d = DecodeAll(Mp3(frames, rate, channels));
     QVERIFY(!d.failed);
-    QCOMPARE(d.format, (platform::PcmFormat{rate, channels}));
+    QCOMPARE(d.format, (music::PcmFormat{rate, channels}));
     QCOMPARE(d.length, int64_t{frames});
     QCOMPARE(d.samples.size(), size_t(frames * channels));
   }

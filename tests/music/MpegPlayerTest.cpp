@@ -182,15 +182,15 @@ class MpegPlayerTest : public QObject {
     fake_.Answer("GetCurrentPos", 400);
     p->Play();
     fake_.Answer("GetCurrentPos", 1500);  // beyond the length
-    platform::RunManualMainThread(50);
+    music::RunManualMainThread(50);
     QCOMPARE(positions.size(), size_t{1});  // the tick at once; the interval has not passed
-    platform::RunManualMainThread(50);
+    music::RunManualMainThread(50);
     fake_.EndOfStream();
-    platform::RunManualMainThread(100);
+    music::RunManualMainThread(100);
     QCOMPARE(positions, (std::vector<std::pair<int, int>>{{400, 1000}, {0, 1000}, {0, 1000}}));
     QCOMPARE(ends, 1);
     QVERIFY(!p->Playing());
-    platform::RunManualMainThread(1000);
+    music::RunManualMainThread(1000);
     QCOMPARE(positions.size(), size_t{3});
     QCOMPARE(ends, 1);
   }
@@ -217,7 +217,7 @@ class MpegPlayerTest : public QObject {
     p->OnPlayEnd = [&](MpegPlayer*) { ++events; };
     p->Play();
     fake_.EndOfStream();
-    for (int i = 0; i < 5; ++i) platform::RunManualMainThread(1000);
+    for (int i = 0; i < 5; ++i) music::RunManualMainThread(1000);
     QCOMPARE(events, 0);
     QVERIFY(p->Playing());
   }
@@ -271,7 +271,7 @@ class MpegPlayerTest : public QObject {
     p.OnPlayEnd = [&](MpegPlayer*) { ++ends; };
     auto tick = [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      platform::RunManualMainThread(20);
+      music::RunManualMainThread(20);
     };
     for (int round = 1; round <= 2; ++round) {
       QFile::remove(QString::fromStdString(p.OutFilename));

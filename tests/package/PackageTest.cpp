@@ -280,9 +280,9 @@ class PackageTest : public QObject {
     }
     // The panel's entry has the id of the launcher a user gets on making a saver active,
     // which then stands in for it rather than showing beside it.
-    QVERIFY2(
-        entries.contains(QFileInfo(QString::fromStdString(dorix::platform::PanelLauncherPath())).fileName()),
-        qPrintable(entries.join(' ')));
+    QVERIFY2(entries.contains(
+                 QFileInfo(QString::fromStdString(dorix::activation::PanelLauncherPath())).fileName()),
+             qPrintable(entries.join(' ')));
     const QString metainfo = Unpacked("usr/share/metainfo/example.mavro_saver.DorixSaver.metainfo.xml");
     const Run v = Sh("appstreamcli validate --no-net " + Quoted(metainfo));
     QVERIFY2(v.code == 0, qPrintable(v.All()));

@@ -127,10 +127,10 @@ class PanelChoicesTest : public QObject {
         "build/dorixidle", "#!/bin/sh\necho fallback \"$@\" >> '" + QByteArray::fromStdString(calls) + "'\n");
     chmod(fallback.c_str(), 0755);
     const Applied first = ApplyPanelValues({beach, 10, false}, ReadPanelValues(Sys()), fallback);
-    QCOMPARE(IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""), beach);
+    QCOMPARE(IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", ""), beach);
     QCOMPARE(Desktop("ScreenSaveActive"), std::string("1"));
     QCOMPARE(Desktop("ScreenSaveTimeOut"), std::string("600"));
-    QVERIFY(first.watcher && first.watcher->status == dorix::platform::WatcherStatus::Watching);
+    QVERIFY(first.watcher && first.watcher->status == dorix::activation::WatcherStatus::Watching);
     QCOMPARE(dorix::test::ReadFile(calls), QByteArray("fallback --detach\n"));
 
     const std::string own =
@@ -139,7 +139,7 @@ class PanelChoicesTest : public QObject {
     chmod(own.c_str(), 0755);
     ApplyPanelValues({beach, 10, false}, ReadPanelValues(Sys()), fallback);
     QCOMPARE(dorix::test::ReadFile(calls), QByteArray("fallback --detach\nown --detach\n"));
-    QVERIFY(dorix::test::ReadFile(dorix::platform::WatcherAutostartPath())
+    QVERIFY(dorix::test::ReadFile(dorix::activation::WatcherAutostartPath())
                 .contains(QByteArray::fromStdString(own)));
   }
 
@@ -158,18 +158,18 @@ class PanelChoicesTest : public QObject {
     record.Write(recordPath);
 
     ApplyPanelValues({beach, 10, false}, ReadPanelValues(Sys()), {});
-    QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), beach));
+    QVERIFY(dorix::activation::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), beach));
     const auto kept = dorix::installer::Manifest::Read(recordPath).xscreensaverBefore;
     QVERIFY(kept && kept->mode == std::optional<std::string>("random"));
 
     const Applied none = ApplyPanelValues({"", 10, false}, ReadPanelValues(Sys()), {});
     QVERIFY(none.changes.xscreensaverChoice && !none.watcher);
-    QVERIFY(!IniFile(dorix::platform::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
+    QVERIFY(!IniFile(dorix::activation::SystemIniPath()).ValueExists("boot", "SCRNSAVE.EXE"));
     QCOMPARE(Desktop("ScreenSaveActive"), std::string("0"));
     const std::string text = dir_->Read("home/.xscreensaver").toStdString();
-    QCOMPARE(dorix::platform::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
-    QVERIFY(
-        dorix::platform::XScreenSaverEntryRuns(dorix::platform::XScreenSaverPrograms(text).front(), beach));
+    QCOMPARE(dorix::activation::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
+    QVERIFY(dorix::activation::XScreenSaverEntryRuns(dorix::activation::XScreenSaverPrograms(text).front(),
+                                                     beach));
     QCOMPARE(ReadPanelValues(Sys()).program, std::string());
   }
 
@@ -195,7 +195,7 @@ class PanelChoicesTest : public QObject {
     }
     for (const std::string& chosen : {a, b, a}) {
       ApplyPanelValues({chosen, 10, false}, ReadPanelValues(Sys()), {});
-      QVERIFY(dorix::platform::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), chosen));
+      QVERIFY(dorix::activation::XScreenSaverChooses(dir_->Read("home/.xscreensaver").toStdString(), chosen));
     }
     if (uninstall) {
       QCOMPARE(
@@ -206,7 +206,7 @@ class PanelChoicesTest : public QObject {
       ApplyPanelValues({"", 10, false}, ReadPanelValues(Sys()), {});
     }
     const std::string text = dir_->Read("home/.xscreensaver").toStdString();
-    QCOMPARE(dorix::platform::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
+    QCOMPARE(dorix::activation::XScreenSaverChoiceOf(text).mode, std::optional<std::string>("random"));
   }
 
   // "Wait" and "Password protected" reach XScreenSaver where it is the user's saver.

@@ -51,7 +51,7 @@ class ScreenSaverPanelTest : public QObject {
         .ReadString("Control Panel\\desktop", key, "");
   }
   std::string Active() const {
-    return IniFile(dorix::platform::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", "");
+    return IniFile(dorix::activation::SystemIniPath()).ReadString("boot", "SCRNSAVE.EXE", "");
   }
 
  private slots:

@@ -62,7 +62,7 @@ const Field kFields[] = {
     {"NewSaverName", [](const LineContext& c) { return TargetValue(c.names.newSaverName); }},
     {"NewSaverFile", [](const LineContext& c) { return TargetValue(c.names.NewSaverFile()); }},
     {"ShortSaverFile",
-     [](const LineContext& c) { return TargetValue(platform::ShortFileName(c.names.NewSaverFile())); }},
+     [](const LineContext& c) { return TargetValue(activation::ShortFileName(c.names.NewSaverFile())); }},
     {"OutputFolder", [](const LineContext& c) { return MachineValue(FolderPart(c.names.outputFile)); }},
     {"OutputBase", [](const LineContext& c) { return MachineValue(FileBaseName(c.names.outputFile)); }},
     {"ExeDir", [](const LineContext& c) { return MachineValue(c.names.exeDir); }},

@@ -305,14 +305,14 @@ void BuilderWindow::DefaultSaverClick() {
   Reporting([this] {
     builder::DefaultSaverOutcome outcome;
     outcome.program = platform::ExecutablePath();
-    outcome.systemIni = platform::SystemIniPath();
-    outcome.xscreensaverFile = platform::XScreenSaverPath();
+    outcome.systemIni = activation::SystemIniPath();
+    outcome.xscreensaverFile = activation::XScreenSaverPath();
     outcome.xscreensaverExists = QFileInfo::exists(QString::fromStdString(outcome.xscreensaverFile));
-    const platform::ActiveSaver saver{outcome.program, {}, platform::WatcherBeside(outcome.program)};
-    outcome.xscreensaverChanged = platform::MakeActiveSaver(saver).xscreensaver;
+    const activation::ActiveSaver saver{outcome.program, {}, activation::WatcherBeside(outcome.program)};
+    outcome.xscreensaverChanged = activation::MakeActiveSaver(saver).xscreensaver;
     std::string text = builder::DefaultSaverMessage(outcome);
-    if (const auto start = platform::StartWatcherFor(saver.watcher))
-      text += "\n" + platform::WatcherStartText(*start);
+    if (const auto start = activation::StartWatcherFor(saver.watcher))
+      text += "\n" + activation::WatcherStartText(*start);
     QMessageBox::information(this, windowTitle(), QString::fromStdString(text));
   });
 }

@@ -147,7 +147,7 @@ void MusicListPage::PlayClick() {
   if (!FileExists(path)) return;
   // The players stay silent about a missing sound device; the page says it instead.
   std::string why;
-  if (!platform::AudioOutputOpens(&why)) {
+  if (!music::AudioOutputOpens(&why)) {
     ShowPlayNote(QStringLiteral("No sound device can be opened here, so the music cannot be heard (%1).")
                      .arg(QString::fromStdString(why)));
     return;
