@@ -17,11 +17,11 @@ export QT_QPA_PLATFORM=offscreen
 # those labelled waits (cmake/DorixTesting.cmake), which take none.
 run_ctest() {
   mkdir -p "$build/Testing"
-  local spec
-  spec=$(cd "$build/Testing" && pwd)/processors.json
+  local slots
+  slots=$(cd "$build/Testing" && pwd)/processors.json
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"processors": [{"id": "all", "slots": %d}]}]}\n' \
-    "$jobs" >"$spec"
-  (cd "$build" && ctest --output-on-failure -j $((jobs * 4)) --resource-spec-file "$spec" "$@")
+    "$jobs" >"$slots"
+  (cd "$build" && ctest --output-on-failure -j $((jobs * 4)) --resource-spec-file "$slots" "$@")
 }
 
 case $part in

@@ -46,7 +46,7 @@ std::vector<std::string> SystemFilePaths() {
     size_t end = list.find(':', at);
     if (end == std::string::npos) end = list.size();
     std::string folder = list.substr(at, end - at);
-    // Relative entries are invalid and ignored, as the base directory specification says.
+    // Relative entries are invalid and ignored, as XDG_CONFIG_DIRS is defined.
     if (!folder.empty() && folder.front() == '/') {
       if (folder.back() != '/') folder += '/';
       paths.push_back(folder + "dorixsaver/registry.ini");
